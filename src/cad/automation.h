@@ -26,7 +26,8 @@ using WindowHandle = std::intptr_t;
 
 // A variant value: system variables, extended data, selection filter data.
 // int16 for group codes 1070 and 60-79 style values, int32 for 1071 and integer variables.
-using Variant = std::variant<std::monostate, std::int16_t, std::int32_t, double, std::string, Point3>;
+using Variant =
+    std::variant<std::monostate, std::int16_t, std::int32_t, double, std::string, Point3>;
 
 // Extended data or a selection filter: parallel arrays of group codes and values.
 struct GroupData {
@@ -37,13 +38,13 @@ struct GroupData {
 
 // A failed automation call.
 class AutomationError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 // A prompt cancelled with Esc or answered with nothing picked.
 class Cancelled : public AutomationError {
-public:
+  public:
     using AutomationError::AutomationError;
 };
 
@@ -70,7 +71,7 @@ enum TextAlignment : int {
 };
 
 class Object {
-public:
+  public:
     virtual ~Object() = default;
     virtual ObjectId ObjectID() const = 0;
     // Extended data of one application ("" for all); empty arrays when there is none.
@@ -80,7 +81,7 @@ public:
 };
 
 class Entity : public Object {
-public:
+  public:
     // Class name such as "AcDbLine", "AcDbPolyline", "AcDbText", "AcDbCircle",
     // "AcDbBlockReference".
     virtual std::string EntityName() const = 0;
@@ -92,20 +93,20 @@ public:
 };
 
 class Line : public Entity {
-public:
+  public:
     virtual Point3 StartPoint() const = 0;
     virtual Point3 EndPoint() const = 0;
 };
 
 class LWPolyline : public Entity {
-public:
+  public:
     // Flat array x0, y0, x1, y1, ...
     virtual std::vector<double> Coordinates() const = 0;
     virtual bool Closed() const = 0;
 };
 
 class Text : public Entity {
-public:
+  public:
     virtual std::string TextString() const = 0;
     virtual void TextString(const std::string& text) = 0;
     virtual int Alignment() const = 0;
@@ -120,13 +121,13 @@ public:
 };
 
 class Circle : public Entity {
-public:
+  public:
     virtual Point3 Center() const = 0;
     virtual double Radius() const = 0;
 };
 
 class BlockReference : public Entity {
-public:
+  public:
     virtual std::string Name() const = 0;
     virtual Point3 InsertionPoint() const = 0;
     // The pieces, transformed into the reference's space, are added to the drawing.
@@ -135,7 +136,7 @@ public:
 
 // Model space or a block definition: where new entities go.
 class EntityContainer {
-public:
+  public:
     virtual ~EntityContainer() = default;
     virtual std::shared_ptr<Line> AddLine(const Point3& start, const Point3& end) = 0;
     virtual std::shared_ptr<Text> AddText(const std::string& text, const Point3& insertion,
@@ -144,13 +145,13 @@ public:
 };
 
 class ModelSpace : public EntityContainer {
-public:
+  public:
     virtual int Count() const = 0;
     virtual std::shared_ptr<Entity> Item(int index) const = 0;
 };
 
 class Block : public EntityContainer {
-public:
+  public:
     virtual std::string Name() const = 0;
     virtual int Count() const = 0;
     virtual std::shared_ptr<Entity> Item(int index) const = 0;
@@ -158,7 +159,7 @@ public:
 };
 
 class Blocks {
-public:
+  public:
     virtual ~Blocks() = default;
     virtual int Count() const = 0;
     virtual std::shared_ptr<Block> Item(int index) const = 0;
@@ -166,13 +167,13 @@ public:
 };
 
 class LayerObject {
-public:
+  public:
     virtual ~LayerObject() = default;
     virtual std::string Name() const = 0;
 };
 
 class Layers {
-public:
+  public:
     virtual ~Layers() = default;
     virtual int Count() const = 0;
     virtual std::shared_ptr<LayerObject> Item(int index) const = 0;
@@ -180,7 +181,7 @@ public:
 };
 
 class SelectionSet {
-public:
+  public:
     virtual ~SelectionSet() = default;
     virtual std::string Name() const = 0;
     virtual int Count() const = 0;
@@ -199,7 +200,7 @@ public:
 };
 
 class SelectionSets {
-public:
+  public:
     virtual ~SelectionSets() = default;
     virtual int Count() const = 0;
     virtual std::shared_ptr<SelectionSet> Item(int index) const = 0;
@@ -212,7 +213,7 @@ struct PickedEntity {
 };
 
 class Utility {
-public:
+  public:
     virtual ~Utility() = default;
     // Throws Cancelled when the user cancels or gives nothing.
     virtual Point3 GetPoint(const std::optional<Point3>& basePoint, const std::string& prompt) = 0;
@@ -221,7 +222,7 @@ public:
 };
 
 class Document {
-public:
+  public:
     virtual ~Document() = default;
     virtual std::shared_ptr<cad::ModelSpace> ModelSpace() = 0;
     virtual std::shared_ptr<cad::Blocks> Blocks() = 0;
@@ -240,7 +241,7 @@ struct AcadState {
 };
 
 class Application {
-public:
+  public:
     virtual ~Application() = default;
     virtual std::shared_ptr<Document> ActiveDocument() = 0;
     virtual WindowHandle HWND() = 0;
