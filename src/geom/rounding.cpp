@@ -1,0 +1,182 @@
+// Decimal rounding on the written digits of a value, and base and height texts.
+#include "geom/rounding.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "geom/geometry.h"
+
+namespace geom {
+
+namespace {
+
+constexpr int kMaxDigits = 20;  // 10^(kMaxDigits + 1) is still exact in extended precision
+constexpr int kSignificantDigits = 15;
+
+long double PowerOfTen(int exponent) {
+    long double p = 1;
+    for (int i = 0; i < exponent; ++i) {
+        p *= 10;
+    }
+    return p;
+}
+
+// Integer digits of y (finite, not negative) once y is rounded half up to 15 significant
+// digits. Rounding at 15 digits absorbs the binary representation error: the extended product
+// 1.235 * 1000 is 1234.99999999999998867... and counts as 1235.
+std::string IntegerDigitsAt15(long double y) {
+    if (y < 0.5L) {
+        return "0";  // rounding 15 digits cannot reach 1 from here
+    }
+    // From 0.5 up an extended value has at most 64 binary, hence 64 decimal, fraction digits, so
+    // this expansion is exact and the rounding below sees the true digits. to_chars ignores the
+    // locale, which a GUI may have set.
+    char buf[512];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, y, std::chars_format::fixed, 66);
+    if (ec != std::errc{}) {
+        return "0";  // unreachable: the buffer holds the largest finite extended value
+    }
+    std::string digits;
+    std::size_t pointPos = 0;
+    for (const char* c = buf; c != end; ++c) {
+        if (*c == '.') {
+            pointPos = digits.size();
+        } else {
+            digits.push_back(*c);
+        }
+    }
+    const std::size_t first = std::min(digits.find_first_not_of('0'), digits.size());
+    const std::size_t cut = first + kSignificantDigits;
+    if (cut < digits.size()) {
+        const bool up = digits[cut] >= '5';
+        std::fill(digits.begin() + static_cast<std::ptrdiff_t>(cut), digits.end(), '0');
+        std::size_t i = cut;
+        while (up && i > 0) {
+            --i;
+            if (digits[i] != '9') {
+                ++digits[i];
+                break;
+            }
+            digits[i] = '0';
+            if (i == 0) {
+                digits.insert(digits.begin(), '1');
+                ++pointPos;
+            }
+        }
+    }
+    std::string integer = digits.substr(0, pointPos);
+    integer.erase(0, std::min(integer.find_first_not_of('0'), integer.size() - 1));
+    return integer.empty() ? "0" : integer;
+}
+
+// Adds one to a decimal digit string that starts with '0', so a carry always has room.
+void Increment(std::string& digits) {
+    for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
+        if (*it != '9') {
+            ++*it;
+            return;
+        }
+        *it = '0';
+    }
+}
+
+bool IsBlank(char c) {
+    return static_cast<unsigned char>(c) <= ' ';
+}
+
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && IsBlank(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+double SideValue(std::string_view text) {
+    return Trim(text).empty() ? 0.0 : ParseNumber(text);
+}
+
+}  // namespace
+
+std::string RoundToText(int n, int mode, double value) {
+    if (std::isnan(value)) {
+        return "nan";
+    }
+    if (std::isinf(value)) {
+        return value > 0 ? "inf" : "-inf";
+    }
+    n = std::clamp(n, 0, kMaxDigits);
+    const long double y = std::fabs(static_cast<long double>(value)) * PowerOfTen(n + 1);
+
+    // The last integer digit of y is the first dropped decimal; the leading "0" keeps the kept
+    // part non-empty below 10 and gives a carry room.
+    std::string kept = "0" + IntegerDigitsAt15(y);
+    const char decision = kept.back();
+    kept.pop_back();
+    if ((mode == kRoundHalfUp && decision >= '5') || (mode == kRoundUp && decision >= '1')) {
+        Increment(kept);
+    }
+
+    const auto width = static_cast<std::size_t>(n) + 1;
+    if (kept.size() < width) {
+        kept.insert(0, width - kept.size(), '0');
+    }
+    const std::size_t intLen = kept.size() - static_cast<std::size_t>(n);
+    const std::size_t lead = std::min(kept.find_first_not_of('0'), intLen - 1);
+    std::string text = kept.substr(lead, intLen - lead);
+    if (n > 0) {
+        text += '.';
+        text += kept.substr(intLen);
+    }
+    const bool zero = kept.find_first_not_of('0') == std::string::npos;
+    return value < 0 && !zero ? "-" + text : text;
+}
+
+void BaseHeightTexts(std::string_view side1, std::string_view side2, std::string_view side3,
+                     std::string& baseText, std::string& heightText, int n, int mode,
+                     double scale) {
+    const double s1 = SideValue(side1);
+    const double s2 = SideValue(side2);
+    const double s3 = SideValue(side3);
+    double base = s3;
+    if (s1 >= s2 && s1 >= s3) {
+        base = s1;
+    } else if (s2 >= s3 && s2 >= s1) {
+        base = s2;
+    }
+    double height = 0;
+    if (s1 > 0 && s2 > 0 && s3 > 0) {
+        height =
+            static_cast<double>(static_cast<long double>(AreaFromSides(s1, s2, s3)) * 2 / base);
+    }
+    const long double sc = scale;
+    baseText = RoundToText(n, mode, static_cast<double>(base / sc));
+    heightText = RoundToText(n, mode, static_cast<double>(height / sc));
+}
+
+double ParseNumber(std::string_view text) {
+    std::string_view body = Trim(text);
+    const bool plus = !body.empty() && body.front() == '+';
+    if (plus) {
+        body.remove_prefix(1);  // from_chars takes only a minus sign
+    }
+    const std::string_view magnitude =
+        !plus && !body.empty() && body.front() == '-' ? body.substr(1) : body;
+    // A digit or point must lead: from_chars would also take "inf" and "nan".
+    const bool startsWell =
+        !magnitude.empty() &&
+        ((magnitude.front() >= '0' && magnitude.front() <= '9') || magnitude.front() == '.');
+    if (startsWell) {
+        double value = 0;
+        const auto [ptr, ec] = std::from_chars(body.data(), body.data() + body.size(), value);
+        if (ec == std::errc{} && ptr == body.data() + body.size()) {
+            return value;
+        }
+    }
+    throw ConversionError("'" + std::string(text) + "' is not a valid floating point value");
+}
+
+}  // namespace geom
