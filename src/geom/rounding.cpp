@@ -35,7 +35,7 @@ std::string IntegerDigitsAt15(long double y) {
     char buf[512];
     const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, y, std::chars_format::fixed, 66);
     if (ec != std::errc{}) {
-        return "0";  // unreachable: the buffer holds the largest finite extended value
+        return "0";  // unreachable: y, a double times at most 10^21, has under 331 digits
     }
     std::string digits;
     std::size_t pointPos = 0;
