@@ -1,0 +1,33 @@
+// Safe command-line texts.
+#include "cad/command_line_text.h"
+
+#include "cad/utf16.h"
+
+namespace cad {
+
+namespace {
+
+bool IsControl(char16_t unit) {
+    return unit < 0x20 || (unit >= 0x7F && unit <= 0x9F);
+}
+
+}  // namespace
+
+std::optional<std::string> LayerRestoreText(std::string_view layerName) {
+    const std::u16string units = Utf8ToUtf16(layerName);
+    if (units.empty() || Utf16ToUtf8(units) != layerName) {
+        return std::nullopt;  // empty, or not UTF-8: the typed name would not be this one
+    }
+    bool needsQuotes = units.front() == u'\'';
+    for (const char16_t unit : units) {
+        if (IsControl(unit) || unit == u'"') {
+            return std::nullopt;
+        }
+        needsQuotes = needsQuotes || unit == u' ';
+    }
+    const std::string name =
+        needsQuotes ? "\"" + std::string(layerName) + "\"" : std::string(layerName);
+    return "\x1b_CLAYER " + name + "\r";
+}
+
+}  // namespace cad
