@@ -1,0 +1,182 @@
+// Number move.
+#include "tools/number_move.h"
+
+#include <charconv>
+#include <exception>
+#include <optional>
+#include <stdexcept>
+
+#include "annotate/target.h"
+#include "cad/document_helpers.h"
+#include "cad/guards.h"
+#include "cad/operation_frame.h"
+#include "geom/geometry.h"
+
+namespace tools {
+
+namespace {
+
+// A coordinate with a fixed number of decimals and a full stop whatever the locale: a decimal
+// comma would split the coordinate on the command line.
+std::string Fixed(double value, int decimals) {
+    char buffer[400];
+    const auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    if (error != std::errc()) {
+        throw std::invalid_argument("a coordinate cannot be written");
+    }
+    return std::string(buffer, end);
+}
+
+struct SelectedMark {
+    cad::Point3 centre;
+    double radius = 0.0;
+};
+
+// The circle of a selection of exactly one single-line text and one circle, in either order.
+// An error while selecting or reading counts as no such selection.
+std::optional<SelectedMark> MarkOnScreen(cad::SelectionSet& set) {
+    try {
+        set.SelectOnScreen(cad::GroupData{{0}, {std::string("TEXT,CIRCLE")}});
+        if (set.Count() != 2) {
+            return std::nullopt;
+        }
+        const auto first = set.Item(0);
+        const auto second = set.Item(1);
+        const std::string firstName = first->EntityName();
+        const std::string secondName = second->EntityName();
+        std::shared_ptr<cad::Entity> circle;
+        if (firstName == "AcDbText" && secondName == "AcDbCircle") {
+            circle = second;
+        } else if (firstName == "AcDbCircle" && secondName == "AcDbText") {
+            circle = first;
+        } else {
+            return std::nullopt;
+        }
+        const auto read = cad::As<cad::Circle>(circle);
+        return SelectedMark{read->Center(), read->Radius()};
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::string WithoutDoubleQuotes(std::string text) {
+    std::erase(text, '"');
+    return text;
+}
+
+// Sets the leader's arrow size and block for the leader, and the drawing's own back on every way
+// out; a failure while setting back after another error is swallowed.
+class LeaderDimensionVariables {
+  public:
+    LeaderDimensionVariables(cad::Document& document, double savedSize, std::string savedBlock)
+        : document_(document), savedSize_(savedSize), savedBlock_(std::move(savedBlock)) {}
+    LeaderDimensionVariables(const LeaderDimensionVariables&) = delete;
+    LeaderDimensionVariables& operator=(const LeaderDimensionVariables&) = delete;
+    ~LeaderDimensionVariables() {
+        try {
+            Restore();
+        } catch (const std::exception&) {
+            // An error is already on its way; it is the one to report.
+        }
+    }
+
+    void Set(double arrowSize) {
+        sizeChanged_ = true;
+        document_.SetVariable("DIMASZ", arrowSize);
+        blockChanged_ = true;
+        document_.SetVariable("DIMLDRBLK", std::string("."));  // the default arrowhead
+    }
+
+    void Restore() {
+        if (std::exchange(sizeChanged_, false)) {
+            document_.SetVariable("DIMASZ", savedSize_);
+        }
+        if (std::exchange(blockChanged_, false)) {
+            document_.SetVariable("DIMLDRBLK", savedBlock_);
+        }
+    }
+
+  private:
+    cad::Document& document_;
+    double savedSize_;
+    std::string savedBlock_;
+    bool sizeChanged_ = false;
+    bool blockChanged_ = false;
+};
+
+void TieToOldPlace(cad::CadSession& session, cad::Palette& palette, cad::Document& document,
+                   const SelectedMark& mark) {
+    document.SendCommand(MoveCommandLine(mark.centre));
+    WaitUntilQuiescent(*session.CadApp, palette);
+
+    const geom::TAcadPoint moved =
+        annotate::ToAcadPoint(cad::VariantToPoint(document.GetVariable("LASTPOINT")));
+    const double savedSize = cad::VariantToDouble(document.GetVariable("DIMASZ"));
+    std::string savedBlock =
+        WithoutDoubleQuotes(cad::VariantToString(document.GetVariable("DIMLDRBLK")));
+    if (savedBlock.empty()) {
+        savedBlock = ".";
+    }
+    const double dimScale = cad::VariantToDouble(document.GetVariable("DIMSCALE"));
+
+    const geom::TAcadPoint old = annotate::ToAcadPoint(mark.centre);
+    const double towardsOld = static_cast<double>(geom::PointAngle(moved, old));
+    const cad::Point3 edge = annotate::ToPoint3(geom::PolarPoint(moved, towardsOld, mark.radius));
+
+    if (!palette.LeaderArrow()) {
+        const auto line = document.ModelSpace()->AddLine(mark.centre, edge);
+        line->Update();
+        return;
+    }
+    const double arrowSize = palette.ArrowSize();
+    if (dimScale == 0.0) {
+        throw std::domain_error("Floating point division by zero");
+    }
+    LeaderDimensionVariables variables(document, savedSize, std::move(savedBlock));
+    // DIMASZ is scaled by DIMSCALE when drawn; the arrow is to have the typed size.
+    variables.Set(arrowSize / dimScale);
+    document.SendCommand(LeaderCommandLine(mark.centre, edge));
+    WaitUntilQuiescent(*session.CadApp, palette);
+    variables.Restore();
+}
+
+void MoveNumberMark(cad::CadSession& session, cad::Palette& palette, cad::Document& document) {
+    cad::SelectionSetGuard set = cad::NewTempSelectionSet(document);
+    set->Clear();
+    const std::optional<SelectedMark> mark = MarkOnScreen(*set);
+    set.Delete();
+    if (mark) {
+        TieToOldPlace(session, palette, document, *mark);
+    }
+}
+
+}  // namespace
+
+std::string MoveCommandLine(const cad::Point3& oldCentre) {
+    return "MOVE\rPRE\r\r" + Fixed(oldCentre.x, 3) + "," + Fixed(oldCentre.y, 3) + "," +
+           Fixed(oldCentre.z, 3) + "\r";
+}
+
+std::string LeaderCommandLine(const cad::Point3& oldCentre, const cad::Point3& edge) {
+    return "_LEADER " + Fixed(oldCentre.x, 4) + "," + Fixed(oldCentre.y, 4) + " " +
+           Fixed(edge.x, 4) + "," + Fixed(edge.y, 4) + "\r\r\r" + "N ";
+}
+
+void WaitUntilQuiescent(cad::Application& application, cad::Palette& palette) {
+    do {
+        palette.Sleep(kQuiescentPollMilliseconds);
+        palette.ProcessEvents();
+    } while (!application.GetAcadState().IsQuiescent);
+}
+
+void Button5Click(cad::CadSession& session, cad::Palette& palette) {
+    // The selection's own errors are caught where they may happen; making and deleting the set
+    // and everything after the selection reach the error box, so all of it runs as the frame's
+    // unprotected rest.
+    cad::CadOperationFrame(
+        session, palette, cad::kButton5ClickFrame, {},
+        [&](cad::Document& document) { MoveNumberMark(session, palette, document); });
+}
+
+}  // namespace tools
