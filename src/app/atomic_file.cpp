@@ -1,0 +1,124 @@
+// Atomic file replacement with POSIX calls.
+#include "app/atomic_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <system_error>
+
+namespace app {
+namespace {
+
+namespace fs = std::filesystem;
+
+[[noreturn]] void ThrowErrno(const char* what) {
+    throw std::system_error(errno, std::generic_category(), what);
+}
+
+// The temporary file until it is renamed into place; removed on every other way out.
+class TempFile {
+  public:
+    explicit TempFile(const fs::path& target) {
+        std::random_device entropy;
+        for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+            path_ = target;
+            path_ += ".tmp" + std::to_string(entropy() % 1000000);
+            fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd_ < 0 && errno != EEXIST) {
+                break;
+            }
+        }
+        if (fd_ < 0) {
+            ThrowErrno("create temporary file");
+        }
+    }
+    ~TempFile() {
+        Close();
+        if (!committed_) {
+            ::unlink(path_.c_str());
+        }
+    }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+
+    int fd() const { return fd_; }
+
+    void Close() {
+        if (fd_ >= 0) {
+            const int fd = fd_;
+            fd_ = -1;
+            if (::close(fd) != 0) {
+                ThrowErrno("close temporary file");
+            }
+        }
+    }
+
+    void RenameTo(const fs::path& target) {
+        Close();
+        if (::rename(path_.c_str(), target.c_str()) != 0) {
+            ThrowErrno("rename temporary file");
+        }
+        committed_ = true;
+    }
+
+  private:
+    fs::path path_;
+    int fd_ = -1;
+    bool committed_ = false;
+};
+
+void WriteAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t written = ::write(fd, data.data(), data.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            ThrowErrno("write temporary file");
+        }
+        data.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+}  // namespace
+
+std::optional<std::string> ReadWholeFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+void WriteFileAtomically(const fs::path& file, std::string_view data) {
+    std::error_code ec;
+    const fs::path target = fs::is_symlink(file, ec) ? fs::weakly_canonical(file) : file;
+
+    struct stat old {};
+    const bool exists = ::stat(target.c_str(), &old) == 0;
+    if (exists && (!S_ISREG(old.st_mode) || ::access(target.c_str(), W_OK) != 0)) {
+        errno = S_ISREG(old.st_mode) ? EACCES : EISDIR;
+        ThrowErrno("open settings file");
+    }
+
+    TempFile temp(target);
+    WriteAll(temp.fd(), data);
+    if (exists && ::fchmod(temp.fd(), old.st_mode & 07777) != 0) {
+        ThrowErrno("keep file mode");
+    }
+    if (::fsync(temp.fd()) != 0) {
+        ThrowErrno("flush temporary file");
+    }
+    temp.RenameTo(target);
+}
+
+}  // namespace app

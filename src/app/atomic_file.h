@@ -1,0 +1,19 @@
+// Whole-file reading, and writing through a temporary file renamed over the old one.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace app {
+
+// The file's bytes; nothing when it cannot be opened or read.
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& file);
+
+// Writes data to a temporary file beside the target and renames it over the target, so a failed
+// write leaves the old file as it was. A symbolic link is followed and its target replaced; an
+// existing file keeps its permissions and must be writable. Throws std::system_error on failure.
+void WriteFileAtomically(const std::filesystem::path& file, std::string_view data);
+
+}  // namespace app

@@ -1,0 +1,55 @@
+// IniDocument over SimpleIni.
+#include "app/ini_document.h"
+
+#include <SimpleIni.h>
+
+#include <algorithm>
+
+namespace app {
+
+struct IniDocument::Impl {
+    // Multikey keeps repeated foreign keys as they are; our own keys are force-replaced.
+    CSimpleIniA ini{/*a_bIsUtf8=*/true, /*a_bMultiKey=*/true, /*a_bMultiLine=*/false};
+    Impl() { ini.SetSpaces(false); }
+};
+
+IniDocument::IniDocument() : impl_(std::make_unique<Impl>()) {}
+IniDocument::~IniDocument() = default;
+IniDocument::IniDocument(IniDocument&&) noexcept = default;
+IniDocument& IniDocument::operator=(IniDocument&&) noexcept = default;
+
+IniDocument IniDocument::FromText(std::string_view utf8) {
+    IniDocument document;
+    // LoadData fails only when out of memory, which surfaces as bad_alloc anyway.
+    document.impl_->ini.LoadData(utf8.data(), utf8.size());
+    return document;
+}
+
+std::optional<std::string> IniDocument::Value(std::string_view section,
+                                              std::string_view key) const {
+    const std::string sectionName(section);
+    const std::string keyName(key);
+    const char* value = impl_->ini.GetValue(sectionName.c_str(), keyName.c_str(), nullptr);
+    if (value == nullptr) {
+        return std::nullopt;
+    }
+    return std::string(value);
+}
+
+void IniDocument::SetValue(std::string_view section, std::string_view key, std::string_view value) {
+    const std::string sectionName(section);
+    const std::string keyName(key);
+    std::string line(value);
+    std::ranges::replace(line, '\r', ' ');
+    std::ranges::replace(line, '\n', ' ');
+    impl_->ini.SetValue(sectionName.c_str(), keyName.c_str(), line.c_str(), nullptr,
+                        /*a_bForceReplace=*/true);
+}
+
+std::string IniDocument::Text() const {
+    std::string text;
+    impl_->ini.Save(text);
+    return text;
+}
+
+}  // namespace app

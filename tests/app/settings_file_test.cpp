@@ -1,0 +1,176 @@
+// The INI document, atomic writing and where the settings file lives.
+#include "app/settings_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "app/atomic_file.h"
+#include "temp_dir.h"
+
+namespace app {
+namespace {
+
+using testing::ReadBytes;
+using testing::TempDir;
+using testing::WriteBytes;
+
+TEST(IniDocument, ReadsAsTheProfileRoutinesDo) {
+    const IniDocument document = IniDocument::FromText(
+        "[Form]\r\nTop = 12 \r\nTop=99\r\n[lt_korvo]\r\nm_layer=H_TEXT\r\nEmpty=\r\n");
+    EXPECT_EQ(document.Value("Form", "Top"), "12");              // blanks trimmed, first of repeats
+    EXPECT_EQ(document.Value("LT_Korvo", "M_Layer"), "H_TEXT");  // names ignore case
+    EXPECT_EQ(document.Value("LT_Korvo", "Empty"), "");
+    EXPECT_EQ(document.Value("LT_Korvo", "Missing"), std::nullopt);
+    EXPECT_EQ(document.Value("Nowhere", "Top"), std::nullopt);
+}
+
+TEST(IniDocument, ReplacesOwnKeysAndKeepsTheRest) {
+    IniDocument document = IniDocument::FromText(
+        "; user notes\n[Other]\nx=1\n[Form]\n; where it was\nTop=1\nTop=2\nExtra=keep\n");
+    document.SetValue("Form", "Top", "336");
+    document.SetValue("Form", "Left", "589");
+    document.SetValue("LT_Korvo", "Kakudo", "180.0");
+    EXPECT_EQ(document.Text(),
+              "; user notes\n\n\n[Other]\nx=1\n\n\n[Form]\n\n; where it was\nTop=336\nExtra=keep\n"
+              "Left=589\n\n\n[LT_Korvo]\nKakudo=180.0\n");
+}
+
+TEST(IniDocument, SavingTwiceChangesNothing) {
+    const IniDocument first = IniDocument::FromText(
+        "; notes\r\n\r\n[A]\r\n; about x\r\nx=1\r\n\r\n\r\n[B]\r\ny = 2\r\n; trailing\r\n");
+    const std::string once = first.Text();
+    EXPECT_EQ(IniDocument::FromText(once).Text(), once);
+}
+
+TEST(IniDocument, ValueLineBreaksCannotAddKeys) {
+    IniDocument document;
+    document.SetValue("LT_Korvo", "M_Layer", "A\nKeta1=6\r");
+    const IniDocument reread = IniDocument::FromText(document.Text());
+    EXPECT_EQ(reread.Value("LT_Korvo", "M_Layer"), "A Keta1=6");
+    EXPECT_EQ(reread.Value("LT_Korvo", "Keta1"), std::nullopt);
+}
+
+TEST(ReadSettingsFile, MissingFileIsNothing) {
+    const TempDir dir;
+    EXPECT_FALSE(ReadSettingsFile(dir / "none.ini").has_value());
+    EXPECT_FALSE(ReadSettingsFile(dir.path()).has_value());  // a folder is no settings file
+}
+
+TEST(ReadSettingsFile, ReadsShiftJisFiles) {
+    const TempDir dir;
+    WriteBytes(dir / "k.ini", "[LT_Korvo]\r\nM_Layer=\x95\xB6\x8E\x9A\r\n");
+    const auto document = ReadSettingsFile(dir / "k.ini");
+    ASSERT_TRUE(document.has_value());
+    EXPECT_EQ(document->Value("LT_Korvo", "M_Layer"), "文字");
+}
+
+TEST(UpdateSettingsFile, WritesUtf8AndKeepsForeignKeys) {
+    const TempDir dir;
+    WriteBytes(dir / "k.ini", "[Mine]\r\nnote=\x95\xB6\r\n[Form]\r\nTop=1\r\n");
+    UpdateSettingsFile(dir / "k.ini", [](IniDocument& d) { d.SetValue("Form", "Top", "5"); });
+    EXPECT_EQ(ReadBytes(dir / "k.ini"), "[Mine]\nnote=文\n\n\n[Form]\nTop=5\n");
+}
+
+TEST(UpdateSettingsFile, FailureNamesThePath) {
+    const TempDir dir;
+    WriteBytes(dir / "blocker", "not a folder");
+    const auto file = dir / "blocker" / "k.ini";
+    try {
+        UpdateSettingsFile(file, [](IniDocument& d) { d.SetValue("Form", "Top", "5"); });
+        FAIL() << "no error";
+    } catch (const SettingsWriteError& e) {
+        EXPECT_EQ(std::string(e.what()), file.string() + " に書き込めません");
+    }
+}
+
+TEST(UpdateSettingsFile, AFolderInTheWayIsNotOverwritten) {
+    const TempDir dir;
+    std::filesystem::create_directories(dir / "k.ini" / "inside");
+    EXPECT_THROW(UpdateSettingsFile(dir / "k.ini", [](IniDocument&) {}), SettingsWriteError);
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "k.ini" / "inside"));
+}
+
+TEST(WriteFileAtomically, ReplacesTheFileKeepingItsMode) {
+    const TempDir dir;
+    const auto file = dir / "k.ini";
+    WriteBytes(file, "old");
+    ::chmod(file.c_str(), 0640);
+    WriteFileAtomically(file, "new");
+    EXPECT_EQ(ReadBytes(file), "new");
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    // No temporary file is left beside it.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+TEST(WriteFileAtomically, WritesThroughASymbolicLink) {
+    const TempDir dir;
+    std::filesystem::create_directories(dir / "real");
+    WriteBytes(dir / "real" / "k.ini", "old");
+    std::filesystem::create_symlink(dir / "real" / "k.ini", dir / "link.ini");
+    WriteFileAtomically(dir / "link.ini", "new");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.ini"));
+    EXPECT_EQ(ReadBytes(dir / "real" / "k.ini"), "new");
+}
+
+TEST(SettingsPathBeside, ReplacesTheExtension) {
+    EXPECT_EQ(SettingsPathBeside("/opt/korvo/bin/korvo"), "/opt/korvo/bin/korvo.ini");
+    EXPECT_EQ(SettingsPathBeside("/opt/Doze23_Korvo.exe"), "/opt/Doze23_Korvo.ini");
+}
+
+struct LocateCase {
+    const char* name;
+    bool writableFolder;
+    const char* xdg;
+    const char* home;
+    bool personalExists;
+    const char* read;  // relative to the test folder; "beside" is bin/korvo.ini
+    const char* write;
+};
+
+class LocateSettingsTest : public ::testing::TestWithParam<LocateCase> {};
+
+TEST_P(LocateSettingsTest, ChoosesTheFiles) {
+    const LocateCase& c = GetParam();
+    const TempDir dir;
+    // A folder that does not exist cannot be written, even by root.
+    const auto bin = dir / (c.writableFolder ? "bin" : "missing");
+    if (c.writableFolder) {
+        std::filesystem::create_directories(bin);
+    }
+    if (c.personalExists) {
+        std::filesystem::create_directories(dir / "xdg");
+        WriteBytes(dir / "xdg" / "korvo.ini", "");
+    }
+    const auto at = [&](std::string_view name) { return (dir / name).string(); };
+    const std::string xdg = *c.xdg ? at(c.xdg) : std::string(c.xdg);
+    const std::string home = *c.home ? at(c.home) : "";
+    const SettingsLocation location = LocateSettings(bin / "korvo", xdg, home);
+    const auto expected = [&](std::string_view name) {
+        return name == "beside" ? bin / "korvo.ini" : dir / name;
+    };
+    EXPECT_EQ(location.readFile, expected(c.read));
+    EXPECT_EQ(location.writeFile, expected(c.write));
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, LocateSettingsTest,
+                         ::testing::Values(LocateCase{"WritableBeside", true, "xdg", "home", true,
+                                                      "beside", "beside"},
+                                           LocateCase{"ReadOnlyToXdg", false, "xdg", "home", true,
+                                                      "xdg/korvo.ini", "xdg/korvo.ini"},
+                                           LocateCase{"FirstRunReadsBeside", false, "xdg", "home",
+                                                      false, "beside", "xdg/korvo.ini"},
+                                           LocateCase{"NoXdgUsesHomeConfig", false, "", "home",
+                                                      false, "beside", "home/.config/korvo.ini"}),
+                         [](const auto& row) { return row.param.name; });
+
+TEST(LocateSettings, RelativeXdgFolderIsIgnored) {
+    const SettingsLocation location =
+        LocateSettings("/nonexistent/bin/korvo", "relative/config", "/home/u");
+    EXPECT_EQ(location.writeFile, "/home/u/.config/korvo.ini");
+    EXPECT_TRUE(location.createFolder);
+}
+
+}  // namespace
+}  // namespace app
