@@ -4,6 +4,8 @@
 #include <span>
 #include <string_view>
 
+#include "app/app_texts.h"
+
 namespace app {
 
 enum class ControlKind {
@@ -63,6 +65,7 @@ struct ControlSpec {
 // The window around the controls.
 struct FormSpec {
     std::string_view name = "Form1";
+    std::string_view caption = kWindowCaption;
     int clientWidth = 185;
     int clientHeight = 266;
     int designLeft = 589;

@@ -97,8 +97,15 @@ void TForm1::FormDestroy() {
     }
     try {
         if (settings_->createFolder) {
-            std::error_code ignored;  // a folder that cannot be made fails the save below
-            std::filesystem::create_directories(settings_->writeFile.parent_path(), ignored);
+            // A folder that cannot be made fails the save below, which reports it.
+            const std::filesystem::path folder = settings_->writeFile.parent_path();
+            std::error_code ignored;
+            if (!std::filesystem::exists(folder, ignored) &&
+                std::filesystem::create_directories(folder, ignored)) {
+                // Personal configuration folders are private to their owner.
+                std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
+                                             std::filesystem::perm_options::replace, ignored);
+            }
         }
         SaveSettings(settings_->writeFile);
     } catch (const std::exception& e) {

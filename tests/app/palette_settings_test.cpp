@@ -286,6 +286,8 @@ TEST_F(PaletteSettingsTest, PersonalFolderIsMadeOnFirstSave) {
     palette.FormCreate();
     palette.FormDestroy();
     EXPECT_EQ(ReadBytes(personal), kDefaultFile);
+    EXPECT_EQ(std::filesystem::status(personal.parent_path()).permissions(),
+              std::filesystem::perms::owner_all);
     EXPECT_FALSE(std::filesystem::exists(file));
 }
 
