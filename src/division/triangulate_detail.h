@@ -1,0 +1,36 @@
+// Internals of the ear cutting shared by its two engines: the per-edge tests and both engines.
+#pragma once
+
+#include <span>
+
+#include "division/triangulate.h"
+#include "geom/acad_types.h"
+
+namespace division::detail {
+
+// What the upward ray from p to rayEnd scores on the edge st-ed, in half crossings: 0 when it
+// misses, 1 when it meets the edge within kPointTolerance of an end, 2 otherwise.
+int RayCrossingHalves(geom::TAcadPoint p, geom::TAcadPoint rayEnd, geom::TAcadPoint st,
+                      geom::TAcadPoint ed);
+
+// Whether a-b meets the edge st-ed farther than kPointTolerance from both a and b.
+bool SegmentCrossesEdge(geom::TAcadPoint a, geom::TAcadPoint b, geom::TAcadPoint st,
+                        geom::TAcadPoint ed);
+
+// The count of half crossings rounded half up, odd or not.
+inline bool IsInsideCount(long long halves) {
+    return (halves + 1) / 2 % 2 == 1;
+}
+
+// The procedure step by step on arrays, rescanning everything each pass: O(n^2) per call at
+// best. Kept as the reference the indexed engine is checked against, and for input it declines.
+Triangulation TriangulatePlain(std::span<const geom::TAcadPoint> boundary, double viewSize,
+                               const DiagonalSink& onDiagonal);
+
+// The same procedure with the same results, with cached angles, a tip tree and edge grids.
+// Returns false without calling onDiagonal when it cannot vouch for identical results (coordinates
+// not finite or too large, a ray that is not finite); the caller then runs TriangulatePlain.
+bool TriangulateIndexed(std::span<const geom::TAcadPoint> boundary, double viewSize,
+                        const DiagonalSink& onDiagonal, Triangulation& result);
+
+}  // namespace division::detail

@@ -1,0 +1,674 @@
+// Ear cutting with the results of the plain procedure, made fast for polygons of many vertices.
+//
+// The plain procedure rescans the whole polygon for every pass: all vertex angles, the skip list
+// against every vertex, and four edge loops per candidate diagonal. Here the working polygon is a
+// ring over boundary indices (its order is the boundary order with cut tips left out, as the
+// array's is); angles are cached and recomputed only beside a cut; the tip comes from a
+// tournament tree that breaks ties towards the lower index as the scan does; skipped and removed
+// points are found through coordinate buckets; and the edge tests visit only the edges that an
+// index says could be hit. Every hit is still decided by the same per-edge test on the same
+// points, so the index only has to be sure never to leave out an edge the test would report, and
+// rounding is where that takes care (see CrossingSlack).
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <numbers>
+#include <vector>
+
+#include "division/triangulate_detail.h"
+#include "geom/geometry.h"
+
+namespace division::detail {
+
+namespace {
+
+using geom::TAcadPoint;
+using geom::TAcadTriangle;
+
+constexpr double kNoTip = std::numeric_limits<double>::infinity();
+// Beyond this the coordinate buckets would overflow their integer keys.
+constexpr long double kMaxCoordinate = 1e12L;
+constexpr long double kUnitRoundoff = std::numeric_limits<long double>::epsilon() / 2;
+constexpr long double kPiL = std::numbers::pi_v<long double>;
+
+// How far from each other two segments may lie and still be reported crossing by
+// geom::IntersectLines, and which pairs need more room than that.
+//
+// With unit roundoff u, lengths Lq and Le, an angle theta between them and G the diagonal of the
+// polygon's box (which bounds every distance between vertices), the computed denominator and
+// numerators are off by at most 3u*Lq*Le and 3u*G*Le (or 3u*G*Lq), while the exact denominator is
+// Lq*Le*sin(theta). A parameter computed within [0, 1] is then off its exact value by at most
+// 3u*(Lq + G) / (Lq*sin(theta)), so the exact crossing of the two lines lies within
+// 6u*G / sin(theta) of each segment. For sin(theta) >= kNearParallel that is far below the slack
+// below; pairs closer to parallel are found by direction instead, wherever they lie.
+//
+// The vertical ray needs no direction lookup: its x difference is exactly 0, so the edge
+// parameter is a ratio of two x differences and the ray parameter is off by at most 6u*G/Ly.
+constexpr long double kNearParallel = 1e-9L;
+constexpr long double kDirectionWindow = 2 * kNearParallel;  // measured on computed directions
+
+long double CrossingSlack(long double boxDiagonal, long double magnitude, std::size_t vertices) {
+    // 1e-8 * G is over seven times 6u*G/kNearParallel; the rest covers rounding in the index,
+    // which works in doubles and, along a segment, on slopes up to the vertex count.
+    static_assert(6 * kUnitRoundoff / kNearParallel * 7 < 1e-8L);
+    return 1e-8L * (1 + boxDiagonal + magnitude) + 1e-15L * vertices * boxDiagonal;
+}
+
+// An edge's direction folded into [0, pi): parallel edges share it whichever way they run.
+long double Direction(TAcadPoint a, TAcadPoint b) {
+    long double d = std::atan2(b.y - a.y, b.x - a.x);
+    if (d < 0) {
+        d += kPiL;
+    }
+    return d >= kPiL ? d - kPiL : d;
+}
+
+// The vertex whose deviation from 60 degrees is least, ties to the lower index as the scan has
+// them: a tournament tree whose left subtrees hold the lower indices. Gone or skipped vertices
+// hold kNoTip.
+class TipTree {
+  public:
+    explicit TipTree(std::vector<double> keys) : key_(std::move(keys)) {
+        while (leaves_ < static_cast<int>(key_.size())) {
+            leaves_ *= 2;
+        }
+        node_.assign(2 * leaves_, -1);
+        for (int v = 0; v < static_cast<int>(key_.size()); ++v) {
+            node_[leaves_ + v] = key_[v] == kNoTip ? -1 : v;
+        }
+        for (int i = leaves_ - 1; i >= 1; --i) {
+            node_[i] = Winner(node_[2 * i], node_[2 * i + 1]);
+        }
+    }
+
+    void Set(int v, double key) {
+        key_[v] = key;
+        int i = leaves_ + v;
+        node_[i] = key == kNoTip ? -1 : v;
+        for (i /= 2; i >= 1; i /= 2) {
+            node_[i] = Winner(node_[2 * i], node_[2 * i + 1]);
+        }
+    }
+
+    // -1 when every vertex is gone or skipped.
+    int Best() const { return node_[1]; }
+
+  private:
+    // lower always holds the lower index, so it keeps ties.
+    int Winner(int lower, int higher) const {
+        if (lower < 0) {
+            return higher;
+        }
+        if (higher < 0) {
+            return lower;
+        }
+        return key_[higher] < key_[lower] ? higher : lower;
+    }
+
+    std::vector<double> key_;
+    std::vector<int> node_;
+    int leaves_ = 1;
+};
+
+// Vertices bucketed by coordinates, to find those a point matches within kPointTolerance. With
+// buckets twice the tolerance wide a match is never more than one bucket away.
+class VertexBuckets {
+  public:
+    explicit VertexBuckets(std::span<const TAcadPoint> points) {
+        entries_.reserve(points.size());
+        for (int i = 0; i < static_cast<int>(points.size()); ++i) {
+            entries_.push_back({Key(points[i].x), Key(points[i].y), i});
+        }
+        std::sort(entries_.begin(), entries_.end(), Less);
+    }
+
+    // Calls visit(index) for every vertex in the buckets around p; the caller tests the match.
+    template <class Visit>
+    void ForEachNear(TAcadPoint p, Visit&& visit) const {
+        const std::int64_t kx = Key(p.x);
+        const std::int64_t ky = Key(p.y);
+        for (std::int64_t x = kx - 1; x <= kx + 1; ++x) {
+            auto it =
+                std::lower_bound(entries_.begin(), entries_.end(), Entry{x, ky - 1, -1}, Less);
+            for (; it != entries_.end() && it->kx == x && it->ky <= ky + 1; ++it) {
+                visit(it->index);
+            }
+        }
+    }
+
+  private:
+    struct Entry {
+        std::int64_t kx, ky;
+        int index;
+    };
+    static bool Less(const Entry& a, const Entry& b) {
+        return a.kx != b.kx ? a.kx < b.kx : a.ky != b.ky ? a.ky < b.ky : a.index < b.index;
+    }
+    static std::int64_t Key(long double v) {
+        return static_cast<std::int64_t>(std::floor(v / (2 * kPointTolerance)));
+    }
+
+    std::vector<Entry> entries_;
+};
+
+// An edge as an index holds it. A working edge is keyed by its start vertex, and its version
+// tells whether that vertex still starts the same edge; boundary edges never change.
+struct EdgeRef {
+    int id;
+    int version;
+};
+
+enum class Visited { kKeep, kDrop, kStop };
+
+// A uniform grid over the polygon's box; each cell lists the edges passing within the slack of
+// it. Both inserting and searching walk a segment column by column over the cells it passes
+// widened by the slack, so two segments within twice the slack of each other share a cell. One
+// edge may sit in many cells: visitors dedupe. Cells are found in doubles: their rounding is far
+// below the slack.
+class EdgeGrid {
+  public:
+    EdgeGrid(double minX, double minY, double maxX, double maxY, double cellSize,
+             std::size_t maxCells, double slack)
+        : minX_(minX), minY_(minY), cell_(cellSize), slack_(slack) {
+        const auto count = [&](double extent) { return std::floor(extent / cell_) + 1; };
+        while (count(maxX - minX) * count(maxY - minY) > static_cast<double>(maxCells)) {
+            cell_ *= 1.5;
+        }
+        perCell_ = 1 / cell_;
+        cols_ = static_cast<int>(count(maxX - minX));
+        rows_ = static_cast<int>(count(maxY - minY));
+        cells_.resize(static_cast<std::size_t>(cols_) * rows_);
+    }
+
+    void Insert(EdgeRef edge, TAcadPoint a, TAcadPoint b) {
+        ForEachCell(a, b, [&](std::vector<EdgeRef>& cell) {
+            cell.push_back(edge);
+            return true;
+        });
+    }
+
+    // Calls visit(edge) for the edges in every cell along a-b; kDrop removes the entry from
+    // that cell, kStop ends the search.
+    template <class Visit>
+    void ForEachAlong(TAcadPoint a, TAcadPoint b, Visit&& visit) {
+        ForEachCell(a, b, [&](std::vector<EdgeRef>& cell) {
+            for (std::size_t k = 0; k < cell.size();) {
+                switch (visit(cell[k])) {
+                    case Visited::kStop:
+                        return false;
+                    case Visited::kDrop:
+                        cell[k] = cell.back();
+                        cell.pop_back();
+                        break;
+                    case Visited::kKeep:
+                        ++k;
+                        break;
+                }
+            }
+            return true;
+        });
+    }
+
+  private:
+    template <class Visit>
+    void ForEachCell(TAcadPoint pa, TAcadPoint pb, Visit&& visit) {
+        const double ax = static_cast<double>(pa.x), ay = static_cast<double>(pa.y);
+        const double bx = static_cast<double>(pb.x), by = static_cast<double>(pb.y);
+        const double loX = std::min(ax, bx), hiX = std::max(ax, bx);
+        const double loY = std::min(ay, by), hiY = std::max(ay, by);
+        const int c0 = Column(loX - slack_), c1 = Column(hiX + slack_);
+        // Within a column or two the whole height of the segment is taken, so the slope used
+        // below never exceeds the box's diagonal over a cell.
+        const bool byColumn = c1 - c0 > 1 && hiX - loX >= cell_;
+        const double slope = byColumn ? (by - ay) / (bx - ax) : 0;
+        for (int c = c0; c <= c1; ++c) {
+            double y0 = loY, y1 = hiY;
+            if (byColumn) {
+                // The end columns also hold whatever lies beyond the grid on their side.
+                const double left = c == c0 ? loX : std::max(loX, minX_ + c * cell_ - slack_);
+                const double right =
+                    c == c1 ? hiX : std::min(hiX, minX_ + (c + 1) * cell_ + slack_);
+                const double yl = ay + (left - ax) * slope;
+                const double yr = ay + (right - ax) * slope;
+                y0 = std::max(loY, std::min(yl, yr));
+                y1 = std::min(hiY, std::max(yl, yr));
+            }
+            const int r1 = Row(y1 + slack_);
+            for (int r = Row(y0 - slack_); r <= r1; ++r) {
+                if (!visit(cells_[static_cast<std::size_t>(c) * rows_ + r])) {
+                    return;
+                }
+            }
+        }
+    }
+
+    // Monotone in v, so a point's cell lies within the ranges of any box around it.
+    static int Slot(double v, double origin, double perCell, int count) {
+        const double k = (v - origin) * perCell;
+        if (!(k > 0)) {
+            return 0;
+        }
+        return k >= count ? count - 1 : static_cast<int>(k);
+    }
+    int Column(double x) const { return Slot(x, minX_, perCell_, cols_); }
+    int Row(double y) const { return Slot(y, minY_, perCell_, rows_); }
+
+    double minX_, minY_;
+    double cell_, perCell_ = 1;
+    double slack_;
+    int cols_ = 1;
+    int rows_ = 1;
+    std::vector<std::vector<EdgeRef>> cells_;
+};
+
+// Edges by direction, for the pairs too near parallel for the grid's slack.
+class DirectionIndex {
+  public:
+    void Insert(EdgeRef edge, long double direction) { edges_.emplace(direction, edge); }
+
+    // Calls visit(edge) for every edge whose direction lies within kDirectionWindow of a-b's,
+    // across the fold at 0 and pi; kDrop forgets the edge, kStop ends the search.
+    template <class Visit>
+    void ForEachParallel(TAcadPoint a, TAcadPoint b, Visit&& visit) {
+        const long double d = Direction(a, b);
+        if (!Range(d - kDirectionWindow, d + kDirectionWindow, visit)) {
+            return;
+        }
+        if (d - kDirectionWindow < 0 &&
+            !Range(d - kDirectionWindow + kPiL, std::numeric_limits<long double>::infinity(),
+                   visit)) {
+            return;
+        }
+        if (d + kDirectionWindow >= kPiL) {
+            Range(-1, d + kDirectionWindow - kPiL, visit);
+        }
+    }
+
+  private:
+    template <class Visit>
+    bool Range(long double lo, long double hi, Visit& visit) {
+        for (auto it = edges_.lower_bound(lo); it != edges_.end() && it->first <= hi;) {
+            switch (visit(it->second)) {
+                case Visited::kStop:
+                    return false;
+                case Visited::kDrop:
+                    it = edges_.erase(it);
+                    break;
+                case Visited::kKeep:
+                    ++it;
+                    break;
+            }
+        }
+        return true;
+    }
+
+    std::multimap<long double, EdgeRef> edges_;
+};
+
+// An edge's box in doubles: rounding it costs far less than the slack every comparison adds.
+struct FlatBox {
+    double minX, minY, maxX, maxY;
+
+    static FlatBox Of(TAcadPoint a, TAcadPoint b) {
+        return {static_cast<double>(std::min(a.x, b.x)), static_cast<double>(std::min(a.y, b.y)),
+                static_cast<double>(std::max(a.x, b.x)), static_cast<double>(std::max(a.y, b.y))};
+    }
+    // Whether the boxes come within gap of each other.
+    bool Near(const FlatBox& o, double gap) const {
+        return o.maxX >= minX - gap && o.minX <= maxX + gap && o.maxY >= minY - gap &&
+               o.minY <= maxY + gap;
+    }
+};
+
+class IndexedEarCutter {
+  public:
+    IndexedEarCutter(std::span<const TAcadPoint> boundary, double viewSize, long double minX,
+                     long double minY, long double maxX, long double maxY, long double magnitude);
+    Triangulation Run(const DiagonalSink& onDiagonal);
+
+  private:
+    // The polygon whose edges an index holds: the working ring or the boundary.
+    struct EdgeSet {
+        EdgeGrid grid;
+        DirectionIndex directions;
+        std::vector<std::uint64_t> seen;  // query stamp per edge id
+        std::vector<FlatBox> box;         // each edge's current box, for a quick no
+    };
+
+    static EdgeSet NewEdgeSet(std::span<const TAcadPoint> pts, long double minX, long double minY,
+                              long double maxX, long double maxY, long double slack);
+    void Pass(const DiagonalSink& onDiagonal, Triangulation& result);
+    bool IsValidDiagonal(TAcadPoint a, TAcadPoint c);
+    bool Inside(EdgeSet& set, TAcadPoint p);
+    bool Crosses(EdgeSet& set, TAcadPoint a, TAcadPoint b);
+    // The current end vertex of an entry's edge, or -1 when the entry is stale.
+    int EndOf(const EdgeSet& set, EdgeRef edge) const;
+    void Skip(TAcadPoint tip);
+    void ClearSkips();
+    void Remove(TAcadPoint p);
+    double Deviation(int v) const;
+    void InsertWorkingEdge(int v);
+
+    std::span<const TAcadPoint> points_;
+    int nVert_;
+    double rayLength_;
+    double slack_;
+
+    // The working polygon: a ring in boundary order.
+    std::vector<int> next_, prev_;
+    std::vector<char> alive_;
+    std::vector<int> version_;  // bumped whenever a vertex starts a new edge
+    int head_ = 0;
+    int nWork_;
+
+    std::vector<double> deviation_;
+    TipTree tips_;
+    std::vector<char> skipped_;
+    std::vector<int> skippedList_;
+    VertexBuckets buckets_;
+
+    EdgeSet working_, boundary_;
+    std::uint64_t query_ = 0;
+};
+
+IndexedEarCutter::EdgeSet IndexedEarCutter::NewEdgeSet(std::span<const TAcadPoint> pts,
+                                                       long double minX, long double minY,
+                                                       long double maxX, long double maxY,
+                                                       long double slack) {
+    const std::size_t n = pts.size();
+    long double perimeter = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        perimeter += geom::PointDistance(pts[i], pts[(i + 1) % n]);
+    }
+    // About one edge per cell along the outline, but no more cells than a few per vertex.
+    long double cell = std::max(perimeter / n, std::sqrt((maxX - minX) * (maxY - minY) / (2 * n)));
+    if (!(cell > 0)) {
+        cell = 1;
+    }
+    return {EdgeGrid(static_cast<double>(minX), static_cast<double>(minY),
+                     static_cast<double>(maxX), static_cast<double>(maxY),
+                     static_cast<double>(cell), 4 * n + 16, static_cast<double>(slack)),
+            {},
+            std::vector<std::uint64_t>(n, 0),
+            std::vector<FlatBox>(n)};
+}
+
+IndexedEarCutter::IndexedEarCutter(std::span<const TAcadPoint> boundary, double viewSize,
+                                   long double minX, long double minY, long double maxX,
+                                   long double maxY, long double magnitude)
+    : points_(boundary),
+      nVert_(static_cast<int>(boundary.size())),
+      rayLength_(10 * viewSize),
+      slack_(static_cast<double>(
+          CrossingSlack(std::hypot(maxX - minX, maxY - minY), magnitude, boundary.size()))),
+      next_(nVert_),
+      prev_(nVert_),
+      alive_(nVert_, 1),
+      version_(nVert_, 0),
+      nWork_(nVert_),
+      deviation_(nVert_),
+      tips_({}),
+      skipped_(nVert_, 0),
+      buckets_(boundary),
+      working_(NewEdgeSet(boundary, minX, minY, maxX, maxY, slack_)),
+      boundary_(NewEdgeSet(boundary, minX, minY, maxX, maxY, slack_)) {
+    for (int v = 0; v < nVert_; ++v) {
+        next_[v] = (v + 1) % nVert_;
+        prev_[v] = (v + nVert_ - 1) % nVert_;
+    }
+    for (int v = 0; v < nVert_; ++v) {
+        deviation_[v] = Deviation(v);
+        InsertWorkingEdge(v);
+        const TAcadPoint st = points_[v], ed = points_[next_[v]];
+        boundary_.grid.Insert({v, 0}, st, ed);
+        boundary_.box[v] = FlatBox::Of(st, ed);
+        boundary_.directions.Insert({v, 0}, Direction(st, ed));
+    }
+    tips_ = TipTree(deviation_);
+}
+
+Triangulation IndexedEarCutter::Run(const DiagonalSink& onDiagonal) {
+    Triangulation result;
+    const long long passCap = 4LL * nVert_;
+    while (nWork_ != 3 && result.passes != passCap) {
+        Pass(onDiagonal, result);
+        ++result.passes;
+    }
+    if (nWork_ == 3) {
+        const int a = head_, b = next_[a], c = next_[b];
+        result.triangles.push_back(TAcadTriangle{points_[a], points_[b], points_[c]});
+        result.ok = true;
+    }
+    return result;
+}
+
+void IndexedEarCutter::Pass(const DiagonalSink& onDiagonal, Triangulation& result) {
+    const auto accept = [&](TAcadPoint from, TAcadPoint tip, TAcadPoint to) {
+        if (onDiagonal) {
+            onDiagonal(from, to);
+        }
+        result.triangles.push_back(TAcadTriangle{from, tip, to});
+    };
+
+    const int best = tips_.Best();
+    const int b = best >= 0 ? best : prev_[head_];  // all skipped: the last vertex
+    const int a = prev_[b], c = next_[b];
+    const TAcadPoint pa = points_[a], pb = points_[b], pc = points_[c];
+    if (nWork_ <= 3) {
+        return;
+    }
+    if (!IsValidDiagonal(pa, pc)) {
+        Skip(pb);
+        return;
+    }
+    ClearSkips();
+    accept(pa, pb, pc);
+
+    const TAcadPoint w[4] = {points_[prev_[a]], pa, pc, points_[next_[c]]};
+    const long double a1 = geom::VertexAngle(w[0], w[1], w[2]);
+    const long double a2 = geom::VertexAngle(w[1], w[2], w[3]);
+    Remove(pb);
+    const bool towardA = std::fabs(a2 - kTargetAngle) > std::fabs(a1 - kTargetAngle);
+    const TAcadPoint q0 = towardA ? w[0] : w[3];
+    const TAcadPoint q1 = towardA ? w[1] : w[2];
+    const TAcadPoint q2 = towardA ? w[2] : w[1];
+    const TAcadPoint q3 = towardA ? w[3] : w[0];
+
+    if (nWork_ <= 3 || !IsValidDiagonal(q0, q2)) {
+        return;
+    }
+    accept(q0, q1, q2);
+    Remove(q1);
+
+    if (nWork_ <= 3 || !IsValidDiagonal(q0, q3)) {
+        return;
+    }
+    accept(q0, q2, q3);
+    Remove(q2);
+}
+
+bool IndexedEarCutter::IsValidDiagonal(TAcadPoint a, TAcadPoint c) {
+    const TAcadPoint m = geom::MidPoint(a, c);
+    return Inside(working_, m) && Inside(boundary_, m) && !Crosses(working_, a, c) &&
+           !Crosses(boundary_, a, c);
+}
+
+int IndexedEarCutter::EndOf(const EdgeSet& set, EdgeRef edge) const {
+    if (&set == &boundary_) {
+        return (edge.id + 1) % nVert_;
+    }
+    return alive_[edge.id] && version_[edge.id] == edge.version ? next_[edge.id] : -1;
+}
+
+bool IndexedEarCutter::Inside(EdgeSet& set, TAcadPoint p) {
+    const TAcadPoint rayEnd{p.x, p.y + rayLength_, p.z};
+    // Only the ray's x is exact; its reach along y is widened like the grid's.
+    const FlatBox ray = FlatBox::Of(p, rayEnd);
+    const FlatBox column{ray.minX - slack_, ray.minY - 2 * slack_, ray.maxX + slack_,
+                         ray.maxY + 2 * slack_};
+    long long halves = 0;
+    ++query_;
+    set.grid.ForEachAlong(p, rayEnd, [&](EdgeRef edge) {
+        const int end = EndOf(set, edge);
+        if (end < 0) {
+            return Visited::kDrop;
+        }
+        if (set.seen[edge.id] != query_ && set.box[edge.id].Near(column, 0)) {
+            set.seen[edge.id] = query_;
+            halves += RayCrossingHalves(p, rayEnd, points_[edge.id], points_[end]);
+        }
+        return Visited::kKeep;
+    });
+    return IsInsideCount(halves);
+}
+
+bool IndexedEarCutter::Crosses(EdgeSet& set, TAcadPoint a, TAcadPoint b) {
+    const FlatBox segment = FlatBox::Of(a, b);
+    // Sides of a-b's line, with the band of twice the slack around it as neither.
+    const double ax = static_cast<double>(a.x), ay = static_cast<double>(a.y);
+    const double dx = static_cast<double>(b.x) - ax, dy = static_cast<double>(b.y) - ay;
+    const double band = 2 * slack_ * std::hypot(dx, dy);
+    const auto side = [&](TAcadPoint p) {
+        const double cross =
+            (static_cast<double>(p.x) - ax) * dy - (static_cast<double>(p.y) - ay) * dx;
+        return cross > band ? 1 : cross < -band ? -1 : 0;
+    };
+    bool crosses = false;
+    ++query_;
+    const auto test = [&](EdgeRef edge, TAcadPoint st, TAcadPoint ed) {
+        set.seen[edge.id] = query_;
+        if (SegmentCrossesEdge(a, b, st, ed)) {
+            crosses = true;
+            return Visited::kStop;
+        }
+        return Visited::kKeep;
+    };
+    // Edges from the grid are tried only when they come near a-b: an edge wholly beyond the band
+    // on one side cannot be reported crossing unless near parallel to it.
+    set.grid.ForEachAlong(a, b, [&](EdgeRef edge) {
+        const int end = EndOf(set, edge);
+        if (end < 0) {
+            return Visited::kDrop;
+        }
+        if (set.seen[edge.id] == query_ || !set.box[edge.id].Near(segment, 2 * slack_)) {
+            return Visited::kKeep;
+        }
+        const TAcadPoint& st = points_[edge.id];
+        const TAcadPoint& ed = points_[end];
+        const int stSide = side(st);
+        if (stSide != 0 && stSide == side(ed)) {
+            return Visited::kKeep;
+        }
+        return test(edge, st, ed);
+    });
+    // Those near parallel may be reported crossing from farther away: all of them are tried.
+    if (!crosses) {
+        set.directions.ForEachParallel(a, b, [&](EdgeRef edge) {
+            const int end = EndOf(set, edge);
+            if (end < 0) {
+                return Visited::kDrop;
+            }
+            if (set.seen[edge.id] == query_) {
+                return Visited::kKeep;
+            }
+            return test(edge, points_[edge.id], points_[end]);
+        });
+    }
+    return crosses;
+}
+
+// The skip list holds points, not vertices: a skipped tip rules out every vertex at its place.
+void IndexedEarCutter::Skip(TAcadPoint tip) {
+    buckets_.ForEachNear(tip, [&](int v) {
+        const TAcadPoint q = points_[v];
+        if (alive_[v] && !skipped_[v] && std::fabs(q.x - tip.x) < kPointTolerance &&
+            std::fabs(q.y - tip.y) < kPointTolerance) {
+            skipped_[v] = 1;
+            skippedList_.push_back(v);
+            tips_.Set(v, kNoTip);
+        }
+    });
+}
+
+// No vertex leaves the ring while the skip list is filled, so the cached deviations still hold.
+void IndexedEarCutter::ClearSkips() {
+    for (const int v : skippedList_) {
+        skipped_[v] = 0;
+        if (alive_[v]) {
+            tips_.Set(v, deviation_[v]);
+        }
+    }
+    skippedList_.clear();
+}
+
+// Like RemovePoint on the array: the first vertex in working order at p's place.
+void IndexedEarCutter::Remove(TAcadPoint p) {
+    int victim = -1;
+    buckets_.ForEachNear(p, [&](int v) {
+        const TAcadPoint q = points_[v];
+        if (alive_[v] && (victim < 0 || v < victim) && std::fabs(q.x - p.x) < kPointTolerance &&
+            std::fabs(q.y - p.y) < kPointTolerance) {
+            victim = v;
+        }
+    });
+    if (victim < 0) {
+        return;
+    }
+    const int before = prev_[victim], after = next_[victim];
+    next_[before] = after;
+    prev_[after] = before;
+    alive_[victim] = 0;
+    tips_.Set(victim, kNoTip);
+    if (head_ == victim) {
+        head_ = after;
+    }
+    --nWork_;
+    for (const int v : {before, after}) {
+        deviation_[v] = Deviation(v);
+        tips_.Set(v, skipped_[v] ? kNoTip : deviation_[v]);
+    }
+    ++version_[before];
+    InsertWorkingEdge(before);
+}
+
+double IndexedEarCutter::Deviation(int v) const {
+    const double angle = geom::VertexAngle(points_[prev_[v]], points_[v], points_[next_[v]]);
+    return static_cast<double>(std::fabs(angle - kTargetAngle));
+}
+
+void IndexedEarCutter::InsertWorkingEdge(int v) {
+    const TAcadPoint st = points_[v], ed = points_[next_[v]];
+    working_.grid.Insert({v, version_[v]}, st, ed);
+    working_.box[v] = FlatBox::Of(st, ed);
+    working_.directions.Insert({v, version_[v]}, Direction(st, ed));
+}
+
+}  // namespace
+
+bool TriangulateIndexed(std::span<const TAcadPoint> boundary, double viewSize,
+                        const DiagonalSink& onDiagonal, Triangulation& result) {
+    // Below four vertices the plain procedure does next to nothing.
+    if (boundary.size() < 4 || boundary.size() > (1u << 28) || !std::isfinite(10 * viewSize)) {
+        return false;
+    }
+    long double minX = boundary[0].x, minY = boundary[0].y;
+    long double maxX = minX, maxY = minY, magnitude = 0;
+    for (const TAcadPoint& p : boundary) {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || std::fabs(p.x) > kMaxCoordinate ||
+            std::fabs(p.y) > kMaxCoordinate) {
+            return false;
+        }
+        minX = std::min(minX, p.x);
+        minY = std::min(minY, p.y);
+        maxX = std::max(maxX, p.x);
+        maxY = std::max(maxY, p.y);
+        magnitude = std::max({magnitude, std::fabs(p.x), std::fabs(p.y)});
+    }
+    result =
+        IndexedEarCutter(boundary, viewSize, minX, minY, maxX, maxY, magnitude).Run(onDiagonal);
+    return true;
+}
+
+}  // namespace division::detail
