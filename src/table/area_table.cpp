@@ -41,24 +41,25 @@ class TemporaryBlock {
     bool deleted_ = false;
 };
 
+// The new object, held: the interface hands out references that may be its only owners.
 template <class T>
-T& Made(const std::shared_ptr<T>& entity) {
-    if (!entity) {
+std::shared_ptr<T> Made(std::shared_ptr<T> object) {
+    if (!object) {
         throw cad::AutomationError("the table block did not take a new entity");
     }
-    return *entity;
+    return object;
 }
 
 void DrawLayout(cad::Block& block, const TableLayout& layout, const TableSettings& settings) {
     for (const TableLine& line : layout.lines) {
-        Made(block.AddLine(line.start, line.end)).Layer(settings.layer);
+        Made(block.AddLine(line.start, line.end))->Layer(settings.layer);
     }
     for (const TableText& text : layout.texts) {
-        cad::Text& added = Made(block.AddText(text.text, text.point, settings.textHeight));
-        added.Layer(settings.layer);
-        added.Rotation(0.0);
-        added.Alignment(text.alignment);
-        added.TextAlignmentPoint(text.point);
+        const auto added = Made(block.AddText(text.text, text.point, settings.textHeight));
+        added->Layer(settings.layer);
+        added->Rotation(0.0);
+        added->Alignment(text.alignment);
+        added->TextAlignmentPoint(text.point);
     }
 }
 
@@ -87,7 +88,7 @@ void DrawAreaTable(cad::Application& application, cad::Document& document, cad::
     TemporaryBlock temporary(document, made.name);
     const std::string insert = InsertCommandLine(made.name);
     cad::EnsureLayer(document, settings.layer, false);
-    DrawLayout(Made(made.block), layout, settings);
+    DrawLayout(*Made(made.block), layout, settings);
 
     const cad::ObjectId before = cad::LastEntityId(document);
     document.SendCommand(insert);
