@@ -14,16 +14,23 @@ namespace {
 
 using geom::TAcadPoint;
 
-// An irregular parcel: a wobbly closed outline with dents and bumps on every scale, so that many
-// corners are reflex, placed at plane-rectangular coordinates of a realistic size. Sides
-// average about 2 m whatever the vertex count.
+// A point east and north of an origin far from the plane's, rounded to the millimetre.
+TAcadPoint Surveyed(double east, double north) {
+    return {std::round((-35000.0 + east) * 1000) / 1000,
+            std::round((12000.0 + north) * 1000) / 1000, 0};
+}
+
+// An irregular parcel: a closed outline that wobbles on several scales, so that long stretches
+// of it are concave, with vertices about 2 m apart whatever their count, at plane-rectangular
+// coordinates of a realistic size rounded to the millimetre as surveyed points are. It stays
+// star-shaped around its centre, hence simple.
 std::vector<TAcadPoint> Parcel(int n, unsigned seed) {
     std::mt19937 rng(seed);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     const double radius = std::max(20.0, n * 2 / (2 * std::numbers::pi));
-    double amplitude[7], phase[7];
+    double amplitude[7] = {}, phase[7] = {};
     for (int k = 2; k < 7; ++k) {
-        amplitude[k] = 0.12 * unit(rng) / (k - 1);
+        amplitude[k] = 0.35 * unit(rng) / (k - 1);  // all together below 0.8
         phase[k] = 2 * std::numbers::pi * unit(rng);
     }
     std::vector<TAcadPoint> outline;
@@ -35,20 +42,21 @@ std::vector<TAcadPoint> Parcel(int n, unsigned seed) {
         for (int k = 2; k < 7; ++k) {
             r += amplitude[k] * std::sin(k * angle + phase[k]);
         }
-        r *= radius * (1 + 0.02 * (unit(rng) - 0.5));
-        outline.push_back({-35000.0L + r * std::cos(angle), 12000.0L + r * std::sin(angle), 0});
+        outline.push_back(Surveyed(radius * r * std::cos(angle), radius * r * std::sin(angle)));
     }
     return outline;
 }
 
-// A convex outline with the same vertex spacing, for comparison.
-std::vector<TAcadPoint> Convex(int n) {
+// A convex outline with the same spacing, for comparison.
+std::vector<TAcadPoint> Convex(int n, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
     const double radius = std::max(20.0, n * 2 / (2 * std::numbers::pi));
     std::vector<TAcadPoint> outline;
+    const double step = 2 * std::numbers::pi / n;
     for (int i = 0; i < n; ++i) {
-        const double angle = 2 * std::numbers::pi * i / n;
-        outline.push_back(
-            {-35000.0L + radius * std::cos(angle), 12000.0L + 0.6 * radius * std::sin(angle), 0});
+        const double angle = step * (i + 0.4 * (unit(rng) - 0.5));
+        outline.push_back(Surveyed(radius * std::cos(angle), 0.6 * radius * std::sin(angle)));
     }
     return outline;
 }
@@ -88,7 +96,7 @@ void BM_TriangulateParcel(benchmark::State& state) {
 BENCHMARK(BM_TriangulateParcel)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_TriangulateConvex(benchmark::State& state) {
-    Run(state, Convex(static_cast<int>(state.range(0))), Public);
+    Run(state, Convex(static_cast<int>(state.range(0)), 1), Public);
 }
 BENCHMARK(BM_TriangulateConvex)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 

@@ -170,6 +170,25 @@ TEST(TriangulatePolygon, ReadsOnlyTheFirstNVertVertices) {
                                                        {P(10, 0), P(10, 10), P(0, 10)}}));
     // A count past the end is taken as the list's length, never read beyond it.
     EXPECT_EQ(TriangulatePolygon(std::span(padded).first(4), 9, 100).triangles, t.triangles);
+    const Triangulation none = TriangulatePolygon(padded, -3, 100);
+    EXPECT_FALSE(none.ok);
+    EXPECT_EQ(none.passes, 0);
+}
+
+// Coordinates beyond what the indexed engine takes go to the plain one, with the same result.
+TEST(TriangulatePolygon, DividesTheSameFarFromTheOrigin) {
+    for (const long double offset : {0.0L, -35000.0L, 1e6L, 1e13L}) {
+        SCOPED_TRACE(static_cast<double>(offset));
+        std::vector<TAcadPoint> lShape;
+        for (const TAcadPoint& p : kLShape) {
+            lShape.push_back(P(p.x + offset, p.y + offset));
+        }
+        const Outcome out = Divide(Engine::kPublic, lShape, 100);
+        ASSERT_TRUE(out.ok);
+        EXPECT_EQ(out.passes, 5);
+        ASSERT_EQ(out.triangles.size(), 4u);
+        EXPECT_EQ(out.triangles[3], (TAcadTriangle{lShape[0], lShape[2], lShape[3]}));
+    }
 }
 
 TEST(TriangulatePolygon, CarriesEachVertexZIntoItsTriangles) {
@@ -364,7 +383,16 @@ INSTANTIATE_TEST_SUITE_P(PointInListAndRemovePoint, MatchTest, testing::ValuesIn
 // Polygons of kinds that stress where the engines could part: outlines a ray passes through
 // vertices of, collinear runs, vertices doubled within the tolerance, near-vertical noise,
 // short rays and self-intersecting input.
-enum class Shape { kStar, kGridStar, kNoisyGridStar, kDoubledStar, kScribble };
+enum class Shape {
+    kWobble,
+    kStar,
+    kGridStar,
+    kNoisyGridStar,
+    kDoubledStar,
+    kScribble,
+    kGridScribble,
+    kSkyline
+};
 
 struct DifferentialCase {
     const char* name;
@@ -374,9 +402,27 @@ struct DifferentialCase {
     int seeds;
 };
 
+// A row of n / 2 - 1 columns of random whole heights on a common base: axis-parallel edges,
+// runs of collinear vertices, and rays through vertices everywhere.
+std::vector<TAcadPoint> Skyline(int n, std::mt19937& rng) {
+    std::uniform_int_distribution<int> height(1, 5);
+    const int columns = std::max(1, n / 2 - 1);
+    std::vector<TAcadPoint> polygon = {P(0, 0), P(2 * columns, 0)};
+    for (int i = columns - 1; i >= 0; --i) {
+        const int h = height(rng);
+        polygon.push_back(P(2 * (i + 1), h));
+        polygon.push_back(P(2 * i, h));
+    }
+    return polygon;
+}
+
 std::vector<TAcadPoint> MakePolygon(Shape shape, int n, std::mt19937& rng) {
+    if (shape == Shape::kSkyline) {
+        return Skyline(n, rng);
+    }
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     const double radius = 50;
+    const double wobble = unit(rng) * 6;
     std::vector<double> angles(n);
     for (double& a : angles) {
         a = unit(rng) * 2 * std::numbers::pi;
@@ -384,10 +430,15 @@ std::vector<TAcadPoint> MakePolygon(Shape shape, int n, std::mt19937& rng) {
     std::sort(angles.begin(), angles.end());
     std::vector<TAcadPoint> polygon;
     for (int i = 0; i < n; ++i) {
-        const double r = radius * (0.35 + 0.65 * unit(rng));
+        double r = radius * (0.35 + 0.65 * unit(rng));
+        if (shape == Shape::kWobble) {
+            r = radius * (1 + 0.3 * std::sin(3 * angles[i] + wobble) +
+                          0.1 * std::sin(5 * angles[i] + 2 * wobble));
+        }
         TAcadPoint p = P(r * std::cos(angles[i]), r * std::sin(angles[i]), unit(rng));
         switch (shape) {
             case Shape::kStar:
+            case Shape::kWobble:
                 break;
             case Shape::kGridStar:
                 p.x = std::round(p.x / 5) * 5;
@@ -401,6 +452,11 @@ std::vector<TAcadPoint> MakePolygon(Shape shape, int n, std::mt19937& rng) {
                 break;
             case Shape::kScribble:
                 p = P((unit(rng) - 0.5) * 2 * radius, (unit(rng) - 0.5) * 2 * radius);
+                break;
+            case Shape::kGridScribble:
+                p = P(std::floor(unit(rng) * 6) * 10, std::floor(unit(rng) * 6) * 10);
+                break;
+            case Shape::kSkyline:
                 break;
         }
         polygon.push_back(p);
@@ -418,6 +474,10 @@ const DifferentialCase kDifferentialCases[] = {
     {"NoisyGridStar", Shape::kNoisyGridStar, 4, 60, 2.0, 150},
     {"DoubledStar", Shape::kDoubledStar, 4, 30, 2.0, 100},
     {"Scribble", Shape::kScribble, 4, 12, 2.0, 100},
+    {"GridScribble", Shape::kGridScribble, 4, 12, 2.0, 100},
+    {"Skyline", Shape::kSkyline, 6, 60, 2.0, 100},
+    {"Wobble", Shape::kWobble, 20, 80, 2.0, 40},
+    {"LargeWobble", Shape::kWobble, 300, 400, 2.0, 2},
     {"LargeStar", Shape::kStar, 300, 400, 2.0, 2},
     {"LargeGridStar", Shape::kGridStar, 300, 400, 2.0, 2},
 };
