@@ -71,7 +71,7 @@ bool AsciiTagger::Next(Tag& tag) {
     layout.position = codeLine;
     layout.code = CodeStyle(codeText.text, code);
     if (layout.code == TagLayout::Code::Verbatim)
-        layout.raw = codeText.text;
+        layout.raw = std::make_shared<const std::string>(codeText.text);
     layout.codeEnd = codeText.end;
     layout.valueEnd = valueText.end;
     tag = Tag(code, std::string(valueText.text), std::move(layout));

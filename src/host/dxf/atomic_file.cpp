@@ -145,7 +145,11 @@ void WriteFileAtomically(const fs::path& path, std::string_view bytes) {
     fs::path directory = target.parent_path();
     if (directory.empty())
         directory = ".";
-    std::string pattern = (directory / ("." + target.filename().string() + ".XXXXXX")).string();
+    // Hidden, beside the target, so the rename stays on one file system.
+    std::string hidden = ".";
+    hidden += target.filename().string();
+    hidden += ".XXXXXX";
+    const std::string pattern = (directory / hidden).string();
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     Descriptor fd(::mkostemp(name.data(), O_CLOEXEC));

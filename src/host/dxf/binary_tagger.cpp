@@ -1,6 +1,7 @@
 // Binary DXF tagger: little-endian group codes and values after the sentinel.
 #include <bit>
 #include <cstring>
+#include <memory>
 
 #include "host/dxf/error.h"
 #include "host/dxf/group_code.h"
@@ -121,7 +122,7 @@ bool BinaryTagger::Next(Tag& tag) {
             bytes = take(FixedSize(kind), what.c_str());
         }
         text = TextOf(kind, bytes);
-        layout.raw = bytes;
+        layout.raw = std::make_shared<const std::string>(bytes);
         layout.binaryRaw = true;
     }
     tag = Tag(code, std::move(text), std::move(layout));

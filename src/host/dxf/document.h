@@ -69,6 +69,7 @@ class Document {
     std::string NewHandle();
 
   private:
+    std::size_t sourceSize_ = 0;  // bytes read; the output buffer is reserved from it
     mutable std::optional<TextCodec> codec_;
     mutable std::uint64_t codecStamp_ = 0;
     mutable std::string codecKey_;

@@ -45,6 +45,8 @@ class GroupReader {
         if (!hasPending_)
             return std::nullopt;
         TagGroup group;
+        // Most records have fewer tags; growing from one would reallocate five times.
+        group.tags.reserve(16);
         group.tags.push_back(std::move(pending_));
         while ((hasPending_ = tags_.Next(pending_)) && pending_.Code() != 0)
             group.tags.push_back(std::move(pending_));
@@ -184,6 +186,7 @@ Section ReadSection(GroupReader& groups) {
 
 Document Document::Parse(std::string_view bytes) {
     Document document;
+    document.sourceSize_ = bytes.size();
     std::unique_ptr<TagReader> tags;
     if (IsBinaryDxf(bytes)) {
         auto binary = std::make_unique<BinaryTagger>(bytes);

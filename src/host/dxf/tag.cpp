@@ -33,7 +33,7 @@ void Tag::SetValue(std::string value) {
     value_ = std::move(value);
     if (layout_.binaryRaw) {
         layout_.binaryRaw = false;
-        layout_.raw.clear();
+        layout_.raw.reset();
     }
     changed_ = true;
 }

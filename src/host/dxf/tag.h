@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,7 +25,11 @@ struct TagLayout {
     End codeEnd = End::Lf;
     End valueEnd = End::Lf;
     bool binaryRaw = false;  // `raw` holds the binary value bytes as read
-    std::string raw;         // verbatim ASCII code line, or binary value bytes
+    // Verbatim ASCII code line, or binary value bytes; rare in ASCII files, so kept off the
+    // tag itself (tags are most of a document's memory). Never changed, only replaced.
+    std::shared_ptr<const std::string> raw;
+
+    std::string_view Raw() const { return raw ? std::string_view(*raw) : std::string_view(); }
 };
 
 class Tag {

@@ -121,7 +121,7 @@ void WriteAsciiTag(std::string& out, const Tag& tag, const AsciiStyle& style) {
                            : layout.code == TagLayout::Code::Padded);
             break;
         case TagLayout::Code::Verbatim:
-            out += layout.raw;
+            out += layout.Raw();
             break;
     }
     // A tag from a binary file has no line layout of its own.
@@ -147,8 +147,8 @@ void WriteBinaryTag(std::string& out, const Tag& tag, bool wideCodes) {
         return;
     }
     if (KindOf(code) == ValueKind::Chunk)
-        out += static_cast<char>(layout.raw.size());
-    out += layout.raw;
+        out += static_cast<char>(layout.Raw().size());
+    out += layout.Raw();
 }
 
 }  // namespace dxf

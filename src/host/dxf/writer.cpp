@@ -65,6 +65,8 @@ class Writer {
 
 std::string Document::Serialize() const {
     std::string out;
+    // Growing a buffer of many megabytes by doubling costs more than the writing itself.
+    out.reserve(sourceSize_ + sourceSize_ / 8 + 4096);
     out += lead;
     Writer writer(*this, out);
     writer.Group(prologue);

@@ -3,6 +3,7 @@
 
 #include <stdlib.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -57,6 +58,19 @@ inline std::string Dxf(std::initializer_list<std::pair<int, std::string_view>> t
         text += '\n';
     }
     return text;
+}
+
+// Runs a shell command of the test's own making; returns its exit status and standard output.
+inline std::pair<int, std::string> RunCommand(const std::string& command) {
+    std::string output;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return {-1, output};
+    char buffer[4096];
+    std::size_t count = 0;
+    while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        output.append(buffer, count);
+    return {::pclose(pipe), output};
 }
 
 }  // namespace dxf::test
