@@ -27,9 +27,10 @@ inline bool IsInsideCount(long long halves) {
 Triangulation TriangulatePlain(std::span<const geom::TAcadPoint> boundary, double viewSize,
                                const DiagonalSink& onDiagonal);
 
-// The same procedure with the same results, with cached angles, a tip tree and edge grids.
-// Returns false without calling onDiagonal when it cannot vouch for identical results (coordinates
-// not finite or too large, a ray that is not finite); the caller then runs TriangulatePlain.
+// The same procedure with the same results, with cached angles, a tip tree and edge indexes:
+// about O(n log n) plus the edges near each diagonal tried. Returns false without calling
+// onDiagonal for input it leaves to TriangulatePlain: fewer than 4 vertices, coordinates not
+// finite or beyond 1e12, a ray that is not finite.
 bool TriangulateIndexed(std::span<const geom::TAcadPoint> boundary, double viewSize,
                         const DiagonalSink& onDiagonal, Triangulation& result);
 

@@ -45,14 +45,17 @@ constexpr long double kPiL = std::numbers::pi_v<long double>;
 // below; pairs closer to parallel are found by direction instead, wherever they lie.
 //
 // The vertical ray needs no direction lookup: its x difference is exactly 0, so the edge
-// parameter is a ratio of two x differences and the ray parameter is off by at most 6u*G/Ly.
-constexpr long double kNearParallel = 1e-9L;
+// parameter is a ratio of two x differences, off by a few roundoffs, and the crossing's place
+// along the ray is off by at most 6u*G.
+//
+// About 5e-10 with 80-bit long doubles, 1e-6 where long double is double.
+constexpr long double kNearParallel = 1e10L * kUnitRoundoff;
 constexpr long double kDirectionWindow = 2 * kNearParallel;  // measured on computed directions
 
 long double CrossingSlack(long double boxDiagonal, long double magnitude, std::size_t vertices) {
-    // 1e-8 * G is over seven times 6u*G/kNearParallel; the rest covers rounding in the index,
-    // which works in doubles and, along a segment, on slopes up to the vertex count.
-    static_assert(6 * kUnitRoundoff / kNearParallel * 7 < 1e-8L);
+    // 1e-8 * G is over twice 6u*G/kNearParallel; the rest covers rounding in the index, which
+    // works in doubles and, along a segment, on slopes up to the vertex count.
+    static_assert(6 * kUnitRoundoff / kNearParallel * 2 < 1e-8L);
     return 1e-8L * (1 + boxDiagonal + magnitude) + 1e-15L * vertices * boxDiagonal;
 }
 
