@@ -400,6 +400,7 @@ struct DifferentialCase {
     int minVertices, maxVertices;
     double viewSizeFactor;  // times the radius
     int seeds;
+    int minComplete;  // divisions that must succeed, so that the row tests more than failures
 };
 
 // A row of n / 2 - 1 columns of random whole heights on a common base: axis-parallel edges,
@@ -422,42 +423,33 @@ std::vector<TAcadPoint> MakePolygon(Shape shape, int n, std::mt19937& rng) {
     }
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     const double radius = 50;
-    const double wobble = unit(rng) * 6;
+    const double phase = unit(rng) * 6;
     std::vector<double> angles(n);
     for (double& a : angles) {
         a = unit(rng) * 2 * std::numbers::pi;
     }
     std::sort(angles.begin(), angles.end());
+    const auto snap = [](long double v) { return std::round(v / 5) * 5; };
     std::vector<TAcadPoint> polygon;
-    for (int i = 0; i < n; ++i) {
-        double r = radius * (0.35 + 0.65 * unit(rng));
-        if (shape == Shape::kWobble) {
-            r = radius * (1 + 0.3 * std::sin(3 * angles[i] + wobble) +
-                          0.1 * std::sin(5 * angles[i] + 2 * wobble));
+    for (const double angle : angles) {
+        const double r = shape == Shape::kWobble ? radius * (1 + 0.3 * std::sin(3 * angle + phase) +
+                                                             0.1 * std::sin(5 * angle + phase))
+                                                 : radius * (0.35 + 0.65 * unit(rng));
+        // z differs from vertex to vertex, to see it carried along.
+        TAcadPoint p = P(r * std::cos(angle), r * std::sin(angle), unit(rng));
+        if (shape == Shape::kGridStar || shape == Shape::kNoisyGridStar) {
+            p.x = snap(p.x);
+            p.y = snap(p.y);
         }
-        TAcadPoint p = P(r * std::cos(angles[i]), r * std::sin(angles[i]), unit(rng));
-        switch (shape) {
-            case Shape::kStar:
-            case Shape::kWobble:
-                break;
-            case Shape::kGridStar:
-                p.x = std::round(p.x / 5) * 5;
-                p.y = std::round(p.y / 5) * 5;
-                break;
-            case Shape::kNoisyGridStar:
-                p.x = std::round(p.x / 5) * 5 + (unit(rng) - 0.5) * 1e-11;
-                p.y = std::round(p.y / 5) * 5 + (unit(rng) - 0.5) * 1e-11;
-                break;
-            case Shape::kDoubledStar:
-                break;
-            case Shape::kScribble:
-                p = P((unit(rng) - 0.5) * 2 * radius, (unit(rng) - 0.5) * 2 * radius);
-                break;
-            case Shape::kGridScribble:
-                p = P(std::floor(unit(rng) * 6) * 10, std::floor(unit(rng) * 6) * 10);
-                break;
-            case Shape::kSkyline:
-                break;
+        if (shape == Shape::kNoisyGridStar) {
+            p.x += (unit(rng) - 0.5) * 1e-11;
+            p.y += (unit(rng) - 0.5) * 1e-11;
+        }
+        if (shape == Shape::kScribble) {
+            p = P((unit(rng) - 0.5) * 2 * radius, (unit(rng) - 0.5) * 2 * radius);
+        }
+        if (shape == Shape::kGridScribble) {
+            p = P(std::floor(unit(rng) * 6) * 10, std::floor(unit(rng) * 6) * 10);
         }
         polygon.push_back(p);
         if (shape == Shape::kDoubledStar && unit(rng) < 0.3) {
@@ -468,18 +460,18 @@ std::vector<TAcadPoint> MakePolygon(Shape shape, int n, std::mt19937& rng) {
 }
 
 const DifferentialCase kDifferentialCases[] = {
-    {"Star", Shape::kStar, 4, 40, 2.0, 150},
-    {"StarShortRay", Shape::kStar, 4, 40, 0.08, 60},
-    {"GridStar", Shape::kGridStar, 4, 60, 2.0, 150},
-    {"NoisyGridStar", Shape::kNoisyGridStar, 4, 60, 2.0, 150},
-    {"DoubledStar", Shape::kDoubledStar, 4, 30, 2.0, 100},
-    {"Scribble", Shape::kScribble, 4, 12, 2.0, 100},
-    {"GridScribble", Shape::kGridScribble, 4, 12, 2.0, 100},
-    {"Skyline", Shape::kSkyline, 6, 60, 2.0, 100},
-    {"Wobble", Shape::kWobble, 20, 80, 2.0, 40},
-    {"LargeWobble", Shape::kWobble, 300, 400, 2.0, 2},
-    {"LargeStar", Shape::kStar, 300, 400, 2.0, 2},
-    {"LargeGridStar", Shape::kGridStar, 300, 400, 2.0, 2},
+    {"Star", Shape::kStar, 4, 40, 2.0, 150, 100},
+    {"StarShortRay", Shape::kStar, 4, 40, 0.08, 60, 5},
+    {"GridStar", Shape::kGridStar, 4, 60, 2.0, 150, 15},
+    {"NoisyGridStar", Shape::kNoisyGridStar, 4, 60, 2.0, 150, 15},
+    {"DoubledStar", Shape::kDoubledStar, 4, 30, 2.0, 100, 10},
+    {"Scribble", Shape::kScribble, 4, 12, 2.0, 100, 5},
+    {"GridScribble", Shape::kGridScribble, 4, 12, 2.0, 100, 5},
+    {"Skyline", Shape::kSkyline, 6, 60, 2.0, 100, 10},
+    {"Wobble", Shape::kWobble, 20, 80, 2.0, 40, 40},
+    {"LargeWobble", Shape::kWobble, 300, 400, 2.0, 2, 2},
+    {"LargeStar", Shape::kStar, 300, 400, 2.0, 2, 0},
+    {"LargeGridStar", Shape::kGridStar, 300, 400, 2.0, 2, 0},
 };
 
 class EngineAgreement : public testing::TestWithParam<DifferentialCase> {};
@@ -502,8 +494,7 @@ TEST_P(EngineAgreement, IndexedEngineMatchesPlainExactly) {
         ASSERT_EQ(indexed.triangles, plain.triangles);
         complete += plain.ok;
     }
-    // Keep the cases meaningful: a generator whose polygons all fail would test little.
-    RecordProperty("complete", complete);
+    EXPECT_GE(complete, c.minComplete);
 }
 
 INSTANTIATE_TEST_SUITE_P(Triangulate, EngineAgreement, testing::ValuesIn(kDifferentialCases),
