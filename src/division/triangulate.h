@@ -30,7 +30,8 @@ struct Triangulation {
 
 // Divides the polygon of the first nVert entries of boundary (either orientation, closing edge
 // implied) into triangles. The ray of the inside test is 10 * viewSize long, so viewSize must
-// cover the polygon. Diagonals handed to onDiagonal before a failure stay handed out.
+// cover the polygon. Diagonals handed to onDiagonal before a failure stay handed out; an
+// exception from onDiagonal ends the division and reaches the caller.
 Triangulation TriangulatePolygon(std::span<const geom::TAcadPoint> boundary, int nVert,
                                  double viewSize, const DiagonalSink& onDiagonal = {});
 

@@ -434,6 +434,7 @@ IndexedEarCutter::IndexedEarCutter(std::span<const TAcadPoint> boundary, double 
 
 Triangulation IndexedEarCutter::Run(const DiagonalSink& onDiagonal) {
     Triangulation result;
+    result.triangles.reserve(nVert_ - 2);
     const long long passCap = 4LL * nVert_;
     while (nWork_ != 3 && result.passes != passCap) {
         Pass(onDiagonal, result);

@@ -10,6 +10,7 @@
 #include <numbers>
 #include <ostream>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -197,6 +198,18 @@ TEST(TriangulatePolygon, CarriesEachVertexZIntoItsTriangles) {
     ASSERT_TRUE(t.ok);
     EXPECT_EQ(t.triangles, (std::vector<TAcadTriangle>{{square[3], square[0], square[1]},
                                                        {square[1], square[2], square[3]}}));
+}
+
+TEST(TriangulatePolygon, StopsWhenTheDiagonalSinkThrows) {
+    std::vector<TAcadLine> drawn;
+    const DiagonalSink sink = [&](const TAcadPoint& from, const TAcadPoint& to) {
+        if (drawn.size() == 1) {
+            throw std::runtime_error("line refused");
+        }
+        drawn.push_back({from, to});
+    };
+    EXPECT_THROW(TriangulatePolygon(kLShape, 6, 100, sink), std::runtime_error);
+    EXPECT_EQ(drawn, (std::vector<TAcadLine>{{P(0, 0), P(20, 10)}}));
 }
 
 // ---- Plane tests -----------------------------------------------------------------------------
