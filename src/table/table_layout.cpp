@@ -16,6 +16,11 @@ const char* MethodName(AreaMethod method) {
     return method == AreaMethod::Heron ? "ﾍﾛﾝ" : "三斜";
 }
 
+// The caption of the widths field the method reads.
+const char* WidthsCaption(AreaMethod method) {
+    return method == AreaMethod::Heron ? "幅1" : "幅2";
+}
+
 std::string_view HeaderOf(AreaMethod method) {
     return method == AreaMethod::Heron ? kHeronHeader : kBaseHeightHeader;
 }
@@ -107,9 +112,9 @@ TableSettings ReadTableSettings(const cad::Palette& palette) {
     SplitCommaFields(HeaderOf(settings.method), names);
     if (fields.size() != names.size()) {
         char message[160];
-        std::snprintf(message, sizeof message,
-                      "the column widths give %zu columns; the %s table has %zu: ", fields.size(),
-                      MethodName(settings.method), names.size());
+        std::snprintf(message, sizeof message, "%s gives %zu column widths; the %s table has %zu: ",
+                      WidthsCaption(settings.method), fields.size(), MethodName(settings.method),
+                      names.size());
         throw TableError(message + ("\"" + widthsText + "\""));
     }
     for (const std::string& field : fields) {

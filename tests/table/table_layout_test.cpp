@@ -364,7 +364,7 @@ TEST(ReadTableSettings, NamesTheWidthsAndTheColumnsInItsRefusal) {
         FAIL() << "accepted four widths for five columns";
     } catch (const TableError& e) {
         EXPECT_STREQ(e.what(),
-                     "the column widths give 4 columns; the ﾍﾛﾝ table has 5: "
+                     "幅1 gives 4 column widths; the ﾍﾛﾝ table has 5: "
                      "\"1500,3000,3000,4500\"");
     }
 }
