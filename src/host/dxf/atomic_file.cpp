@@ -100,11 +100,13 @@ std::string ReadFile(const fs::path& path) {
         Fail("read", path, std::strerror(errno));
     if (S_ISDIR(info.st_mode))
         Fail("read", path, std::strerror(EISDIR));
-    if (S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) > kMaxFileSize)
+    // A device or pipe could feed bytes without end.
+    if (!S_ISREG(info.st_mode))
+        Fail("read", path, "not a regular file");
+    if (static_cast<std::uint64_t>(info.st_size) > kMaxFileSize)
         Fail("read", path, "file too large");
     std::string bytes;
-    if (S_ISREG(info.st_mode))
-        bytes.reserve(static_cast<std::size_t>(info.st_size));
+    bytes.reserve(static_cast<std::size_t>(info.st_size));
     char buffer[1 << 16];
     for (;;) {
         const ssize_t count = ::read(fd.Get(), buffer, sizeof buffer);
@@ -162,6 +164,10 @@ void WriteFileAtomically(const fs::path& path, std::string_view bytes) {
     const mode_t mode = exists ? (info.st_mode & 07777) : (0666 & ~CurrentUmask());
     if (::fchmod(fd.Get(), mode) != 0)
         Fail("save", path, std::strerror(errno));
+    // Keeps the owner when root saves someone else's drawing; others cannot, and need not.
+    if (exists && (info.st_uid != ::geteuid() || info.st_gid != ::getegid())) {
+        [[maybe_unused]] const int ignored = ::fchown(fd.Get(), info.st_uid, info.st_gid);
+    }
     WriteAll(fd.Get(), bytes, path);
     if (::fsync(fd.Get()) != 0)
         Fail("save", path, std::strerror(errno));

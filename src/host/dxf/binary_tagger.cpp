@@ -74,8 +74,10 @@ bool IsBinaryDxf(std::string_view bytes) {
 }
 
 BinaryTagger::BinaryTagger(std::string_view data) : TagReader(true), data_(data) {
-    // The first tag is (0, SECTION): two zero bytes before "SECTION" mean two-byte codes.
-    if (data_.size() > pos_ + 1 && data_[pos_] == 0 && data_[pos_ + 1] != 0)
+    // The first tag is (0, SECTION), or a 999 comment: one zero byte before "SECTION", or the
+    // 255 that escapes a one-byte code, mean R12's one-byte codes.
+    const std::string_view head = data_.substr(pos_, 2);
+    if (head.size() == 2 && ((head[0] == 0 && head[1] != 0) || head[0] == '\xff'))
         wideCodes_ = false;
 }
 

@@ -154,6 +154,12 @@ TEST(Load, MissingFileSaysWhy) {
     }
     test::ScratchDir scratch;
     EXPECT_THROW(Document::Load(scratch.Path()), Error);
+    try {
+        Document::Load("/dev/zero");
+        FAIL() << "loaded";
+    } catch (const Error& error) {
+        EXPECT_STREQ(error.what(), "cannot read '/dev/zero': not a regular file");
+    }
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 // Malformed input gets one error naming its line; odd but valid layouts come back byte for byte.
 #include <gtest/gtest.h>
 
+#include <bit>
+
 #include "host/dxf/document.h"
 #include "host/dxf/error.h"
+#include "host/dxf/tagger.h"
 #include "test_support.h"
 
 namespace dxf {
@@ -186,6 +189,50 @@ TEST(Layout, ValuesThatWouldBreakTheFileAreRefused) {
     EXPECT_THROW(Tag(70, "1.5"), Error);
     EXPECT_THROW(Tag(2000, "x"), Error);
     EXPECT_EQ(tag.Value(), "text");
+}
+
+// R12 binary files use one-byte group codes, 255 escaping to a two-byte code.
+TEST(Binary, R12OneByteCodesRoundTripAndEdit) {
+    std::string bytes(kBinarySentinel);
+    const auto text = [&bytes](int code, std::string_view value) {
+        if (code < 255) {
+            bytes += static_cast<char>(code);
+        } else {
+            bytes += '\xff';
+            bytes += static_cast<char>(code & 0xff);
+            bytes += static_cast<char>(code >> 8);
+        }
+        bytes += value;
+        bytes += '\0';
+    };
+    const auto real = [&bytes](int code, double value) {
+        bytes += static_cast<char>(code);
+        const auto bits = std::bit_cast<std::uint64_t>(value);
+        for (int i = 0; i < 8; ++i)
+            bytes += static_cast<char>((bits >> (8 * i)) & 0xff);
+    };
+    text(0, "SECTION"), text(2, "HEADER"), text(9, "$ACADVER"), text(1, "AC1009");
+    text(0, "ENDSEC"), text(0, "SECTION"), text(2, "ENTITIES");
+    text(0, "LINE"), text(8, "0"), real(10, 1.5), real(20, -2.0), real(11, 3.0), real(21, 4.0);
+    text(1001, "KORVO"), text(1000, "side");
+    text(0, "ENDSEC"), text(0, "EOF");
+
+    Document document = Document::Parse(bytes);
+    EXPECT_EQ(document.format, Format::Binary);
+    EXPECT_FALSE(document.wideCodes);
+    EXPECT_EQ(document.Serialize(), bytes);
+    TagGroup& line = document.Entities().at(0).group;
+    EXPECT_EQ(line.Find(10)->Double(), 1.5);
+    EXPECT_EQ(line.Find(20)->Double(), -2.0);
+    ASSERT_TRUE(line.FindXData("KORVO").has_value());
+
+    line.Set(11, "30.25");
+    line.Set(1000, "base");
+    const Document again = Document::Parse(document.Serialize());
+    const TagGroup& reread = again.FindSection("ENTITIES")->entities.at(0).group;
+    EXPECT_EQ(reread.Find(11)->Double(), 30.25);
+    EXPECT_EQ(reread.Get(1000), "base");
+    EXPECT_EQ(reread.Find(21)->Double(), 4.0);
 }
 
 }  // namespace
