@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "host/command_line.h"
 #include "host/names.h"
@@ -185,7 +186,52 @@ void Editor::SendCommand(std::string_view text) {
 }
 
 void Editor::TypeCharacters(std::string_view text) {
+    if (waiting_ > 0 && text.find_first_of("\x03\x1b") != std::string_view::npos) {
+        input_->Interrupt();
+    }
     commandLine_->Type(text);
+}
+
+void Editor::TypeUtf16(std::u16string_view units) {
+    std::string utf8;
+    const auto append = [&](char32_t cp) {
+        if (cp < 0x80) {
+            utf8 += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            utf8 += static_cast<char>(0xC0 | (cp >> 6));
+            utf8 += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            utf8 += static_cast<char>(0xE0 | (cp >> 12));
+            utf8 += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            utf8 += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            utf8 += static_cast<char>(0xF0 | (cp >> 18));
+            utf8 += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            utf8 += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            utf8 += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    };
+    for (char16_t unit : units) {
+        const bool high = unit >= 0xD800 && unit <= 0xDBFF;
+        const bool low = unit >= 0xDC00 && unit <= 0xDFFF;
+        if (pendingHighSurrogate_ != 0) {
+            const char16_t pending = std::exchange(pendingHighSurrogate_, char16_t{0});
+            if (low) {
+                append(0x10000 + ((static_cast<char32_t>(pending) - 0xD800) << 10) +
+                       (static_cast<char32_t>(unit) - 0xDC00));
+                continue;
+            }
+            append(0xFFFD);
+        }
+        if (high) {
+            pendingHighSurrogate_ = unit;
+        } else {
+            append(low ? 0xFFFD : unit);
+        }
+    }
+    if (!utf8.empty()) {
+        TypeCharacters(utf8);
+    }
 }
 
 bool Editor::IsQuiescent() const {

@@ -62,7 +62,11 @@ class Editor {
     // The command line: SendCommand runs the text and then asks the user input for whatever the
     // text left a command waiting for; typed characters only feed it (the window channel).
     void SendCommand(std::string_view text);
+    // UTF-8 text. A cancel character while a prompt waits also interrupts the user input.
     void TypeCharacters(std::string_view text);
+    // Characters as the window system delivers them, UTF-16 units one or more at a time; a
+    // surrogate pair may arrive split over two calls, a lone surrogate reads as U+FFFD.
+    void TypeUtf16(std::u16string_view units);
     // False while a command runs or waits, or a prompt waits for the user.
     bool IsQuiescent() const;
 
@@ -78,6 +82,7 @@ class Editor {
     std::unique_ptr<CommandLine> commandLine_;
     std::vector<ObjectId> previous_;
     int waiting_ = 0;
+    char16_t pendingHighSurrogate_ = 0;
 };
 
 }  // namespace host

@@ -64,6 +64,9 @@ class UserInput {
     virtual InputAnswer Ask(const InputRequest& request) = 0;
     // A line for the command-line display (Utility.Prompt, command messages).
     virtual void Message(const std::string& text) = 0;
+    // A cancel character arrived while Ask waits (another operation starting): an interactive
+    // input ends its wait and answers Esc.
+    virtual void Interrupt() {}
 };
 
 // Answers from a queue, in order; an empty queue answers Esc, as a user who walked away would be

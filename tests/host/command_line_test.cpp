@@ -235,6 +235,50 @@ TEST(CommandLine, NotQuiescentWhileACommandWaits) {
     EXPECT_TRUE(app->GetAcadState().IsQuiescent);
 }
 
+TEST(CommandLine, Utf16UnitsTypedOneByOneWithASplitSurrogatePair) {
+    HostFixture f;
+    f.drawing->AddLayer("\xF0\xA0\xAE\xB7\xE7\x95\xAA");  // U+20BB7 and 番
+    for (char16_t unit : std::u16string(u"\x1b_CLAYER \xD842\xDFB7\x756A\r")) {
+        f.editor().TypeUtf16(std::u16string(1, unit));
+    }
+    EXPECT_EQ(f.drawing->GetVariable("CLAYER"),
+              cad::Variant(std::string("\xF0\xA0\xAE\xB7\xE7\x95\xAA")));
+}
+
+// Another operation's cancel arrives through the window channel while a command waits: the
+// input is interrupted and the command ends, whatever the input then answers.
+class InterruptedInput : public ScriptedInput {
+  public:
+    Editor* editor = nullptr;
+    int interrupts = 0;
+    bool refusedCommand = false;
+    InputAnswer Ask(const InputRequest& request) override {
+        editor->TypeCharacters("\x03");
+        try {
+            editor->SendCommand("MOVE\r");
+        } catch (const cad::AutomationError&) {
+            refusedCommand = true;
+        }
+        return ScriptedInput::Ask(request);
+    }
+    void Interrupt() override { ++interrupts; }
+};
+
+TEST(CommandLine, CancelFromTheWindowChannelWhileACommandWaits) {
+    auto input = std::make_shared<InterruptedInput>();
+    auto drawing = std::make_shared<Drawing>();
+    auto app = MakeHostApplication(drawing, input);
+    input->editor = &app->Document()->editor();
+    app->ActiveDocument()->Blocks()->Add({0, 0, 0}, "Korvo_1");
+    input->Point(5, 5);
+    app->ActiveDocument()->SendCommand(kInsertTable);
+    EXPECT_EQ(input->interrupts, 1);
+    EXPECT_EQ(drawing->LastEntity(), 0);
+    EXPECT_TRUE(app->GetAcadState().IsQuiescent);
+    // The command line is busy meanwhile: a command sent from inside the prompt is refused.
+    EXPECT_TRUE(input->refusedCommand);
+}
+
 // A finder that answers one square and remembers what it was asked.
 class SquareFinder : public BoundaryFinder {
   public:
