@@ -10,6 +10,7 @@
 #include "cad/document_helpers.h"
 #include "cad/guards.h"
 #include "cad/operation_frame.h"
+#include "cad/wait.h"
 #include "geom/geometry.h"
 
 namespace tools {
@@ -108,7 +109,7 @@ class LeaderDimensionVariables {
 void TieToOldPlace(cad::CadSession& session, cad::Palette& palette, cad::Document& document,
                    const SelectedMark& mark) {
     document.SendCommand(MoveCommandLine(mark.centre));
-    WaitUntilQuiescent(*session.CadApp, palette);
+    cad::WaitForQuiescent(*session.CadApp, palette, kQuiescentPollMilliseconds);
 
     const geom::TAcadPoint moved =
         annotate::ToAcadPoint(cad::VariantToPoint(document.GetVariable("LASTPOINT")));
@@ -137,7 +138,7 @@ void TieToOldPlace(cad::CadSession& session, cad::Palette& palette, cad::Documen
     // DIMASZ is scaled by DIMSCALE when drawn; the arrow is to have the typed size.
     variables.Set(arrowSize / dimScale);
     document.SendCommand(LeaderCommandLine(mark.centre, edge));
-    WaitUntilQuiescent(*session.CadApp, palette);
+    cad::WaitForQuiescent(*session.CadApp, palette, kQuiescentPollMilliseconds);
     variables.Restore();
 }
 
@@ -161,13 +162,6 @@ std::string MoveCommandLine(const cad::Point3& oldCentre) {
 std::string LeaderCommandLine(const cad::Point3& oldCentre, const cad::Point3& edge) {
     return "_LEADER " + Fixed(oldCentre.x, 4) + "," + Fixed(oldCentre.y, 4) + " " +
            Fixed(edge.x, 4) + "," + Fixed(edge.y, 4) + "\r\r\r" + "N ";
-}
-
-void WaitUntilQuiescent(cad::Application& application, cad::Palette& palette) {
-    do {
-        palette.Sleep(kQuiescentPollMilliseconds);
-        palette.ProcessEvents();
-    } while (!application.GetAcadState().IsQuiescent);
 }
 
 void Button5Click(cad::CadSession& session, cad::Palette& palette) {

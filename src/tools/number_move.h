@@ -19,13 +19,10 @@ std::string MoveCommandLine(const cad::Point3& oldCentre);
 // end it without annotation.
 std::string LeaderCommandLine(const cad::Point3& oldCentre, const cad::Point3& edge);
 
-// Returns once the CAD program is idle, asking every kQuiescentPollMilliseconds and keeping the
-// palette's own windows responsive meanwhile (the embedded host runs its command from them).
-void WaitUntilQuiescent(cad::Application& application, cad::Palette& palette);
-
 // Lets the user select one text and one circle, moves them and draws the leader or line. A wrong
 // selection or an error while selecting ends silently; errors of the move and after reach the
-// error box. DIMASZ and DIMLDRBLK are set back on every way out.
+// error box. The palette's windows stay responsive while the CAD program runs the move and the
+// leader. DIMASZ and DIMLDRBLK are set back on every way out.
 void Button5Click(cad::CadSession& session, cad::Palette& palette);
 
 }  // namespace tools
