@@ -45,11 +45,14 @@ class GroupReader {
         if (!hasPending_)
             return std::nullopt;
         TagGroup group;
-        // Most records have fewer tags; growing from one would reallocate five times.
+        // Most records have fewer tags; growing from one would reallocate five times. The
+        // spare room goes back: tags are most of a document's memory.
         group.tags.reserve(16);
         group.tags.push_back(std::move(pending_));
         while ((hasPending_ = tags_.Next(pending_)) && pending_.Code() != 0)
             group.tags.push_back(std::move(pending_));
+        if (group.tags.capacity() - group.tags.size() > 2)
+            group.tags.shrink_to_fit();
         return group;
     }
 
