@@ -42,12 +42,14 @@ std::int64_t HighestNumberAfter(const Collection& collection, std::string_view p
     return highest;
 }
 
+// Returns the owning pointer: a host may hand out a fresh collection object on every call, so a
+// bare reference to the temporary would dangle.
 template <class T>
-T& Required(const std::shared_ptr<T>& object, const char* what) {
+std::shared_ptr<T> Required(std::shared_ptr<T> object, const char* what) {
     if (!object) {
         throw AutomationError(std::string("the document has no ") + what);
     }
-    return *object;
+    return object;
 }
 
 }  // namespace
@@ -62,7 +64,8 @@ AngleSettings ReadAngleSettings(Document& document) {
 }
 
 bool EnsureLayer(Document& document, const std::string& layerName, bool makeCurrent) {
-    Layers& layers = Required(document.Layers(), "layer collection");
+    const auto layersOwner = Required(document.Layers(), "layer collection");
+    Layers& layers = *layersOwner;
     bool found = false;
     const int count = layers.Count();
     for (int i = 0; i < count && !found; ++i) {
@@ -78,16 +81,18 @@ bool EnsureLayer(Document& document, const std::string& layerName, bool makeCurr
 }
 
 NumberedBlock AddNumberedBlock(Document& document, const std::string& prefix) {
-    Blocks& blocks = Required(document.Blocks(), "block collection");
+    const auto blocksOwner = Required(document.Blocks(), "block collection");
+    Blocks& blocks = *blocksOwner;
     const std::int64_t next = HighestNumberAfter(blocks, AsciiUpper(prefix)) + 1;
     NumberedBlock added;
     added.block = blocks.Add(Point3{}, prefix + std::to_string(next));
-    added.name = Required(added.block, "new block").Name();
+    added.name = Required(added.block, "new block")->Name();
     return added;
 }
 
 bool DeleteBlockByName(Document& document, std::string_view blockName) {
-    Blocks& blocks = Required(document.Blocks(), "block collection");
+    const auto blocksOwner = Required(document.Blocks(), "block collection");
+    Blocks& blocks = *blocksOwner;
     const int count = blocks.Count();
     for (int i = 0; i < count; ++i) {
         const std::shared_ptr<Block> block = blocks.Item(i);
@@ -105,7 +110,8 @@ bool DeleteBlockByName(Document& document, std::string_view blockName) {
 
 SelectionSetGuard NewTempSelectionSet(Document& document) {
     static constexpr std::string_view kStem = "SSTEMP_";  // "ssTemp_" upper-cased
-    SelectionSets& sets = Required(document.SelectionSets(), "selection set collection");
+    const auto setsOwner = Required(document.SelectionSets(), "selection set collection");
+    SelectionSets& sets = *setsOwner;
     const std::int64_t next = HighestNumberAfter(sets, kStem) + 1;
     return SelectionSetGuard(sets.Add(std::string(kStem) + std::to_string(next)));
 }
