@@ -9,12 +9,12 @@
 namespace dxf {
 
 // A DXF failure. Parse errors name where they happened ("line 123: ..." for ASCII files,
-// "byte 456: ..." for binary ones); line() is the ASCII line number, or 0 when there is none.
+// "byte 456: ..." for binary ones); Line() is the ASCII line number, or 0 when there is none.
 class Error : public std::runtime_error {
   public:
     explicit Error(const std::string& message, std::size_t line = 0)
         : std::runtime_error(message), line_(line) {}
-    std::size_t line() const { return line_; }
+    std::size_t Line() const { return line_; }
 
   private:
     std::size_t line_;

@@ -87,7 +87,7 @@ TEST(Malformed, ErrorCarriesTheLineNumber) {
         Document::Parse(kHeader + "zz\n");
         FAIL() << "parsed";
     } catch (const Error& error) {
-        EXPECT_EQ(error.line(), 11u);
+        EXPECT_EQ(error.Line(), 11u);
     }
 }
 
