@@ -1,5 +1,6 @@
 // Collections, blocks, layers, selection sets and the utility object of the automation adapter.
 #include <algorithm>
+#include <cmath>
 
 #include "host/automation_objects.h"
 #include "host/names.h"
@@ -21,6 +22,13 @@ const T& At(const std::vector<T>& items, int index) {
     return items[static_cast<std::size_t>(index)];
 }
 
+const cad::Point3& Finite(const cad::Point3& p) {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
+        throw cad::AutomationError("a point coordinate is not a finite number");
+    }
+    return p;
+}
+
 // Model space and block definitions share the way entities are added.
 template <class Interface>
 class ContainerObject : public Interface {
@@ -29,11 +37,12 @@ class ContainerObject : public Interface {
         : editor_(std::move(editor)), key_(key) {}
 
     std::shared_ptr<cad::Line> AddLine(const cad::Point3& start, const cad::Point3& end) override {
-        return Wrapped<cad::Line>(AddToBlock(*editor_, key_, LineData{start, end}));
+        return Wrapped<cad::Line>(AddToBlock(*editor_, key_, LineData{Finite(start), Finite(end)}));
     }
     std::shared_ptr<cad::Text> AddText(const std::string& text, const cad::Point3& insertion,
                                        double height) override {
-        if (!(height > 0.0)) {
+        Finite(insertion);
+        if (!(height > 0.0) || !std::isfinite(height)) {
             throw cad::AutomationError("a text height must be positive");
         }
         TextData data;
@@ -45,7 +54,8 @@ class ContainerObject : public Interface {
         return Wrapped<cad::Text>(AddToBlock(*editor_, key_, data));
     }
     std::shared_ptr<cad::Circle> AddCircle(const cad::Point3& center, double radius) override {
-        if (!(radius > 0.0)) {
+        Finite(center);
+        if (!(radius > 0.0) || !std::isfinite(radius)) {
             throw cad::AutomationError("a circle radius must be positive");
         }
         return Wrapped<cad::Circle>(AddToBlock(*editor_, key_, CircleData{center, radius}));

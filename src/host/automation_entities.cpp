@@ -25,6 +25,9 @@ Point3 ToWorld(const host::Entity& e, const Point3& p) {
 }
 
 Point3 ToOcs(const host::Entity& e, const Point3& p) {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
+        throw cad::AutomationError("a point coordinate is not a finite number");
+    }
     if (IsDefaultNormal(e.normal)) {
         return p;
     }
@@ -128,8 +131,9 @@ class TextObject : public EntityObject<cad::Text> {
     }
     int Alignment() const override { return AlignmentCode(Get<TextData>()); }
     void Alignment(int alignment) override {
-        Change<TextData>(
-            [&](host::Entity&, TextData& t) { SetAlignmentKeepingPlace(t, alignment); });
+        TextData probe = Get<TextData>();
+        SetAlignmentKeepingPlace(probe, alignment);  // refuses a code out of range, unchanged
+        Change<TextData>([&](host::Entity&, TextData& t) { t = std::move(probe); });
     }
     // A left-aligned text has no alignment point: it reads as the origin and cannot be set.
     cad::Point3 TextAlignmentPoint() const override {
@@ -137,12 +141,13 @@ class TextObject : public EntityObject<cad::Text> {
         return IsJustified(t) ? ToWorld(Live(), t.alignment) : cad::Point3{};
     }
     void TextAlignmentPoint(const cad::Point3& point) override {
-        Change<TextData>([&](host::Entity& e, TextData& t) {
-            if (!IsJustified(t)) {
-                throw cad::AutomationError(
-                    "TextAlignmentPoint is not applicable to a left-aligned text");
-            }
-            t.alignment = ToOcs(e, point);
+        if (!IsJustified(Get<TextData>())) {
+            throw cad::AutomationError(
+                "TextAlignmentPoint is not applicable to a left-aligned text");
+        }
+        const Point3 ocs = ToOcs(Live(), point);
+        Change<TextData>([&](host::Entity&, TextData& t) {
+            t.alignment = ocs;
             PlaceText(t);
         });
     }
@@ -151,17 +156,22 @@ class TextObject : public EntityObject<cad::Text> {
     }
     // Only left, aligned and fit texts are placed by their insertion point.
     void InsertionPoint(const cad::Point3& point) override {
-        Change<TextData>([&](host::Entity& e, TextData& t) {
-            if (IsJustified(t) && !SpansTwoPoints(t)) {
-                throw cad::AutomationError(
-                    "InsertionPoint is read-only for a text hung on its alignment point");
-            }
-            t.insertion = ToOcs(e, point);
+        const TextData& current = Get<TextData>();
+        if (IsJustified(current) && !SpansTwoPoints(current)) {
+            throw cad::AutomationError(
+                "InsertionPoint is read-only for a text hung on its alignment point");
+        }
+        const Point3 ocs = ToOcs(Live(), point);
+        Change<TextData>([&](host::Entity&, TextData& t) {
+            t.insertion = ocs;
             PlaceText(t);
         });
     }
     double Rotation() const override { return Get<TextData>().rotation; }
     void Rotation(double radians) override {
+        if (!std::isfinite(radians)) {
+            throw cad::AutomationError("a rotation must be a finite number");
+        }
         Change<TextData>([&](host::Entity&, TextData& t) {
             t.rotation = NormalizeAngle(radians);
             if (SpansTwoPoints(t)) {

@@ -107,7 +107,7 @@ void Drawing::IndexUpdate(const Entity& entity) const {
         index_->Insert(entity.id, EntityBounds(*this, entity));
     }
     if (index_->Size() > kRebuildFactor * indexBuiltSize_ + 1024 ||
-        index_->LargeCount() > 1024 + index_->Size() / 8) {
+        index_->LargeCount() > 2 * indexBuiltLarge_ + 1024) {
         index_.reset();
     }
 }
@@ -444,20 +444,33 @@ const SpatialIndex& Drawing::Index() const {
             all.Add(box);
         }
     }
-    // About one entity per cell for evenly spread drawings.
+    // About one entity per cell for evenly spread drawings, and cells no smaller than the
+    // typical entity, so that entities piled on one spot do not each span thousands of cells.
     double cell = 1.0;
     if (!all.IsEmpty()) {
+        double sizes = 0.0;
+        std::size_t counted = 0;
+        for (const auto& entry : boxes) {
+            const Box2& box = entry.second;
+            if (!box.IsEmpty() && std::isfinite(box.max.x - box.min.x) &&
+                std::isfinite(box.max.y - box.min.y)) {
+                sizes += std::max(box.max.x - box.min.x, box.max.y - box.min.y);
+                ++counted;
+            }
+        }
         const double span = std::max(all.max.x - all.min.x, all.max.y - all.min.y);
         const double magnitude = std::max({std::fabs(all.min.x), std::fabs(all.max.x),
                                            std::fabs(all.min.y), std::fabs(all.max.y)});
-        cell =
-            std::max(span / std::sqrt(static_cast<double>(boxes.size())), 1e-9 * (1.0 + magnitude));
+        cell = std::max({span / std::sqrt(static_cast<double>(boxes.size())),
+                         counted > 0 ? sizes / static_cast<double>(counted) : 0.0,
+                         1e-9 * (1.0 + magnitude)});
     }
     index_ = std::make_unique<SpatialIndex>(cell);
     for (const auto& [id, box] : boxes) {
         index_->Insert(id, box);
     }
     indexBuiltSize_ = boxes.size();
+    indexBuiltLarge_ = index_->LargeCount();
     return *index_;
 }
 

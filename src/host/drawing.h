@@ -129,6 +129,7 @@ class Drawing {
 
     mutable std::unique_ptr<SpatialIndex> index_;
     mutable std::size_t indexBuiltSize_ = 0;
+    mutable std::size_t indexBuiltLarge_ = 0;
     mutable std::map<BlockKey, Box2> blockBounds_;
     mutable std::set<BlockKey> boundsInProgress_;
     mutable Box2 extents_;

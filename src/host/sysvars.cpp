@@ -147,9 +147,14 @@ void SysVars::Set(std::string_view name, const cad::Variant& value) {
             case VarType::Text:
                 var.value = ToText(value);
                 break;
-            case VarType::Point:
-                var.value = ToPoint(value);
+            case VarType::Point: {
+                const cad::Point3 p = ToPoint(value);
+                if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
+                    throw cad::AutomationError("a coordinate is not a finite number");
+                }
+                var.value = p;
                 break;
+            }
         }
     } catch (const cad::AutomationError& e) {
         throw cad::AutomationError("cannot set " + upper + ": " + e.what());

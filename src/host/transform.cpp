@@ -123,6 +123,11 @@ bool InWorldCoordinates(const Geometry& g) {
 }  // namespace
 
 void TransformEntity(Entity& entity, const Xform& world, bool keepNormal) {
+    for (double v : {world.a, world.b, world.c, world.d, world.tx, world.ty, world.sz, world.tz}) {
+        if (!std::isfinite(v)) {
+            throw CannotTransform(entity, "the transform is not finite");
+        }
+    }
     Entity result = entity;
     Xform ocs = world;
     if (!InWorldCoordinates(entity.geometry)) {

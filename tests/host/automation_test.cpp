@@ -159,6 +159,27 @@ TEST(Text, PropertiesOfALengthLabel) {
     EXPECT_THROW(text->Alignment(15), cad::AutomationError);
 }
 
+// A refused change leaves an entity as a reader left it, so that it is written back untouched.
+TEST(Text, RefusedChangesLeaveAReadEntityUntouched) {
+    HostFixture f;
+    Entity read;
+    read.geometry = TextData{};
+    read.modified = false;
+    const ObjectId id = f.drawing->AddEntity(f.drawing->ModelSpace(), read);
+    const auto text = cad::As<cad::Text>(f.doc().ObjectIdToObject(id));
+    const double nan = std::nan("");
+    EXPECT_THROW(text->TextAlignmentPoint({1, 2, 0}), cad::AutomationError);
+    EXPECT_THROW(text->Alignment(-1), cad::AutomationError);
+    EXPECT_THROW(text->InsertionPoint({nan, 0, 0}), cad::AutomationError);
+    EXPECT_THROW(text->Rotation(nan), cad::AutomationError);
+    EXPECT_THROW(text->Layer("NOWHERE"), cad::AutomationError);
+    EXPECT_THROW(text->Rotate({0, 0, 0}, nan), cad::AutomationError);
+    EXPECT_FALSE(f.drawing->Get(id).modified);
+    EXPECT_THROW(f.doc().ModelSpace()->AddLine({0, 0, 0}, {nan, 0, 0}), cad::AutomationError);
+    EXPECT_THROW(f.doc().ModelSpace()->AddCircle({0, 0, 0}, 0.0), cad::AutomationError);
+    EXPECT_EQ(f.drawing->LastEntity(), id);
+}
+
 TEST(Entities, LayerMustExistAndErasedObjectsAreGone) {
     HostFixture f;
     f.doc().Layers()->Add("h_text");
