@@ -1,0 +1,155 @@
+// Triangles closed by three segments, found through a hash of segment ends.
+#include "division/segment_triangles.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "geom/geometry.h"
+
+namespace division {
+namespace {
+
+// Twice the tolerance: ends closer than the tolerance in x (or y) then fall into the same or
+// neighbouring cells, rounding of the quotient included.
+// In extended precision, as the coordinates are: the quotient's rounding stays far below a cell.
+constexpr long double kCellSize = 2 * static_cast<long double>(kEndTolerance);
+// Cell numbers are clamped here; clamping keeps neighbours neighbours, and coordinates this far
+// out meet only their own kind.
+constexpr long double kCellLimit = 4.0e18L;
+
+struct EndEntry {
+    std::int64_t cx = 0;
+    std::int64_t cy = 0;
+    int segment = 0;
+};
+
+bool Before(const EndEntry& l, const EndEntry& r) {
+    if (l.cx != r.cx) {
+        return l.cx < r.cx;
+    }
+    if (l.cy != r.cy) {
+        return l.cy < r.cy;
+    }
+    return l.segment < r.segment;
+}
+
+std::int64_t CellNumber(long double coordinate) {
+    const long double quotient = std::floor(coordinate / kCellSize);
+    return static_cast<std::int64_t>(std::clamp(quotient, -kCellLimit, kCellLimit));
+}
+
+bool Finite(const geom::TAcadPoint& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
+
+// The segments with an end near a point, by the cells around it.
+class EndIndex {
+  public:
+    explicit EndIndex(std::span<const geom::TAcadLine> segments) {
+        entries_.reserve(segments.size() * 2);
+        for (int s = 0; s < static_cast<int>(segments.size()); ++s) {
+            for (const geom::TAcadPoint& end : {segments[s].st, segments[s].ed}) {
+                // An end that is not finite meets nothing: every comparison with it fails.
+                if (Finite(end)) {
+                    entries_.push_back({CellNumber(end.x), CellNumber(end.y), s});
+                }
+            }
+        }
+        std::sort(entries_.begin(), entries_.end(), Before);
+    }
+
+    // Appends the segments above `after` with an end in the cells around p; repeats possible.
+    void Near(const geom::TAcadPoint& p, int after, std::vector<int>& out) const {
+        if (!Finite(p)) {
+            return;
+        }
+        const std::int64_t cx = CellNumber(p.x);
+        const std::int64_t cy = CellNumber(p.y);
+        for (std::int64_t x = cx - 1; x <= cx + 1; ++x) {
+            for (std::int64_t y = cy - 1; y <= cy + 1; ++y) {
+                auto it = std::lower_bound(entries_.begin(), entries_.end(),
+                                           EndEntry{x, y, after + 1}, Before);
+                for (; it != entries_.end() && it->cx == x && it->cy == y; ++it) {
+                    out.push_back(it->segment);
+                }
+            }
+        }
+    }
+
+  private:
+    std::vector<EndEntry> entries_;
+};
+
+void SortUnique(std::vector<int>& list) {
+    std::sort(list.begin(), list.end());
+    list.erase(std::unique(list.begin(), list.end()), list.end());
+}
+
+}  // namespace
+
+std::vector<geom::TAcadTriangle> FindSegmentTriangles(std::span<const geom::TAcadLine> segments) {
+    std::vector<geom::TAcadTriangle> triangles;
+    const int n = static_cast<int>(segments.size());
+    if (n < 3) {
+        return triangles;
+    }
+    const EndIndex index(segments);
+    const auto meet = [](const geom::TAcadPoint& a, const geom::TAcadPoint& b) {
+        return geom::PointDistance(a, b) < kEndTolerance;
+    };
+    std::vector<int> partners;
+    std::vector<int> closers;
+    for (int i = 0; i + 2 < n; ++i) {
+        const geom::TAcadPoint& p = segments[i].st;
+        const geom::TAcadPoint& q = segments[i].ed;
+        partners.clear();
+        index.Near(p, i, partners);
+        index.Near(q, i, partners);
+        SortUnique(partners);
+        for (int j : partners) {
+            if (j > n - 2) {
+                break;  // no segment is left to close the triangle
+            }
+            const geom::TAcadPoint& d = segments[j].st;
+            const geom::TAcadPoint& c = segments[j].ed;
+            bool found = false;
+            geom::TAcadTriangle corners;
+            if (meet(p, d)) {
+                found = true;
+                corners = {p, q, c};
+            }
+            if (meet(p, c)) {
+                found = true;
+                corners = {p, q, d};
+            }
+            if (meet(q, d)) {
+                found = true;
+                corners = {q, p, c};
+            }
+            if (meet(q, c)) {
+                found = true;
+                corners = {q, p, d};
+            }
+            if (!found) {
+                continue;
+            }
+            closers.clear();
+            index.Near(corners.p2, j, closers);
+            SortUnique(closers);
+            for (int k : closers) {
+                const geom::TAcadPoint& s = segments[k].st;
+                const geom::TAcadPoint& e = segments[k].ed;
+                if ((geom::SamePoint(corners.p2, s, kEndTolerance) &&
+                     geom::SamePoint(corners.p3, e, kEndTolerance)) ||
+                    (geom::SamePoint(corners.p2, e, kEndTolerance) &&
+                     geom::SamePoint(corners.p3, s, kEndTolerance))) {
+                    triangles.push_back(corners);
+                }
+            }
+        }
+    }
+    return triangles;
+}
+
+}  // namespace division

@@ -1,0 +1,34 @@
+// Noding: turns loose segments that overlap, cross, touch or nearly touch into a planar graph
+// whose edges meet only at shared nodes.
+#pragma once
+
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "host/geometry.h"
+
+namespace host::boundary {
+
+struct PlanarGraph {
+    // Node coordinates are relative to origin, so that the arithmetic on surveyed coordinates of
+    // six or seven digits keeps its precision near the pick.
+    Vec2 origin;
+    std::vector<Vec2> nodes;
+    // Undirected edges (u < v), each once, in ascending order.
+    std::vector<std::pair<int, int>> edges;
+    double tolerance = 0.0;
+};
+
+// The snapping distance for a set of segments: a billionth of the larger of their coordinates'
+// magnitude and their extent, so that it stays far below any drawn detail yet covers the rounding
+// of the coordinates themselves.
+double SnapTolerance(std::span<const Segment> segments);
+
+// Ends closer than tolerance become one node, an end within tolerance of another segment splits
+// it there, crossings split both segments, and overlapping collinear stretches become one edge.
+// Segments shorter than tolerance vanish. Runs in time about linear in the number of segments and
+// crossings: pairs are only tried within the cells of a grid the segments pass through.
+PlanarGraph NodeSegments(std::span<const Segment> segments, double tolerance);
+
+}  // namespace host::boundary
