@@ -123,6 +123,7 @@ class LayersObject : public cad::Layers {
         return std::make_shared<LayerObjectImpl>(At(editor_->drawing().Layers(), index).name);
     }
     std::shared_ptr<cad::LayerObject> Add(const std::string& name) override {
+        CheckSymbolName(name, "layer");
         return std::make_shared<LayerObjectImpl>(editor_->drawing().AddLayer(name).name);
     }
 

@@ -16,6 +16,14 @@ namespace {
 // An index rebuilt for every four-fold growth keeps its cells near one entity each.
 constexpr std::size_t kRebuildFactor = 4;
 
+// The model takes any name a file may hold (bound xref names carry '|', anonymous blocks '*');
+// the automation adapter checks the names a caller gives.
+void RequireName(const std::string& name, const char* what) {
+    if (name.empty()) {
+        throw cad::AutomationError(std::string("a ") + what + " name must not be empty");
+    }
+}
+
 cad::AutomationError Erased(ObjectId id) {
     return cad::AutomationError("object " + std::to_string(id) + " was erased");
 }
@@ -145,7 +153,7 @@ const LayerDef* Drawing::FindLayer(std::string_view name) const {
 }
 
 const LayerDef& Drawing::AddLayer(LayerDef layer) {
-    CheckSymbolName(layer.name, "layer");
+    RequireName(layer.name, "layer");
     if (const LayerDef* existing = FindLayer(layer.name)) {
         return *existing;
     }
@@ -205,9 +213,7 @@ BlockKey Drawing::AddBlock(std::string_view name, const Point3& base) {
 }
 
 BlockKey Drawing::AddBlock(BlockDef block) {
-    // Layout names begin with '*', which other names may not hold.
-    const bool layout = !block.name.empty() && block.name[0] == '*';
-    CheckSymbolName(layout ? std::string_view(block.name).substr(1) : block.name, "block");
+    RequireName(block.name, "block");
     if (const BlockDef* existing = FindBlock(block.name)) {
         return existing->key;
     }
@@ -284,7 +290,7 @@ const AppIdDef* Drawing::FindApp(std::string_view name) const {
 }
 
 const AppIdDef& Drawing::RegisterApp(AppIdDef app) {
-    CheckSymbolName(app.name, "application");
+    RequireName(app.name, "application");
     if (const AppIdDef* existing = FindApp(app.name)) {
         return *existing;
     }

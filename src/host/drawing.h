@@ -52,7 +52,8 @@ class Drawing {
     // Layers; names compare ignoring ASCII case.
     const std::vector<LayerDef>& Layers() const { return layers_; }
     const LayerDef* FindLayer(std::string_view name) const;
-    // Adds the layer, or returns the one of that name. Throws for an invalid name.
+    // Adds the layer, or returns the one of that name. Any non-empty name is taken, as files
+    // hold them; the automation adapter checks names callers give.
     const LayerDef& AddLayer(LayerDef layer);
     const LayerDef& AddLayer(std::string_view name);
     template <class Change>

@@ -197,6 +197,16 @@ TEST(Entities, LayerMustExistAndErasedObjectsAreGone) {
     EXPECT_EQ(f.doc().ModelSpace()->AddCircle({0, 0, 0}, 1)->Layer(), "h_text");
 }
 
+// Files hold names callers may not give: bound xref layers carry '|', anonymous blocks '*'.
+TEST(Names, TheModelTakesFileNamesTheInterfaceRefusesThem) {
+    HostFixture f;
+    EXPECT_EQ(f.drawing->AddLayer("SITE|WALLS").name, "SITE|WALLS");
+    EXPECT_NE(f.drawing->FindBlock(f.drawing->AddBlock("*U7", {})), nullptr);
+    EXPECT_THROW(f.doc().Layers()->Add("SITE|ROADS"), cad::AutomationError);
+    EXPECT_THROW(f.doc().Blocks()->Add({}, "*U8"), cad::AutomationError);
+    EXPECT_THROW(f.drawing->AddLayer(""), cad::AutomationError);
+}
+
 TEST(Blocks, ReferencedBlockCannotBeDeleted) {
     HostFixture f;
     auto blocks = f.doc().Blocks();
