@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -54,21 +55,10 @@ class RecordingDocument : public cad::Document {
 
     explicit RecordingDocument(std::shared_ptr<cad::Document> inner) : inner_(std::move(inner)) {}
 
-    // A CAD program hands out one collection object per document, and cad's document helpers
-    // rely on that (they keep a reference to the collection, not the object); the host makes a
-    // new one per call, so the first one is kept here.
-    std::shared_ptr<cad::ModelSpace> ModelSpace() override {
-        return Kept(modelSpace_, [&] { return inner_->ModelSpace(); });
-    }
-    std::shared_ptr<cad::Blocks> Blocks() override {
-        return Kept(blocks_, [&] { return inner_->Blocks(); });
-    }
-    std::shared_ptr<cad::Layers> Layers() override {
-        return Kept(layers_, [&] { return inner_->Layers(); });
-    }
-    std::shared_ptr<cad::SelectionSets> SelectionSets() override {
-        return Kept(selectionSets_, [&] { return inner_->SelectionSets(); });
-    }
+    std::shared_ptr<cad::ModelSpace> ModelSpace() override { return inner_->ModelSpace(); }
+    std::shared_ptr<cad::Blocks> Blocks() override { return inner_->Blocks(); }
+    std::shared_ptr<cad::Layers> Layers() override { return inner_->Layers(); }
+    std::shared_ptr<cad::SelectionSets> SelectionSets() override { return inner_->SelectionSets(); }
     // Fetched for every prompt: SNAPMODE then is what the user works with.
     std::shared_ptr<cad::Utility> Utility() override {
         snapModeAtPrompts.push_back(cad::VariantToInt(inner_->GetVariable("SNAPMODE")));
@@ -91,19 +81,7 @@ class RecordingDocument : public cad::Document {
     std::vector<int> snapModeAtPrompts;
 
   private:
-    template <class T, class Make>
-    static std::shared_ptr<T> Kept(std::shared_ptr<T>& kept, Make make) {
-        if (!kept) {
-            kept = make();
-        }
-        return kept;
-    }
-
     std::shared_ptr<cad::Document> inner_;
-    std::shared_ptr<cad::ModelSpace> modelSpace_;
-    std::shared_ptr<cad::Blocks> blocks_;
-    std::shared_ptr<cad::Layers> layers_;
-    std::shared_ptr<cad::SelectionSets> selectionSets_;
 };
 
 class RecordingApplication : public cad::Application {
@@ -182,7 +160,7 @@ class HostPlatform : public cad::CadPlatform {
     void SendCharacter(cad::WindowHandle target, char16_t unit) override {
         if (target == kCommandInput) {
             typed += unit;
-            editor_.TypeCharacters(Utf8(unit));
+            editor_.TypeUtf16(std::u16string_view(&unit, 1));
         }
     }
     bool IsCadRunning(const std::string&) override { return running; }
@@ -197,21 +175,6 @@ class HostPlatform : public cad::CadPlatform {
     static constexpr cad::WindowHandle kCommandPane = 4;
     static constexpr cad::WindowHandle kCommandEditPane = 5;
     static constexpr cad::WindowHandle kCommandInput = 6;
-
-    static std::string Utf8(char16_t unit) {
-        std::string out;
-        if (unit < 0x80) {
-            out += static_cast<char>(unit);
-        } else if (unit < 0x800) {
-            out += static_cast<char>(0xC0 | (unit >> 6));
-            out += static_cast<char>(0x80 | (unit & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (unit >> 12));
-            out += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (unit & 0x3F));
-        }
-        return out;
-    }
 
     std::shared_ptr<cad::Application> application_;
     host::Editor& editor_;
