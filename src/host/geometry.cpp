@@ -23,16 +23,20 @@ double PointSegmentDistance(Vec2 p, Vec2 a, Vec2 b) {
     return Length(p - (a + ab * t));
 }
 
-// Strictly opposite sides for both segments: a crossing through both interiors.
+// Strictly opposite sides for both segments: a crossing through both interiors. A side test
+// crosses a segment's direction with a point, so its tolerance is that segment's length times
+// the distance tolerance; a long probe must not blur the side of a short segment's end.
 bool ProperlyCross(Vec2 p1, Vec2 p2, Vec2 q1, Vec2 q2) {
     const double scale = std::max({Magnitude(p1), Magnitude(p2), Magnitude(q1), Magnitude(q2)});
-    const double eps = Tolerance(scale) * std::max(Length(p2 - p1), Length(q2 - q1));
+    const double distance = Tolerance(scale);
+    const double epsQ = distance * Length(q2 - q1);
+    const double epsP = distance * Length(p2 - p1);
     const double d1 = Cross(q2 - q1, p1 - q1);
     const double d2 = Cross(q2 - q1, p2 - q1);
     const double d3 = Cross(p2 - p1, q1 - p1);
     const double d4 = Cross(p2 - p1, q2 - p1);
-    return ((d1 > eps && d2 < -eps) || (d1 < -eps && d2 > eps)) &&
-           ((d3 > eps && d4 < -eps) || (d3 < -eps && d4 > eps));
+    return ((d1 > epsQ && d2 < -epsQ) || (d1 < -epsQ && d2 > epsQ)) &&
+           ((d3 > epsP && d4 < -epsP) || (d3 < -epsP && d4 > epsP));
 }
 
 bool SegmentsMeet(Vec2 p1, Vec2 p2, Vec2 q1, Vec2 q2) {

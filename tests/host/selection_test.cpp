@@ -118,6 +118,9 @@ const FenceCase kFences[] = {
     {"BentFenceThroughTheText", {{19, 12, 0}, {21, 12, 0}, {21, 10.5, 0}}, nullptr, 1},
     {"TouchingALineEnd", {{10, 0, 0}, {11, 1, 0}}, nullptr, 1},
     {"ParallelBetweenLines", {{0, 2, 0}, {10, 2, 0}}, nullptr, 0},
+    // The base-line tool's probe: far away down to just past a line.
+    {"FarProbeJustPastALine", {{5, 1e6, 0}, {5, -0.1, 0}}, "LINE", 2},
+    {"FarProbeStoppingShort", {{5, 1e6, 0}, {5, 0.1, 0}}, "LINE", 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Fences, FenceTest, ::testing::ValuesIn(kFences), testing::CaseName());
