@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 
 #include "geom/geometry.h"
 
@@ -98,15 +99,23 @@ std::vector<geom::TAcadTriangle> FindSegmentTriangles(std::span<const geom::TAca
     const auto meet = [](const geom::TAcadPoint& a, const geom::TAcadPoint& b) {
         return geom::PointDistance(a, b) < kEndTolerance;
     };
+    // The segments after i with an end near each end of i: the partners j, and, since the
+    // closing segment k must reach the other end of i, also every candidate k.
+    std::vector<int> nearStart;
+    std::vector<int> nearEnd;
     std::vector<int> partners;
-    std::vector<int> closers;
     for (int i = 0; i + 2 < n; ++i) {
         const geom::TAcadPoint& p = segments[i].st;
         const geom::TAcadPoint& q = segments[i].ed;
+        nearStart.clear();
+        nearEnd.clear();
+        index.Near(p, i, nearStart);
+        index.Near(q, i, nearEnd);
+        SortUnique(nearStart);
+        SortUnique(nearEnd);
         partners.clear();
-        index.Near(p, i, partners);
-        index.Near(q, i, partners);
-        SortUnique(partners);
+        std::set_union(nearStart.begin(), nearStart.end(), nearEnd.begin(), nearEnd.end(),
+                       std::back_inserter(partners));
         for (int j : partners) {
             if (j > n - 2) {
                 break;  // no segment is left to close the triangle
@@ -114,6 +123,7 @@ std::vector<geom::TAcadTriangle> FindSegmentTriangles(std::span<const geom::TAca
             const geom::TAcadPoint& d = segments[j].st;
             const geom::TAcadPoint& c = segments[j].ed;
             bool found = false;
+            bool closeAtStart = false;  // X2 is i's start
             geom::TAcadTriangle corners;
             if (meet(p, d)) {
                 found = true;
@@ -125,21 +135,22 @@ std::vector<geom::TAcadTriangle> FindSegmentTriangles(std::span<const geom::TAca
             }
             if (meet(q, d)) {
                 found = true;
+                closeAtStart = true;
                 corners = {q, p, c};
             }
             if (meet(q, c)) {
                 found = true;
+                closeAtStart = true;
                 corners = {q, p, d};
             }
             if (!found) {
                 continue;
             }
-            closers.clear();
-            index.Near(corners.p2, j, closers);
-            SortUnique(closers);
-            for (int k : closers) {
-                const geom::TAcadPoint& s = segments[k].st;
-                const geom::TAcadPoint& e = segments[k].ed;
+            const std::vector<int>& closers = closeAtStart ? nearStart : nearEnd;
+            for (auto k = std::upper_bound(closers.begin(), closers.end(), j); k != closers.end();
+                 ++k) {
+                const geom::TAcadPoint& s = segments[*k].st;
+                const geom::TAcadPoint& e = segments[*k].ed;
                 if ((geom::SamePoint(corners.p2, s, kEndTolerance) &&
                      geom::SamePoint(corners.p3, e, kEndTolerance)) ||
                     (geom::SamePoint(corners.p2, e, kEndTolerance) &&
