@@ -95,7 +95,7 @@ EntityFilter::EntityFilter(const cad::GroupData& filter) {
             throw cad::AutomationError("selection filter: the value of group code " +
                                        std::to_string(code) + " must be a text");
         }
-        tests_.emplace_back(code, *pattern);
+        tests_.emplace_back(code, WildcardPattern(*pattern));
     }
 }
 
@@ -103,16 +103,16 @@ bool EntityFilter::Accepts(const Entity& entity) const {
     for (const auto& [code, pattern] : tests_) {
         switch (code) {
             case 0:
-                if (!WildcardMatch(TypeName(entity), pattern))
+                if (!pattern.Matches(TypeName(entity)))
                     return false;
                 break;
             case 8:
-                if (!WildcardMatch(entity.layer, pattern))
+                if (!pattern.Matches(entity.layer))
                     return false;
                 break;
             default: {
                 const auto* insert = std::get_if<InsertData>(&entity.geometry);
-                if (insert == nullptr || !WildcardMatch(insert->block, pattern))
+                if (insert == nullptr || !pattern.Matches(insert->block))
                     return false;
                 break;
             }

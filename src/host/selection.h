@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/drawing.h"
+#include "host/wildcard.h"
 
 namespace host {
 
@@ -20,7 +21,7 @@ class EntityFilter {
     bool Accepts(const Entity& entity) const;
 
   private:
-    std::vector<std::pair<int, std::string>> tests_;
+    std::vector<std::pair<int, WildcardPattern>> tests_;
 };
 
 // Spatial selections look at model space; results are ids in drawing order.

@@ -186,14 +186,25 @@ bool MatchTokens(const std::vector<Token>& tokens, const std::u32string& text) {
 
 }  // namespace
 
-bool WildcardMatch(std::string_view text, std::string_view patterns) {
+struct WildcardPattern::Compiled {
+    std::vector<Pattern> patterns;
+};
+
+WildcardPattern::WildcardPattern(std::string_view patterns)
+    : compiled_(std::make_shared<const Compiled>(Compiled{Compile(patterns)})) {}
+
+bool WildcardPattern::Matches(std::string_view text) const {
     const std::u32string decoded = Decode(text);
-    for (const Pattern& pattern : Compile(patterns)) {
+    for (const Pattern& pattern : compiled_->patterns) {
         if (MatchTokens(pattern.tokens, decoded) != pattern.negated) {
             return true;
         }
     }
     return false;
+}
+
+bool WildcardMatch(std::string_view text, std::string_view patterns) {
+    return WildcardPattern(patterns).Matches(text);
 }
 
 }  // namespace host

@@ -1,6 +1,7 @@
 // The CAD program's wildcard patterns, as selection filters and table lookups use them.
 #pragma once
 
+#include <memory>
 #include <string_view>
 
 namespace host {
@@ -15,5 +16,16 @@ namespace host {
 // ASCII letters compare ignoring case, as entity type and table names do. An unclosed [ is a
 // literal bracket.
 bool WildcardMatch(std::string_view text, std::string_view patterns);
+
+// The same, compiled once for matching many texts (a selection filter over a drawing).
+class WildcardPattern {
+  public:
+    explicit WildcardPattern(std::string_view patterns);
+    bool Matches(std::string_view text) const;
+
+  private:
+    struct Compiled;
+    std::shared_ptr<const Compiled> compiled_;
+};
 
 }  // namespace host
