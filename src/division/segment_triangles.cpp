@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <iterator>
+#include <unordered_map>
 
 #include "geom/geometry.h"
 
@@ -58,6 +59,19 @@ class EndIndex {
             }
         }
         std::sort(entries_.begin(), entries_.end(), Before);
+        // One hash probe per cell: a binary search over all ends missed the cache at every step
+        // and took most of the time on large selections.
+        cells_.reserve(entries_.size());
+        for (std::size_t begin = 0; begin < entries_.size();) {
+            std::size_t end = begin + 1;
+            while (end < entries_.size() && entries_[end].cx == entries_[begin].cx &&
+                   entries_[end].cy == entries_[begin].cy) {
+                ++end;
+            }
+            cells_.emplace(Key(entries_[begin].cx, entries_[begin].cy),
+                           Range{static_cast<int>(begin), static_cast<int>(end)});
+            begin = end;
+        }
     }
 
     // Appends the segments above `after` with an end in the cells around p; repeats possible.
@@ -69,9 +83,16 @@ class EndIndex {
         const std::int64_t cy = CellNumber(p.y);
         for (std::int64_t x = cx - 1; x <= cx + 1; ++x) {
             for (std::int64_t y = cy - 1; y <= cy + 1; ++y) {
-                auto it = std::lower_bound(entries_.begin(), entries_.end(),
-                                           EndEntry{x, y, after + 1}, Before);
-                for (; it != entries_.end() && it->cx == x && it->cy == y; ++it) {
+                const auto cell = cells_.find(Key(x, y));
+                if (cell == cells_.end()) {
+                    continue;
+                }
+                const auto first = entries_.begin() + cell->second.begin;
+                const auto last = entries_.begin() + cell->second.end;
+                for (auto it = std::upper_bound(
+                         first, last, after,
+                         [](int value, const EndEntry&entry) { return value < entry.segment; });
+                     it != last; ++it) {
                     out.push_back(it->segment);
                 }
             }
@@ -79,7 +100,27 @@ class EndIndex {
     }
 
   private:
+    struct Range {
+        int begin = 0;
+        int end = 0;
+    };
+    // Cells are not packed into one word: clamped cell numbers may use all 64 bits.
+    struct CellKey {
+        std::int64_t x = 0;
+        std::int64_t y = 0;
+        friend bool operator==(const CellKey&, const CellKey&) = default;
+    };
+    struct CellHash {
+        std::size_t operator()(const CellKey& key) const {
+            std::uint64_t h = static_cast<std::uint64_t>(key.x) * 0x9E3779B97F4A7C15ULL;
+            h ^= static_cast<std::uint64_t>(key.y) + 0x7F4A7C159E3779B9ULL + (h << 6) + (h >> 2);
+            return static_cast<std::size_t>(h ^ (h >> 29));
+        }
+    };
+    static CellKey Key(std::int64_t x, std::int64_t y) { return {x, y}; }
+
     std::vector<EndEntry> entries_;
+    std::unordered_map<CellKey, Range, CellHash> cells_;
 };
 
 void SortUnique(std::vector<int>& list) {
@@ -96,8 +137,11 @@ std::vector<geom::TAcadTriangle> FindSegmentTriangles(std::span<const geom::TAca
         return triangles;
     }
     const EndIndex index(segments);
+    // Most pairs of ends tried are far apart; the coordinate test rejects them before the
+    // extended-precision distance, and never rejects a pair the distance would accept.
     const auto meet = [](const geom::TAcadPoint& a, const geom::TAcadPoint& b) {
-        return geom::PointDistance(a, b) < kEndTolerance;
+        return std::fabs(a.x - b.x) < kEndTolerance && std::fabs(a.y - b.y) < kEndTolerance &&
+               geom::PointDistance(a, b) < kEndTolerance;
     };
     // The segments after i with an end near each end of i: the partners j, and, since the
     // closing segment k must reach the other end of i, also every candidate k.

@@ -348,6 +348,51 @@ TEST(Boundary, EveryLotOfAParcelBlock) {
     EXPECT_EQ(finder.Builds(), 1);
 }
 
+// Street edges drawn as long lines over the lots' outer sides, crossing each other at the
+// junctions and running on into the next street, with lot sides broken into collinear pieces:
+// every lot still comes back as its four corners.
+TEST(Boundary, LotsUnderOverlappingStreetEdges) {
+    Sketch sketch;
+    constexpr int kBlocks = 3;
+    constexpr double kPitch = 60.0;  // two lots of 25 by 20 a block, streets of 10
+    for (int bx = 0; bx < kBlocks; ++bx) {
+        for (int by = 0; by < kBlocks; ++by) {
+            const double x = bx * kPitch;
+            const double y = by * kPitch;
+            sketch.Box(x, y, x + 25, y + 20);
+            // The second lot's bottom side in two pieces, the shared side drawn again.
+            sketch.Line(x + 25, y, x + 40, y);
+            sketch.Line(x + 40, y, x + 50, y);
+            sketch.Line(x + 50, y, x + 50, y + 20);
+            sketch.Line(x + 50, y + 20, x + 25, y + 20);
+            sketch.Line(x + 25, y + 20, x + 25, y);
+        }
+    }
+    for (int b = 0; b < kBlocks; ++b) {
+        sketch.Line(-10, b * kPitch, kBlocks * kPitch, b * kPitch);
+        sketch.Line(-10, b * kPitch + 20, kBlocks * kPitch, b * kPitch + 20);
+        sketch.Line(b * kPitch, -10, b * kPitch, kBlocks * kPitch);
+        sketch.Line(b * kPitch + 50, -10, b * kPitch + 50, kBlocks * kPitch);
+    }
+    sketch.Box(-10, -10, kBlocks * kPitch, kBlocks * kPitch);
+    RegionBoundaryFinder finder;
+    for (int bx = 0; bx < kBlocks; ++bx) {
+        for (int by = 0; by < kBlocks; ++by) {
+            for (int lot = 0; lot < 2; ++lot) {
+                const double x = bx * kPitch + lot * 25;
+                const double y = by * kPitch;
+                EXPECT_EQ(Find(finder, *sketch.drawing, {x + 5, y + 5}),
+                          (Points{{x, y}, {x + 25, y}, {x + 25, y + 20}, {x, y + 20}}))
+                    << bx << "," << by << "," << lot;
+            }
+        }
+    }
+    // Between two blocks the street edges close a small square at the junction.
+    EXPECT_EQ(Find(finder, *sketch.drawing, {55, 25}),
+              (Points{{50, 20}, {60, 20}, {60, 60}, {50, 60}}));
+    EXPECT_EQ(finder.Builds(), 1);
+}
+
 TEST(Boundary, CachesPerDrawingStateAndRebuildsAfterAChange) {
     Sketch sketch;
     sketch.Box(0, 0, 20, 10);
