@@ -5,6 +5,8 @@
 #include <exception>
 #include <optional>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 #include "annotate/target.h"
 #include "cad/document_helpers.h"

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -17,6 +16,7 @@
 #include "cad/session.h"
 #include "host/automation_host.h"
 #include "host/drawing.h"
+#include "host/embedded_platform.h"
 #include "host/user_input.h"
 #include "test_palette.h"
 
@@ -90,13 +90,12 @@ class RecordingApplication : public cad::Application {
                          std::shared_ptr<RecordingDocument> document)
         : inner_(std::move(inner)), document_(std::move(document)) {}
     std::shared_ptr<cad::Document> ActiveDocument() override { return document_; }
-    cad::WindowHandle HWND() override { return kFrame; }
+    cad::WindowHandle HWND() override { return inner_->HWND(); }
     cad::AcadState GetAcadState() override {
         ++stateQueries;
         return inner_->GetAcadState();
     }
 
-    static constexpr cad::WindowHandle kFrame = 0x10;
     int stateQueries = 0;
 
   private:
@@ -104,80 +103,62 @@ class RecordingApplication : public cad::Application {
     std::shared_ptr<RecordingDocument> document_;
 };
 
-// The CAD program's frame (for the cancel character) and a command-line window, laid out as the
-// window channel looks for them; characters typed there go to the host's command line.
+// The embedded host's platform, attaching to the recording application instead of the host's own,
+// with a record of the windows brought to the front and the characters typed to the command
+// line; "not running" on request.
 class HostPlatform : public cad::CadPlatform {
   public:
-    HostPlatform(std::shared_ptr<cad::Application> application, host::Editor& editor)
-        : application_(std::move(application)), editor_(editor) {}
+    HostPlatform(std::shared_ptr<host::HostApplication> hostApp,
+                 std::shared_ptr<cad::Application> attached)
+        : embedded_(std::move(hostApp)), attached_(std::move(attached)) {}
 
     bool running = true;
     std::u16string typed;
     std::vector<cad::WindowHandle> foreground;
 
-    std::vector<cad::WindowHandle> TopLevelWindows() override { return {kCadFrame, kCommandFrame}; }
+    std::vector<cad::WindowHandle> TopLevelWindows() override {
+        return embedded_.TopLevelWindows();
+    }
     std::u16string WindowTitle(cad::WindowHandle window) override {
-        switch (window) {
-            case kCadFrame:
-                return u"AutoCAD 2023 - [Drawing1.dwg]";
-            case kCommandFrame:
-                return u"IJCAD 2023 - [Drawing1.dwg]";
-            case kCommandLine:
-                return u"コマンド ライン";
-            default:
-                return u"";
-        }
+        return embedded_.WindowTitle(window);
     }
     std::u16string WindowClassName(cad::WindowHandle window) override {
-        return window == kCadFrame ? u"AfxMDIFrame140u" : u"Afx:00400000:8:00010003:0:0";
+        return embedded_.WindowClassName(window);
     }
-    std::uint32_t WindowProcessId(cad::WindowHandle) override { return 1; }
-    // kCommandFrame > kCommandLine > (kCommandPane, kCommandEditPane > kCommandInput)
+    std::uint32_t WindowProcessId(cad::WindowHandle window) override {
+        return embedded_.WindowProcessId(window);
+    }
     cad::WindowHandle FirstChild(cad::WindowHandle window) override {
-        switch (window) {
-            case kCommandFrame:
-                return kCommandLine;
-            case kCommandLine:
-                return kCommandPane;
-            case kCommandEditPane:
-                return kCommandInput;
-            default:
-                return 0;
-        }
+        return embedded_.FirstChild(window);
     }
     cad::WindowHandle NextSibling(cad::WindowHandle window) override {
-        return window == kCommandPane ? kCommandEditPane : 0;
+        return embedded_.NextSibling(window);
     }
-    bool IsWindow(cad::WindowHandle window) override { return window >= 1 && window <= 6; }
+    bool IsWindow(cad::WindowHandle window) override { return embedded_.IsWindow(window); }
     bool SetForegroundWindow(cad::WindowHandle window) override {
         foreground.push_back(window);
-        return true;
+        return embedded_.SetForegroundWindow(window);
     }
-    void SendCopyData(cad::WindowHandle, cad::WindowHandle, const cad::CopyDataRecord&) override {
-        editor_.TypeCharacters("\x03");  // the only text sent this way: cancel
+    void SendCopyData(cad::WindowHandle target, cad::WindowHandle sender,
+                      const cad::CopyDataRecord& record) override {
+        embedded_.SendCopyData(target, sender, record);
     }
-    void PostNull(cad::WindowHandle) override {}
+    void PostNull(cad::WindowHandle target) override { embedded_.PostNull(target); }
     void SendCharacter(cad::WindowHandle target, char16_t unit) override {
-        if (target == kCommandInput) {
-            typed += unit;
-            editor_.TypeUtf16(std::u16string_view(&unit, 1));
-        }
+        typed += unit;
+        embedded_.SendCharacter(target, unit);
     }
-    bool IsCadRunning(const std::string&) override { return running; }
-    std::shared_ptr<cad::Application> GetActiveObject(const std::string&) override {
-        return application_;
+    bool IsCadRunning(const std::string& progId) override {
+        return embedded_.IsCadRunning(progId) && running;
+    }
+    std::shared_ptr<cad::Application> GetActiveObject(const std::string& progId) override {
+        embedded_.GetActiveObject(progId);  // refuses what the host refuses
+        return attached_;
     }
 
   private:
-    static constexpr cad::WindowHandle kCadFrame = 1;
-    static constexpr cad::WindowHandle kCommandFrame = 2;
-    static constexpr cad::WindowHandle kCommandLine = 3;
-    static constexpr cad::WindowHandle kCommandPane = 4;
-    static constexpr cad::WindowHandle kCommandEditPane = 5;
-    static constexpr cad::WindowHandle kCommandInput = 6;
-
-    std::shared_ptr<cad::Application> application_;
-    host::Editor& editor_;
+    host::EmbeddedPlatform embedded_;
+    std::shared_ptr<cad::Application> attached_;
 };
 
 // One drawing, its scripted input, the session and palette an operation runs with. The view is
@@ -192,7 +173,7 @@ struct HostFixture {
         std::make_shared<RecordingDocument>(hostApp->ActiveDocument());
     std::shared_ptr<RecordingApplication> app =
         std::make_shared<RecordingApplication>(hostApp, document);
-    HostPlatform platform{app, hostApp->Document()->editor()};
+    HostPlatform platform{hostApp, app};
     cad::CadSession session{platform};
     TestPalette palette;
 
