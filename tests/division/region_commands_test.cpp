@@ -193,6 +193,59 @@ TEST(RegionCommand, OnlyTheLastOfSeveralNewEntitiesIsTakenAndErased) {
     EXPECT_EQ(host.palette.counter, 2);
 }
 
+// Only attaching: no CAD windows, so the cancel character has nowhere to go.
+class BarePlatform : public cad::CadPlatform {
+  public:
+    explicit BarePlatform(std::shared_ptr<cad::Application> app) : app_(std::move(app)) {}
+    std::vector<cad::WindowHandle> TopLevelWindows() override { return {}; }
+    std::u16string WindowTitle(cad::WindowHandle) override { return u""; }
+    std::u16string WindowClassName(cad::WindowHandle) override { return u""; }
+    std::uint32_t WindowProcessId(cad::WindowHandle) override { return 0; }
+    cad::WindowHandle FirstChild(cad::WindowHandle) override { return 0; }
+    cad::WindowHandle NextSibling(cad::WindowHandle) override { return 0; }
+    bool IsWindow(cad::WindowHandle) override { return false; }
+    bool SetForegroundWindow(cad::WindowHandle) override { return true; }
+    void SendCopyData(cad::WindowHandle, cad::WindowHandle, const cad::CopyDataRecord&) override {}
+    void PostNull(cad::WindowHandle) override {}
+    void SendCharacter(cad::WindowHandle, char16_t) override {}
+    bool IsCadRunning(const std::string&) override { return true; }
+    std::shared_ptr<cad::Application> GetActiveObject(const std::string&) override { return app_; }
+
+  private:
+    std::shared_ptr<cad::Application> app_;
+};
+
+// The host's own document and application, as the programs hand them to the palette.
+TEST(RegionCommand, RunsOnTheHostApplicationItself) {
+    auto drawing = std::make_shared<host::Drawing>();
+    auto input = std::make_shared<host::ScriptedInput>();
+    auto app = host::MakeHostApplication(drawing, input);
+    host::boundary::InstallBoundaryFinder(app->Document()->editor());
+    BarePlatform platform(app);
+    cad::CadSession session(platform);
+    korvo::testing::TestPalette palette;
+    for (const auto& [from, to] : {std::pair{Point3{0, 0, 0}, Point3{10, 0, 0}},
+                                   {Point3{10, 0, 0}, Point3{10, 10, 0}},
+                                   {Point3{10, 10, 0}, Point3{0, 10, 0}},
+                                   {Point3{0, 10, 0}, Point3{0, 0, 0}}}) {
+        app->ActiveDocument()->ModelSpace()->AddLine(from, to);
+    }
+    input->Point(5, 5);
+
+    Button10Click(session, palette, true);
+
+    Strings texts;
+    const auto modelSpace = app->ActiveDocument()->ModelSpace();
+    for (int i = 0; i < modelSpace->Count(); ++i) {
+        if (const auto text = std::dynamic_pointer_cast<cad::Text>(modelSpace->Item(i))) {
+            texts.push_back(text->TextString());
+        }
+    }
+    EXPECT_EQ(texts, (Strings{"10.00", "10.00", "14.14", "1", "10.00", "10.00", "2"}));
+    EXPECT_EQ(palette.counter, 3);
+    EXPECT_EQ(app->ActiveDocument()->SelectionSets()->Count(), 0);
+}
+
 TEST(RegionCommand, EscAtThePickChangesNothing) {
     DivisionHost host;
     host.Outline(kSquare);
