@@ -2,6 +2,7 @@
 // circles and arcs as short chords, in world plan coordinates.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "host/drawing.h"

@@ -37,9 +37,10 @@ class Arrangement {
 };
 
 // Builds the arrangement of a drawing once per geometry revision (and layer visibility) and
-// answers picks from it. Only the region's outer boundary is returned, whatever the island
-// option: the palette takes the drawing's last entity as the region, so an island's polyline
-// after it would be taken for the area.
+// answers picks from it. The cache knows a drawing by its address: install one finder per editor.
+// Only the region's outer boundary is returned, whatever the island option: the palette takes the
+// drawing's last entity as the region, so an island's polyline after it would be taken for the
+// area.
 class RegionBoundaryFinder : public BoundaryFinder {
   public:
     std::vector<LwPolylineData> FindBoundaries(const Drawing& drawing, const Point3& internalPoint,
