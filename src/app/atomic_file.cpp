@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <fstream>
 #include <iterator>
@@ -15,6 +17,20 @@ namespace app {
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr std::size_t kWriteChunk = std::size_t{1} << 16;
+
+std::atomic<SaveFaultHook> faultHook{nullptr};
+
+// True, with errno set, when a test hook fails the step.
+bool Faulted(SaveStep step) {
+    const SaveFaultHook hook = faultHook.load(std::memory_order_relaxed);
+    const int error = hook != nullptr ? hook(step) : 0;
+    if (error != 0) {
+        errno = error;
+    }
+    return error != 0;
+}
 
 [[noreturn]] void ThrowErrno(const char* what) {
     throw std::system_error(errno, std::generic_category(), what);
@@ -28,7 +44,9 @@ class TempFile {
         for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
             path_ = target;
             path_ += ".tmp" + std::to_string(entropy() % 1000000);
-            fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            fd_ = Faulted(SaveStep::CreateTemporary)
+                      ? -1
+                      : ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (fd_ < 0 && errno != EEXIST) {
                 break;
             }
@@ -37,8 +55,11 @@ class TempFile {
             ThrowErrno("create temporary file");
         }
     }
+    // Runs while an error unwinds: a failing close() here must not throw, or the program ends.
     ~TempFile() {
-        Close();
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
         if (!committed_) {
             ::unlink(path_.c_str());
         }
@@ -52,7 +73,7 @@ class TempFile {
         if (fd_ >= 0) {
             const int fd = fd_;
             fd_ = -1;
-            if (::close(fd) != 0) {
+            if (::close(fd) != 0 || Faulted(SaveStep::Close)) {
                 ThrowErrno("close temporary file");
             }
         }
@@ -60,7 +81,7 @@ class TempFile {
 
     void RenameTo(const fs::path& target) {
         Close();
-        if (::rename(path_.c_str(), target.c_str()) != 0) {
+        if (Faulted(SaveStep::Rename) || ::rename(path_.c_str(), target.c_str()) != 0) {
             ThrowErrno("rename temporary file");
         }
         committed_ = true;
@@ -74,7 +95,9 @@ class TempFile {
 
 void WriteAll(int fd, std::string_view data) {
     while (!data.empty()) {
-        const ssize_t written = ::write(fd, data.data(), data.size());
+        const ssize_t written = Faulted(SaveStep::Write)
+                                    ? -1
+                                    : ::write(fd, data.data(), std::min(data.size(), kWriteChunk));
         if (written < 0) {
             if (errno == EINTR) {
                 continue;
@@ -86,6 +109,10 @@ void WriteAll(int fd, std::string_view data) {
 }
 
 }  // namespace
+
+void SetSaveFaultHook(SaveFaultHook hook) {
+    faultHook.store(hook, std::memory_order_relaxed);
+}
 
 std::optional<std::string> ReadWholeFile(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -112,10 +139,10 @@ void WriteFileAtomically(const fs::path& file, std::string_view data) {
 
     TempFile temp(target);
     WriteAll(temp.fd(), data);
-    if (exists && ::fchmod(temp.fd(), old.st_mode & 07777) != 0) {
+    if (Faulted(SaveStep::SetMode) || (exists && ::fchmod(temp.fd(), old.st_mode & 07777) != 0)) {
         ThrowErrno("keep file mode");
     }
-    if (::fsync(temp.fd()) != 0) {
+    if (Faulted(SaveStep::Flush) || ::fsync(temp.fd()) != 0) {
         ThrowErrno("flush temporary file");
     }
     temp.RenameTo(target);

@@ -16,4 +16,13 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& file);
 // existing file keeps its permissions and must be writable. Throws std::system_error on failure.
 void WriteFileAtomically(const std::filesystem::path& file, std::string_view data);
 
+// The steps of WriteFileAtomically, in order; the data goes out in writes of at most 64 KiB.
+enum class SaveStep { CreateTemporary, Write, SetMode, Flush, Close, Rename };
+
+// Fault injection for tests, inert unless set: asked before each step (before each write), it
+// returns an errno value to fail that step with as its system call would, or 0 to let it run.
+// Not for concurrent saves: tests set it around one save at a time.
+using SaveFaultHook = int (*)(SaveStep step);
+void SetSaveFaultHook(SaveFaultHook hook);
+
 }  // namespace app

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -22,6 +24,18 @@ namespace fs = std::filesystem;
 
 // Positions are 32-bit; no drawing comes near this.
 constexpr std::uint64_t kMaxFileSize = 0xFFFFFFFFu;
+constexpr std::size_t kWriteChunk = std::size_t{1} << 20;
+
+std::atomic<SaveFaultHook> faultHook{nullptr};
+
+// True, with errno set, when a test hook fails the step.
+bool Faulted(SaveStep step) {
+    const SaveFaultHook hook = faultHook.load(std::memory_order_relaxed);
+    const int error = hook != nullptr ? hook(step) : 0;
+    if (error != 0)
+        errno = error;
+    return error != 0;
+}
 
 class Descriptor {
   public:
@@ -79,7 +93,10 @@ mode_t CurrentUmask() {
 
 void WriteAll(int fd, std::string_view bytes, const fs::path& path) {
     while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        const ssize_t written =
+            Faulted(SaveStep::Write)
+                ? -1
+                : ::write(fd, bytes.data(), std::min(bytes.size(), kWriteChunk));
         if (written < 0) {
             if (errno == EINTR)
                 continue;
@@ -90,6 +107,10 @@ void WriteAll(int fd, std::string_view bytes, const fs::path& path) {
 }
 
 }  // namespace
+
+void SetSaveFaultHook(SaveFaultHook hook) {
+    faultHook.store(hook, std::memory_order_relaxed);
+}
 
 std::string ReadFile(const fs::path& path) {
     Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
@@ -154,7 +175,7 @@ void WriteFileAtomically(const fs::path& path, std::string_view bytes) {
     const std::string pattern = (directory / hidden).string();
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
-    Descriptor fd(::mkostemp(name.data(), O_CLOEXEC));
+    Descriptor fd(Faulted(SaveStep::CreateTemporary) ? -1 : ::mkostemp(name.data(), O_CLOEXEC));
     if (fd.Get() < 0)
         Fail("save", path,
              "cannot create a temporary file in '" + directory.string() +
@@ -162,18 +183,18 @@ void WriteFileAtomically(const fs::path& path, std::string_view bytes) {
     TemporaryFile temporary(name.data());
 
     const mode_t mode = exists ? (info.st_mode & 07777) : (0666 & ~CurrentUmask());
-    if (::fchmod(fd.Get(), mode) != 0)
+    if (Faulted(SaveStep::SetMode) || ::fchmod(fd.Get(), mode) != 0)
         Fail("save", path, std::strerror(errno));
     // Keeps the owner when root saves someone else's drawing; others cannot, and need not.
     if (exists && (info.st_uid != ::geteuid() || info.st_gid != ::getegid())) {
         [[maybe_unused]] const int ignored = ::fchown(fd.Get(), info.st_uid, info.st_gid);
     }
     WriteAll(fd.Get(), bytes, path);
-    if (::fsync(fd.Get()) != 0)
+    if (Faulted(SaveStep::Flush) || ::fsync(fd.Get()) != 0)
         Fail("save", path, std::strerror(errno));
-    if (fd.Close() != 0)
+    if (fd.Close() != 0 || Faulted(SaveStep::Close))
         Fail("save", path, std::strerror(errno));
-    if (::rename(temporary.Path().c_str(), target.c_str()) != 0)
+    if (Faulted(SaveStep::Rename) || ::rename(temporary.Path().c_str(), target.c_str()) != 0)
         Fail("save", path, std::strerror(errno));
     temporary.Commit();
 

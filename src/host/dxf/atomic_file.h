@@ -16,4 +16,13 @@ std::string ReadFile(const std::filesystem::path& path);
 // rather than replaced, although the rename could replace it. A replaced file keeps its mode.
 void WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 
+// The steps of WriteFileAtomically, in order; the bytes go out in writes of at most 1 MiB.
+enum class SaveStep { CreateTemporary, SetMode, Write, Flush, Close, Rename };
+
+// Fault injection for tests, inert unless set: asked before each step (before each write), it
+// returns an errno value to fail that step with as its system call would, or 0 to let it run.
+// Not for concurrent saves: tests set it around one save at a time.
+using SaveFaultHook = int (*)(SaveStep step);
+void SetSaveFaultHook(SaveFaultHook hook);
+
 }  // namespace dxf

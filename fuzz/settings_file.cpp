@@ -1,0 +1,116 @@
+// Fuzz body of the settings file: untrusted bytes read by the palette, saved and read again.
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/headless_view.h"
+#include "app/palette_form.h"
+#include "entries.h"
+
+namespace fuzz {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// One folder for the whole run; a file per input would only add system calls.
+class Scratch {
+  public:
+    Scratch() {
+        std::string pattern = (fs::temp_directory_path() / "korvo-fuzz-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            Violated("cannot create a scratch folder");
+        folder_ = pattern;
+    }
+    ~Scratch() {
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+    fs::path File() const { return folder_ / "korvo.ini"; }
+
+  private:
+    fs::path folder_;
+};
+
+void Write(const fs::path& file, std::string_view bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out)
+        Violated("cannot write the scratch settings file");
+}
+
+std::string Read(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void Within(const app::TForm1& palette, std::string_view name, int low, int high) {
+    const std::string value = palette.Get(name);
+    const int number = std::stoi(value);
+    if (number < low || number > high)
+        Violated(std::string(name) + " is " + value + " after loading");
+}
+
+// What a file may set: the fields the operations read stay in their ranges whatever it holds.
+void CheckRanges(const app::TForm1& palette) {
+    for (const char* field : {"Keta1", "keta2", "keta3", "UpDown1", "UpDown2", "UpDown6"})
+        Within(palette, field, 0, 6);
+    for (const char* field : {"Marume1", "Marume2", "Marume3"})
+        Within(palette, field, 0, 2);
+    Within(palette, "UpDown3", 0, 3);
+    Within(palette, "UpDown5", 0, 3);
+    Within(palette, "RadioGroup1", 0, 1);
+    const std::string scale = palette.Get("Edit8");
+    if (scale != "1" && scale != "10" && scale != "100" && scale != "1000")
+        Violated("the scale field reads " + scale);
+}
+
+// Everything a front end shows, and the fields behind it.
+std::string Snapshot(const app::TForm1& palette) {
+    std::string state = std::to_string(palette.Left()) + "," + std::to_string(palette.Top());
+    for (const app::Control& control : palette.Controls()) {
+        state += '\n';
+        state += control.name();
+        state += '=' + control.text + '|' + std::to_string(control.enabled) +
+                 std::to_string(control.checked) + '|' + std::to_string(control.position) + '|' +
+                 std::to_string(control.itemIndex);
+    }
+    for (const char* field : {"Keta1", "keta2", "keta3", "Marume1", "Marume2", "Marume3"})
+        state += std::string("\n") + field + '=' + palette.Get(field);
+    return state;
+}
+
+}  // namespace
+
+int SettingsFile(const std::uint8_t* data, std::size_t size) {
+    static const Scratch scratch;
+    const fs::path file = scratch.File();
+    Write(file, std::string_view(reinterpret_cast<const char*>(data), size));
+
+    app::HeadlessView view;
+    std::string first;
+    {
+        app::TForm1 palette(view, app::SettingsLocation::Single(file));
+        palette.FormCreate();
+        CheckRanges(palette);
+        first = Snapshot(palette);
+        palette.FormDestroy();
+    }
+    if (!view.notices.empty())
+        Violated("saving the settings failed: " + view.notices.front().text);
+    const std::string saved = Read(file);
+
+    // What was saved reads back as the same palette, and saves as the same file.
+    app::TForm1 again(view, app::SettingsLocation::Single(file));
+    again.FormCreate();
+    if (Snapshot(again) != first)
+        Violated("a saved settings file reads back as another palette");
+    again.FormDestroy();
+    if (Read(file) != saved)
+        Violated("saving read-back settings changes the file");
+    return 0;
+}
+
+}  // namespace fuzz
