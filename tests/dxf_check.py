@@ -186,9 +186,9 @@ def summary(args):
     for kind, count in sorted(collections.Counter(e.dxftype() for e in msp).items()):
         print("type", kind, count)
     for entity in msp.query("TEXT"):
-        print("text", entity.dxf.text)
+        print("text", decode_dxf_unicode(entity.dxf.text))
     for layer in doc.layers:
-        print("layer", layer.dxf.name)
+        print("layer", decode_dxf_unicode(layer.dxf.name))
     apps = collections.Counter()
     for entity in msp:
         if entity.xdata is not None:

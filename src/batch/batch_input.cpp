@@ -1,0 +1,44 @@
+// The batch run's user input.
+#include "batch/batch_input.h"
+
+namespace batch {
+
+// One output line per line of the text (prompts carry line breaks, "\r\n点が指示されました.\r\n"),
+// empty lines left out; a prompt without text still gets its line.
+void BatchInput::WriteLines(const std::string& text, bool always) {
+    bool wrote = false;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = text.find_first_of("\r\n", start);
+        const std::string line =
+            text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (!line.empty()) {
+            out_ << "prompt: " << line << '\n';
+            wrote = true;
+        }
+        if (end == std::string::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+    if (!wrote && always) {
+        out_ << "prompt: \n";
+    }
+    out_.flush();
+}
+
+host::InputAnswer BatchInput::Ask(const host::InputRequest& request) {
+    WriteLines(request.prompt, true);
+    if (answers_.empty()) {
+        return host::Esc{};
+    }
+    host::InputAnswer answer = answers_.front().answer;
+    answers_.pop_front();
+    return answer;
+}
+
+void BatchInput::Message(const std::string& text) {
+    WriteLines(text, false);
+}
+
+}  // namespace batch

@@ -1,0 +1,37 @@
+// The user input of a batch run: prompts answered from the script's answers in order, each
+// prompt and command-line message written out as "prompt: TEXT".
+#pragma once
+
+#include <deque>
+#include <ostream>
+#include <vector>
+
+#include "batch/script.h"
+#include "host/user_input.h"
+
+namespace batch {
+
+class BatchInput final : public host::UserInput {
+  public:
+    explicit BatchInput(std::ostream& out) : out_(out) {}
+
+    // The answers for the next operation; those still queued are dropped.
+    void Queue(const std::vector<Answer>& answers) {
+        answers_.assign(answers.begin(), answers.end());
+    }
+    // The answers the operation did not take.
+    const std::deque<Answer>& Unused() const { return answers_; }
+
+    // Writes the prompt, then takes the next answer; none left answers Esc, as a user who walked
+    // away would be cancelled.
+    host::InputAnswer Ask(const host::InputRequest& request) override;
+    void Message(const std::string& text) override;
+
+  private:
+    void WriteLines(const std::string& text, bool always);
+
+    std::ostream& out_;
+    std::deque<Answer> answers_;
+};
+
+}  // namespace batch

@@ -1,0 +1,57 @@
+// The batch script: UTF-8 text, one step a line, '#' starting a comment. Steps set controls,
+// press buttons (with the answers to their operation's prompts after them) and print values.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "host/user_input.h"
+
+namespace batch {
+
+// A script that cannot run as written; line is the script's line (1 for the first).
+class ScriptError : public std::runtime_error {
+  public:
+    ScriptError(int line, const std::string& what) : std::runtime_error(what), line_(line) {}
+    int Line() const { return line_; }
+
+  private:
+    int line_;
+};
+
+// `point`, `pick`, `select`, `cancel`: what the user answers to a prompt.
+struct Answer {
+    int line = 0;
+    host::InputAnswer answer;
+};
+
+// `set NAME VALUE`: VALUE is the rest of the line.
+struct SetStep {
+    int line = 0;
+    std::string name;
+    std::string value;
+};
+
+// `press NAME` with the answers the lines after it give to its operation's prompts.
+struct PressStep {
+    int line = 0;
+    std::string name;
+    std::vector<Answer> answers;
+};
+
+// `print NAME`.
+struct PrintStep {
+    int line = 0;
+    std::string name;
+};
+
+using Step = std::variant<SetStep, PressStep, PrintStep>;
+
+// The steps of a script. Throws ScriptError at the first line that is no step, has the wrong
+// number or kind of words, or is an answer without a press before it.
+std::vector<Step> ParseScript(std::string_view text);
+
+}  // namespace batch
