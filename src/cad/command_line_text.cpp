@@ -1,6 +1,10 @@
 // Safe command-line texts.
 #include "cad/command_line_text.h"
 
+#include <charconv>
+#include <cmath>
+#include <stdexcept>
+
 #include "cad/utf16.h"
 
 namespace cad {
@@ -28,6 +32,19 @@ std::optional<std::string> LayerRestoreText(std::string_view layerName) {
     const std::string name =
         needsQuotes ? "\"" + std::string(layerName) + "\"" : std::string(layerName);
     return "\x1b_CLAYER " + name + "\r";
+}
+
+std::string CommandLineNumber(double value, int decimals) {
+    if (!std::isfinite(value)) {
+        throw std::invalid_argument("a coordinate cannot be written on the command line");
+    }
+    char buffer[400];
+    const auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    if (error != std::errc()) {
+        throw std::invalid_argument("a coordinate cannot be written on the command line");
+    }
+    return std::string(buffer, end);
 }
 
 }  // namespace cad

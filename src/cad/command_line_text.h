@@ -15,4 +15,9 @@ namespace cad {
 // UTF-8, holding a control character or a double quote (which no quoting can carry).
 std::optional<std::string> LayerRestoreText(std::string_view layerName);
 
+// A coordinate with a fixed number of decimals and a full stop whatever the locale: a decimal
+// comma would split the coordinate on the command line. Throws for a value that cannot be
+// written (not finite).
+std::string CommandLineNumber(double value, int decimals);
+
 }  // namespace cad

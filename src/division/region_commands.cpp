@@ -1,9 +1,8 @@
 // The region commands.
 #include "division/region_commands.h"
 
-#include <cstdio>
-
 #include "annotate/target.h"
+#include "cad/command_line_text.h"
 #include "cad/document_helpers.h"
 #include "cad/operation_frame.h"
 #include "cad/wait.h"
@@ -20,10 +19,9 @@ constexpr int kPollMilliseconds = 100;
 }  // namespace
 
 std::string BoundaryCommandLine(const geom::TAcadPoint& point) {
-    char internalPoint[128];
-    std::snprintf(internalPoint, sizeof internalPoint, "%.4f,%.4f", static_cast<double>(point.x),
-                  static_cast<double>(point.y));
-    return std::string("_-BOUNDARY A O P \r") + internalPoint + "\r\r";
+    // A full stop whatever the locale: a decimal comma would split the point.
+    return "_-BOUNDARY A O P \r" + cad::CommandLineNumber(static_cast<double>(point.x), 4) + "," +
+           cad::CommandLineNumber(static_cast<double>(point.y), 4) + "\r\r";
 }
 
 std::vector<geom::TAcadPoint> TakeBoundaryPolygon(cad::Document& document, cad::ObjectId id) {

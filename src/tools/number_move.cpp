@@ -1,7 +1,6 @@
 // Number move.
 #include "tools/number_move.h"
 
-#include <charconv>
 #include <exception>
 #include <optional>
 #include <stdexcept>
@@ -9,6 +8,7 @@
 #include <utility>
 
 #include "annotate/target.h"
+#include "cad/command_line_text.h"
 #include "cad/document_helpers.h"
 #include "cad/guards.h"
 #include "cad/operation_frame.h"
@@ -18,18 +18,6 @@
 namespace tools {
 
 namespace {
-
-// A coordinate with a fixed number of decimals and a full stop whatever the locale: a decimal
-// comma would split the coordinate on the command line.
-std::string Fixed(double value, int decimals) {
-    char buffer[400];
-    const auto [end, error] =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-    if (error != std::errc()) {
-        throw std::invalid_argument("a coordinate cannot be written");
-    }
-    return std::string(buffer, end);
-}
 
 struct SelectedMark {
     cad::Point3 centre;
@@ -157,13 +145,15 @@ void MoveNumberMark(cad::CadSession& session, cad::Palette& palette, cad::Docume
 }  // namespace
 
 std::string MoveCommandLine(const cad::Point3& oldCentre) {
-    return "MOVE\rPRE\r\r" + Fixed(oldCentre.x, 3) + "," + Fixed(oldCentre.y, 3) + "," +
-           Fixed(oldCentre.z, 3) + "\r";
+    return "MOVE\rPRE\r\r" + cad::CommandLineNumber(oldCentre.x, 3) + "," +
+           cad::CommandLineNumber(oldCentre.y, 3) + "," + cad::CommandLineNumber(oldCentre.z, 3) +
+           "\r";
 }
 
 std::string LeaderCommandLine(const cad::Point3& oldCentre, const cad::Point3& edge) {
-    return "_LEADER " + Fixed(oldCentre.x, 4) + "," + Fixed(oldCentre.y, 4) + " " +
-           Fixed(edge.x, 4) + "," + Fixed(edge.y, 4) + "\r\r\r" + "N ";
+    return "_LEADER " + cad::CommandLineNumber(oldCentre.x, 4) + "," +
+           cad::CommandLineNumber(oldCentre.y, 4) + " " + cad::CommandLineNumber(edge.x, 4) + "," +
+           cad::CommandLineNumber(edge.y, 4) + "\r\r\r" + "N ";
 }
 
 void Button5Click(cad::CadSession& session, cad::Palette& palette) {
