@@ -1,7 +1,11 @@
 // Settings file location, encoding on reading, atomic writing.
 #include "app/settings_file.h"
 
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,7 +30,16 @@ std::string CannotWriteMessage(const fs::path& file) {
 
 bool FolderWritable(const fs::path& folder) {
     const fs::path checked = folder.empty() ? fs::path(".") : folder;
+#ifdef _WIN32
+    return ::_waccess(checked.c_str(), 2) == 0;  // write access; folders have no execute right
+#else
     return ::access(checked.c_str(), W_OK | X_OK) == 0;
+#endif
+}
+
+SettingsFileRoutines& Installed() {
+    static SettingsFileRoutines routines;
+    return routines;
 }
 
 std::string_view Environment(const char* name) {
@@ -76,7 +89,14 @@ fs::path CurrentExecutable() {
     return ec ? fs::path() : self;
 }
 
+void SetSettingsFileRoutines(SettingsFileRoutines routines) {
+    Installed() = std::move(routines);
+}
+
 std::optional<IniDocument> ReadSettingsFile(const fs::path& file) {
+    if (Installed().read) {
+        return Installed().read(file);
+    }
     std::error_code ec;
     if (!fs::is_regular_file(file, ec)) {
         return std::nullopt;
@@ -86,6 +106,10 @@ std::optional<IniDocument> ReadSettingsFile(const fs::path& file) {
 }
 
 void UpdateSettingsFile(const fs::path& file, const std::function<void(IniDocument&)>& update) {
+    if (Installed().update) {
+        Installed().update(file, update);
+        return;
+    }
     IniDocument document;
     std::error_code ec;
     if (fs::exists(file, ec)) {

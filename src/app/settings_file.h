@@ -51,4 +51,14 @@ std::optional<IniDocument> ReadSettingsFile(const std::filesystem::path& file);
 void UpdateSettingsFile(const std::filesystem::path& file,
                         const std::function<void(IniDocument&)>& update);
 
+// The routines settings files go through. By default the whole file is read, and replaced
+// atomically on update; the Windows program puts the system's profile routines in their place.
+struct SettingsFileRoutines {
+    std::function<std::optional<IniDocument>(const std::filesystem::path&)> read;
+    std::function<void(const std::filesystem::path&, const std::function<void(IniDocument&)>&)>
+        update;
+};
+// For the rest of the program; an empty member keeps the default routine.
+void SetSettingsFileRoutines(SettingsFileRoutines routines);
+
 }  // namespace app

@@ -1,0 +1,561 @@
+// The native palette window: one child window per control of the table, all children of the
+// frame, placed by adding up the offsets of their tab and groups; the model drives every change.
+#include "win32/palette_window.h"
+
+#include <commctrl.h>
+#include <imm.h>
+
+#include "app/control_table.h"
+#include "win32/com_values.h"
+#include "win32/message_pump.h"
+
+namespace win32 {
+namespace {
+
+using app::ControlKind;
+
+constexpr wchar_t kWindowClass[] = L"KorvoPalette";
+constexpr int kFirstId = 100;
+PaletteWindow* thePalette = nullptr;  // for the message pump's keyboard navigation
+
+bool FontPresent(const wchar_t* face) {
+    LOGFONTW wanted{};
+    wanted.lfCharSet = DEFAULT_CHARSET;
+    lstrcpynW(wanted.lfFaceName, face, LF_FACESIZE);
+    bool found = false;
+    HDC screen = GetDC(nullptr);
+    EnumFontFamiliesExW(
+        screen, &wanted,
+        [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM flag) -> int {
+            *reinterpret_cast<bool*>(flag) = true;
+            return 0;
+        },
+        reinterpret_cast<LPARAM>(&found), 0);
+    ReleaseDC(nullptr, screen);
+    return found;
+}
+
+void SetText(HWND window, const std::string& text) {
+    SetWindowTextW(window, Widen(text).c_str());
+}
+
+std::string TextOf(HWND window) {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(
+        GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return Narrow(text);
+}
+
+}  // namespace
+
+PaletteWindow::PaletteWindow() {
+    INITCOMMONCONTROLSEX common{
+        sizeof common, ICC_TAB_CLASSES | ICC_UPDOWN_CLASS | ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&common);
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = WindowProc;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1));
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.lpszClassName = kWindowClass;
+    RegisterClassW(&windowClass);
+
+    // ＭＳ Ｐゴシック where the system has it; otherwise whatever Japanese face it maps the
+    // Shift-JIS character set to.
+    static const std::wstring face = Widen(app::kForm.fontName);
+    const bool present = FontPresent(face.c_str());
+    const auto make = [&](int pixels, int weight) {
+        return CreateFontW(-pixels, 0, 0, 0, weight, FALSE, FALSE, FALSE, SHIFTJIS_CHARSET,
+                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                           VARIABLE_PITCH | FF_MODERN, present ? face.c_str() : nullptr);
+    };
+    fonts_[0] = make(app::kForm.fontPixels, FW_NORMAL);
+    fonts_[1] = make(13, FW_BOLD);
+    fonts_[2] = make(16, FW_BOLD);
+}
+
+PaletteWindow::~PaletteWindow() {
+    if (window_ != nullptr) {
+        DestroyWindow(window_);
+    }
+    for (HFONT font : fonts_) {
+        DeleteObject(font);
+    }
+    if (thePalette == this) {
+        thePalette = nullptr;
+    }
+}
+
+HFONT PaletteWindow::FontFor(app::FontStyle style) const {
+    return fonts_[style == app::FontStyle::Bold13 ? 1 : style == app::FontStyle::Bold16 ? 2 : 0];
+}
+
+void PaletteWindow::Create(app::TForm1& form) {
+    form_ = &form;
+    thePalette = this;
+    const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+    const DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_TOPMOST;
+    RECT outer{0, 0, app::kForm.clientWidth, app::kForm.clientHeight};
+    AdjustWindowRectEx(&outer, style, FALSE, exStyle);
+    const std::wstring caption = Widen(app::kForm.caption);
+    window_ = CreateWindowExW(exStyle, kWindowClass, caption.c_str(), style, form.Left(),
+                              form.Top(), outer.right - outer.left, outer.bottom - outer.top,
+                              nullptr, nullptr, GetModuleHandleW(nullptr), this);
+    BuildControls();
+    ShowPage(form.ActivePage());
+    ShowWindow(window_, SW_SHOW);
+    UpdateWindow(window_);
+}
+
+POINT PaletteWindow::Origin(const app::Control& control) const {
+    POINT at{0, 0};
+    std::string_view parent = control.spec->parent;
+    while (!parent.empty()) {
+        const auto found = byName_.find(parent);
+        if (found == byName_.end()) {
+            break;
+        }
+        const app::Control& outer = *items_[found->second].control;
+        if (outer.kind() == ControlKind::TabSheet) {
+            at.x += page_.left;
+            at.y += page_.top;
+            break;
+        }
+        at.x += outer.spec->place.x;
+        at.y += outer.spec->place.y;
+        parent = outer.spec->parent;
+    }
+    return at;
+}
+
+void PaletteWindow::BuildControls() {
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_,
+                               nullptr, instance, nullptr);
+    for (const app::Control& control : form_->Controls()) {
+        const app::ControlSpec& spec = *control.spec;
+        const std::size_t index = items_.size();
+        items_.push_back({&control, nullptr});
+        byName_.emplace(std::string(spec.name), index);
+        const auto id = reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstId + index));
+        const POINT at = Origin(control);
+        const int x = at.x + spec.place.x;
+        const int y = at.y + spec.place.y;
+        int width = spec.place.width;
+        int height = spec.place.height;
+        const std::wstring text = Widen(control.text);
+        const wchar_t* windowClass = nullptr;
+        DWORD style = WS_CHILD | WS_CLIPSIBLINGS;
+        DWORD exStyle = 0;
+        switch (control.kind()) {
+            case ControlKind::PageControl: {
+                tabs_ = CreateWindowExW(0, WC_TABCONTROLW, L"", style | WS_VISIBLE | TCS_MULTILINE,
+                                        x, y, width, height, window_, id, instance, nullptr);
+                SendMessageW(tabs_, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_[0]), FALSE);
+                // Four tabs fit the narrow window only without the default minimum width.
+                SendMessageW(tabs_, TCM_SETMINTABWIDTH, 0, 8);
+                SendMessageW(tabs_, TCM_SETPADDING, 0, MAKELPARAM(3, 2));
+                items_.back().handle = tabs_;
+                continue;
+            }
+            case ControlKind::TabSheet: {
+                TCITEMW tab{};
+                tab.mask = TCIF_TEXT;
+                std::wstring caption = text;
+                tab.pszText = caption.data();
+                SendMessageW(tabs_, TCM_INSERTITEMW, pages_.size(), reinterpret_cast<LPARAM>(&tab));
+                pages_.emplace_back(spec.name);
+                RECT area{};
+                GetClientRect(tabs_, &area);
+                SendMessageW(tabs_, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
+                RECT tabsPlace{};
+                GetWindowRect(tabs_, &tabsPlace);
+                MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&tabsPlace), 2);
+                page_ = {tabsPlace.left + area.left, tabsPlace.top + area.top,
+                         tabsPlace.left + area.right, tabsPlace.top + area.bottom};
+                continue;
+            }
+            case ControlKind::GroupBox:
+            case ControlKind::RadioGroup:
+                windowClass = WC_BUTTONW;
+                style |= BS_GROUPBOX;
+                break;
+            case ControlKind::Label:
+                windowClass = WC_STATICW;
+                style |= SS_LEFT | SS_NOPREFIX;
+                if (width == 0) {
+                    width = 60;
+                    height = 14;
+                }
+                break;
+            case ControlKind::Edit:
+                windowClass = WC_EDITW;
+                style |= WS_TABSTOP | ES_AUTOHSCROLL | (control.readOnly ? ES_READONLY : 0);
+                exStyle |= WS_EX_CLIENTEDGE;
+                break;
+            case ControlKind::UpDown:
+                windowClass = UPDOWN_CLASSW;
+                style |= spec.arrowsLeft ? 0 : 0;
+                break;
+            case ControlKind::Button:
+                windowClass = WC_BUTTONW;
+                style |= WS_TABSTOP | BS_PUSHBUTTON;
+                break;
+            case ControlKind::SpeedButton:
+                windowClass = WC_BUTTONW;
+                style |= BS_PUSHBUTTON | BS_FLAT;
+                break;
+            case ControlKind::CheckBox:
+                windowClass = WC_BUTTONW;
+                style |= WS_TABSTOP | BS_CHECKBOX;
+                break;
+            case ControlKind::RadioButton:
+                windowClass = WC_BUTTONW;
+                style |= WS_TABSTOP | BS_RADIOBUTTON;
+                if (width == 0) {
+                    width = 44;
+                    height = 16;
+                }
+                break;
+            case ControlKind::Image:
+                windowClass = WC_STATICW;
+                style |= SS_ICON | SS_CENTERIMAGE;
+                break;
+        }
+        HWND handle = CreateWindowExW(exStyle, windowClass,
+                                      control.kind() == ControlKind::Image ? L"" : text.c_str(),
+                                      style, x, y, width, height, window_, id, instance, nullptr);
+        items_.back().handle = handle;
+        SendMessageW(handle, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(spec.font)), FALSE);
+        if (control.kind() == ControlKind::Image) {
+            SendMessageW(handle, STM_SETICON,
+                         reinterpret_cast<WPARAM>(LoadIconW(instance, MAKEINTRESOURCEW(1))), 0);
+        }
+        if (control.kind() == ControlKind::Edit) {
+            SetWindowSubclass(handle, EditProc, kFirstId + index,
+                              reinterpret_cast<DWORD_PTR>(this));
+            if (spec.imeOff) {
+                ImmAssociateContext(handle, nullptr);  // numeric entry: no input method
+            }
+        }
+        if (control.kind() == ControlKind::UpDown) {
+            SendMessageW(handle, UDM_SETRANGE32, spec.min, spec.max);
+            if (const auto buddy = byName_.find(spec.associate); buddy != byName_.end()) {
+                SendMessageW(handle, UDM_SETBUDDY,
+                             reinterpret_cast<WPARAM>(items_[buddy->second].handle), 0);
+                // Attaching moves the arrows beside the edit; the designed place is kept.
+                MoveWindow(handle, x, y, width, height, FALSE);
+            }
+        }
+        if (control.kind() == ControlKind::RadioGroup) {
+            // One button per item inside the group's frame.
+            for (std::size_t item = 0; item < spec.items.size(); ++item) {
+                const std::wstring caption = Widen(spec.items[item]);
+                HWND button = CreateWindowExW(
+                    0, WC_BUTTONW, caption.c_str(),
+                    WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP | BS_RADIOBUTTON, x + 8,
+                    y + 16 + static_cast<int>(item) * 20, width - 12, 18, window_,
+                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstId + items_.size())),
+                    instance, nullptr);
+                SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_[0]), FALSE);
+                items_.push_back({&control, button, static_cast<int>(item)});
+            }
+        }
+        if (!spec.hint.empty()) {
+            const std::wstring hint = Widen(spec.hint);
+            TOOLINFOW tool{};
+            tool.cbSize = sizeof tool;
+            tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+            tool.hwnd = window_;
+            tool.uId = reinterpret_cast<UINT_PTR>(handle);
+            tool.lpszText = const_cast<wchar_t*>(hint.c_str());
+            SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+        }
+    }
+    // The tab control lies under everything, the group frames under what they hold.
+    for (const Item& item : items_) {
+        const ControlKind kind = item.control->kind();
+        if ((kind == ControlKind::GroupBox || kind == ControlKind::RadioGroup) &&
+            item.radioIndex < 0) {
+            SetWindowPos(item.handle, HWND_BOTTOM, 0, 0, 0, 0,
+                         SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        }
+    }
+    SetWindowPos(tabs_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    for (const Item& item : items_) {
+        Mirror(*item.control);
+    }
+}
+
+void PaletteWindow::Mirror(const app::Control& control) {
+    const auto found = byName_.find(control.name());
+    if (found == byName_.end() || window_ == nullptr) {
+        return;
+    }
+    mirroring_ = true;
+    for (std::size_t i = found->second; i < items_.size() && items_[i].control == &control; ++i) {
+        const Item& item = items_[i];
+        HWND handle = item.handle;
+        switch (control.kind()) {
+            case ControlKind::TabSheet: {
+                const auto page = std::find(pages_.begin(), pages_.end(), control.name());
+                TCITEMW tab{};
+                tab.mask = TCIF_TEXT;
+                std::wstring caption = Widen(control.text);
+                tab.pszText = caption.data();
+                SendMessageW(tabs_, TCM_SETITEMW, static_cast<WPARAM>(page - pages_.begin()),
+                             reinterpret_cast<LPARAM>(&tab));
+                continue;
+            }
+            case ControlKind::PageControl:
+                continue;
+            case ControlKind::Edit:
+                if (TextOf(handle) != control.text) {
+                    SetText(handle, control.text);
+                }
+                break;
+            case ControlKind::UpDown:
+                SendMessageW(handle, UDM_SETPOS32, 0, control.position);
+                break;
+            case ControlKind::CheckBox:
+            case ControlKind::RadioButton:
+                SendMessageW(handle, BM_SETCHECK, control.checked ? BST_CHECKED : BST_UNCHECKED, 0);
+                SetText(handle, control.text);
+                break;
+            case ControlKind::RadioGroup:
+                if (item.radioIndex >= 0) {
+                    SendMessageW(handle, BM_SETCHECK,
+                                 item.radioIndex == control.itemIndex ? BST_CHECKED : BST_UNCHECKED,
+                                 0);
+                } else {
+                    SetText(handle, control.text);
+                }
+                break;
+            case ControlKind::Image:
+                break;
+            default:
+                SetText(handle, control.text);
+                break;
+        }
+        EnableWindow(handle, control.enabled);
+    }
+    mirroring_ = false;
+}
+
+void PaletteWindow::ShowPage(std::string_view page) {
+    const auto index = std::find(pages_.begin(), pages_.end(), page);
+    if (index != pages_.end()) {
+        SendMessageW(tabs_, TCM_SETCURSEL, static_cast<WPARAM>(index - pages_.begin()), 0);
+    }
+    for (const Item& item : items_) {
+        const app::Control& control = *item.control;
+        if (control.kind() == ControlKind::PageControl || control.kind() == ControlKind::TabSheet) {
+            continue;
+        }
+        const bool shown = control.visible && control.tab == page;
+        ShowWindow(item.handle, shown ? SW_SHOWNA : SW_HIDE);
+    }
+}
+
+void PaletteWindow::Guarded(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::exception& e) {
+        form_->ShowDefaultError(e.what());
+    }
+}
+
+void PaletteWindow::Command(int id, int code) {
+    const std::size_t index = static_cast<std::size_t>(id - kFirstId);
+    if (form_ == nullptr || index >= items_.size() || mirroring_) {
+        return;
+    }
+    const Item& item = items_[index];
+    const app::Control& control = *item.control;
+    const std::string name(control.name());
+    switch (control.kind()) {
+        case ControlKind::Button:
+            if (code == BN_CLICKED) {
+                Guarded([&] { form_->Press(name); });
+            }
+            break;
+        case ControlKind::CheckBox:
+            if (code == BN_CLICKED) {
+                Guarded([&] { form_->SetChecked(name, !control.checked); });
+            }
+            break;
+        case ControlKind::RadioButton:
+            if (code == BN_CLICKED && !control.checked) {
+                Guarded([&] { form_->SetChecked(name, true); });
+            }
+            break;
+        case ControlKind::RadioGroup:
+            if (code == BN_CLICKED && item.radioIndex >= 0) {
+                Guarded([&] { form_->SetItemIndex(name, item.radioIndex); });
+            }
+            break;
+        case ControlKind::Edit:
+            if (code == EN_CHANGE) {
+                Guarded([&] { form_->SetText(name, TextOf(item.handle)); });
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+LRESULT CALLBACK PaletteWindow::EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam,
+                                         UINT_PTR id, DWORD_PTR self) {
+    auto* palette = reinterpret_cast<PaletteWindow*>(self);
+    if (message == WM_CHAR && palette->form_ != nullptr) {
+        const app::Control& control = *palette->items_[id - kFirstId].control;
+        if (!control.spec->onKeyPress.empty() &&
+            !palette->form_->KeyPress(control.name(), static_cast<char32_t>(wParam))) {
+            return 0;  // the handler swallowed the key
+        }
+    }
+    return DefSubclassProc(edit, message, wParam, lParam);
+}
+
+LRESULT CALLBACK PaletteWindow::WindowProc(HWND window, UINT message, WPARAM wParam,
+                                           LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* self =
+            static_cast<PaletteWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+        self->window_ = window;
+    }
+    auto* self = reinterpret_cast<PaletteWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    return self != nullptr ? self->Handle(message, wParam, lParam)
+                           : DefWindowProcW(window, message, wParam, lParam);
+}
+
+LRESULT PaletteWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_COMMAND:
+            Command(LOWORD(wParam), HIWORD(wParam));
+            return 0;
+        case WM_NOTIFY: {
+            const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+            if (header->hwndFrom == tabs_ && header->code == TCN_SELCHANGE) {
+                const auto index =
+                    static_cast<std::size_t>(SendMessageW(tabs_, TCM_GETCURSEL, 0, 0));
+                if (index < pages_.size()) {
+                    Guarded([&] { form_->SetActivePage(pages_[index]); });
+                }
+                return 0;
+            }
+            if (header->code == UDN_DELTAPOS) {
+                const auto index = static_cast<std::size_t>(header->idFrom - kFirstId);
+                if (index < items_.size()) {
+                    const app::Control& control = *items_[index].control;
+                    const auto* change = reinterpret_cast<const NMUPDOWN*>(lParam);
+                    const int wanted = std::clamp(control.position + change->iDelta,
+                                                  control.spec->min, control.spec->max);
+                    const std::string name(control.name());
+                    Guarded([&] { form_->SetPosition(name, wanted); });
+                }
+                return TRUE;  // the model sets the position and the edit's text
+            }
+            break;
+        }
+        case WM_CTLCOLORSTATIC: {
+            SetBkMode(reinterpret_cast<HDC>(wParam), TRANSPARENT);
+            return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+        }
+        case WM_MOVE:
+            if (form_ != nullptr && !IsIconic(window_)) {
+                RECT place{};
+                GetWindowRect(window_, &place);
+                form_->SetWindowPosition(place.left, place.top);
+            }
+            break;
+        case WM_CLOSE:
+            if (form_ != nullptr) {
+                form_->FormDestroy();  // saves the settings, or shows why it could not
+            }
+            DestroyWindow(window_);
+            return 0;
+        case WM_DESTROY:
+            window_ = nullptr;
+            PostQuitMessage(0);
+            return 0;
+        default:
+            break;
+    }
+    return DefWindowProcW(window_, message, wParam, lParam);
+}
+
+int PaletteWindow::Run() {
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (!TranslateForPalette(message)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+    return static_cast<int>(message.wParam);
+}
+
+bool PaletteWindow::TranslateForPalette(MSG& message) {
+    return thePalette != nullptr && thePalette->window_ != nullptr &&
+           IsDialogMessageW(thePalette->window_, &message) != FALSE;
+}
+
+void PaletteWindow::ShowErrorBox(const std::string& caption, const std::string& text) {
+    MessageBoxW(window_, Widen(text).c_str(), Widen(caption).c_str(), MB_OK | MB_ICONSTOP);
+}
+
+void PaletteWindow::ShowMessageBox(const std::string& caption, const std::string& text) {
+    MessageBoxW(window_, Widen(text).c_str(), Widen(caption).c_str(), MB_OK);
+}
+
+void PaletteWindow::ProcessEvents() {
+    PumpMessages();
+}
+
+void PaletteWindow::Sleep(int milliseconds) {
+    ::Sleep(static_cast<DWORD>(milliseconds));
+}
+
+void PaletteWindow::FocusControl(std::string_view name) {
+    if (const auto found = byName_.find(name); found != byName_.end()) {
+        SetFocus(items_[found->second].handle);
+    }
+}
+
+void PaletteWindow::ControlChanged(const app::Control& control) {
+    Mirror(control);
+}
+
+void PaletteWindow::ActivePageChanged(std::string_view page) {
+    if (window_ != nullptr) {
+        ShowPage(page);
+    }
+}
+
+void PaletteWindow::WindowMoved(int left, int top) {
+    if (window_ != nullptr) {
+        SetWindowPos(window_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+app::PixelSize PaletteWindow::Screen() const {
+    return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+}
+
+app::PixelSize PaletteWindow::WindowSize() const {
+    if (window_ != nullptr) {
+        RECT place{};
+        GetWindowRect(window_, &place);
+        return {place.right - place.left, place.bottom - place.top};
+    }
+    RECT outer{0, 0, app::kForm.clientWidth, app::kForm.clientHeight};
+    AdjustWindowRectEx(&outer, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, FALSE,
+                       WS_EX_DLGMODALFRAME | WS_EX_TOPMOST);
+    return {outer.right - outer.left, outer.bottom - outer.top};
+}
+
+}  // namespace win32
