@@ -7,7 +7,8 @@
 
 namespace korvo::testing {
 
-// App is QGuiApplication for drawing tests, QApplication for widget tests. The platform comes
+// App is QGuiApplication for drawing tests, QApplication for widget tests; register it in one
+// file of a test program only (a second application would break the first). The platform comes
 // from QT_QPA_PLATFORM (the tests' CMake sets "offscreen").
 template <class App>
 class QtEnvironment : public ::testing::Environment {

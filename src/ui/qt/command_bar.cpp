@@ -1,0 +1,91 @@
+// The command-line bar's history, prompt and input line.
+#include "ui/qt/command_bar.h"
+
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+#include "ui/qt/render/drawing_font.h"
+#include "ui/qt/ui_texts.h"
+
+namespace qt {
+namespace {
+
+constexpr int kHistoryLines = 3;
+constexpr int kHistoryKept = 500;
+
+}  // namespace
+
+CommandBar::CommandBar(QWidget* parent)
+    : QWidget(parent),
+      history_(new QPlainTextEdit(this)),
+      prompt_(new QLabel(this)),
+      input_(new QLineEdit(this)) {
+    QFont font(JapaneseFontFamily());
+    font.setPixelSize(13);
+    setFont(font);
+    history_->setReadOnly(true);
+    history_->setFocusPolicy(Qt::NoFocus);
+    history_->setMaximumBlockCount(kHistoryKept);
+    history_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    const int line = QFontMetrics(font).lineSpacing();
+    history_->setFixedHeight(line * kHistoryLines + 2 * history_->frameWidth() + 8);
+    input_->installEventFilter(this);
+    ShowPrompt({});
+
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(prompt_);
+    row->addWidget(input_, 1);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(2, 2, 2, 2);
+    column->setSpacing(2);
+    column->addWidget(history_);
+    column->addLayout(row);
+
+    connect(input_, &QLineEdit::returnPressed, this, &CommandBar::Submit);
+}
+
+void CommandBar::ShowPrompt(const QString& prompt) {
+    if (prompt.isEmpty()) {
+        prompt_->setText(QString::fromUtf8(kCommandPrompt.data(), kCommandPrompt.size()));
+        input_->clear();
+        return;
+    }
+    prompt_->setText(prompt.trimmed());
+    AddMessage(prompt);
+}
+
+void CommandBar::AddMessage(const QString& text) {
+    history_->appendPlainText(text);
+}
+
+void CommandBar::Type(const QString& text) {
+    input_->setFocus(Qt::OtherFocusReason);
+    input_->insert(text);
+}
+
+void CommandBar::Submit() {
+    const QString text = input_->text();
+    input_->clear();
+    if (!text.isEmpty()) {
+        AddMessage(prompt_->text() + " " + text);
+    }
+    emit Submitted(text);
+}
+
+bool CommandBar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == input_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        input_->clear();
+        emit EscapePressed();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace qt

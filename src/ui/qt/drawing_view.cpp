@@ -1,0 +1,450 @@
+// The drawing canvas: cached rendering, view changes, the cursor, and prompts in nested loops.
+#include "ui/qt/drawing_view.h"
+
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QMetaMethod>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+
+#include "host/selection.h"
+#include "host/sysvars.h"
+#include "ui/qt/render/drawing_renderer.h"
+#include "ui/qt/ui_texts.h"
+
+namespace qt {
+namespace {
+
+// A press that moves less than this is a click, not a drag.
+constexpr double kDragPixels = 4.0;
+constexpr double kCrossHalf = 10.0;
+// One wheel notch zooms by this factor.
+constexpr double kWheelZoom = 1.25;
+// Changes made while no event reaches the view (an operation's edits) show within this time.
+constexpr int kRevisionPollMs = 100;
+
+const QColor kBackground(Qt::white);
+
+double VariableReal(const host::Drawing& drawing, const char* name, double fallback) {
+    try {
+        return host::ToReal(drawing.Variables().Get(name).value);
+    } catch (const cad::AutomationError&) {
+        return fallback;
+    }
+}
+
+void AddUnique(std::vector<host::ObjectId>& into, const std::vector<host::ObjectId>& ids) {
+    for (host::ObjectId id : ids) {
+        if (std::find(into.begin(), into.end(), id) == into.end()) {
+            into.push_back(id);
+        }
+    }
+}
+
+}  // namespace
+
+struct DrawingView::Pending {
+    host::InputRequest request;
+    host::InputAnswer answer = host::Esc{};
+    bool answered = false;
+    QEventLoop* loop = nullptr;
+};
+
+DrawingView::DrawingView(QWidget* parent) : QWidget(parent) {
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::BlankCursor);  // the cross-hair is drawn
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMinimumSize(200, 150);
+    drawing_ = std::make_shared<host::Drawing>();
+    revisionTimer_.setInterval(kRevisionPollMs);
+    connect(&revisionTimer_, &QTimer::timeout, this, &DrawingView::CheckRevision);
+    revisionTimer_.start();
+}
+
+// A prompt still waiting ends with Esc; Ask notices the view is gone and touches nothing of it.
+DrawingView::~DrawingView() {
+    CancelPrompt();
+}
+
+bool DrawingView::SetDrawing(std::shared_ptr<host::Drawing> drawing) {
+    if (pending_ != nullptr || !drawing) {
+        return false;
+    }
+    drawing_ = std::move(drawing);
+    cacheValid_ = false;
+    highlighted_.clear();
+    StoreScreenSize();
+    ZoomExtents();
+    seenRevision_ = drawing_->Revision();
+    update();
+    return true;
+}
+
+// ---- The view ----
+
+ViewTransform DrawingView::View() const {
+    const cad::Point3 center = [&] {
+        try {
+            return host::ToPoint(drawing_->Variables().Get("VIEWCTR").value);
+        } catch (const cad::AutomationError&) {
+            return cad::Point3{};
+        }
+    }();
+    return ViewTransform::FromViewSize({center.x, center.y},
+                                       VariableReal(*drawing_, "VIEWSIZE", 1.0), QSizeF(size()));
+}
+
+void DrawingView::SetView(const ViewTransform& view) {
+    const std::uint64_t before = drawing_->Revision();
+    try {
+        drawing_->SetView({view.Center().x, view.Center().y, 0.0}, view.ViewHeight());
+    } catch (const cad::AutomationError&) {
+        return;  // a view beyond the numbers' range is not taken
+    }
+    emit ViewStored(before);
+    update();
+}
+
+void DrawingView::ZoomExtents() {
+    const host::Box2 extents = drawing_->ModelExtents();
+    if (extents.IsEmpty()) {
+        return;
+    }
+    SetView(ViewTransform::Fit(extents, QSizeF(size())));
+}
+
+void DrawingView::StoreScreenSize() {
+    const std::uint64_t before = drawing_->Revision();
+    drawing_->SetScreenSize(std::max(1, width()), std::max(1, height()));
+    emit ViewStored(before);
+}
+
+void DrawingView::CheckRevision() {
+    if (drawing_->Revision() != seenRevision_) {
+        seenRevision_ = drawing_->Revision();
+        emit RevisionChanged();
+        update();
+    }
+}
+
+// ---- Painting ----
+
+void DrawingView::RenderCache(const ViewTransform& view) {
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (cache_.size() != pixels) {
+        cache_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        cache_.setDevicePixelRatio(ratio);
+    }
+    QPainter painter(&cache_);
+    RenderOptions options;
+    options.background = kBackground;
+    options.highlighted = highlighted_;
+    RenderDrawing(painter, *drawing_, view, options);
+    cacheView_ = view;
+    cacheRevision_ = drawing_->Revision();
+    cacheValid_ = true;
+}
+
+void DrawingView::paintEvent(QPaintEvent*) {
+    const ViewTransform view = View();
+    QPainter painter(this);
+    if (panning_ && cacheValid_) {
+        // While the drawing is dragged the last picture moves with it; it is drawn anew on
+        // release.
+        painter.fillRect(rect(), kBackground);
+        painter.drawImage(panDelta_, cache_);
+    } else {
+        const bool sameView = cacheView_.Center() == view.Center() &&
+                              cacheView_.PixelsPerUnit() == view.PixelsPerUnit() &&
+                              cacheView_.Viewport() == view.Viewport();
+        if (!cacheValid_ || !sameView || cacheRevision_ != drawing_->Revision()) {
+            RenderCache(view);
+        }
+        painter.drawImage(QPointF(0.0, 0.0), cache_);
+    }
+    DrawOverlay(painter, view);
+}
+
+void DrawingView::DrawOverlay(QPainter& painter, const ViewTransform& view) const {
+    if (!cursor_) {
+        return;
+    }
+    const QPointF at = *cursor_;
+    const std::optional<host::RequestKind> kind = PromptKind();
+    // The selection window being drawn: blue and solid for a window, green and dashed for a
+    // crossing one, as CAD programs show them.
+    if (kind == host::RequestKind::Selection && windowCorner_ &&
+        (dragging_ ? QLineF(*windowCorner_, at).length() > kDragPixels : true)) {
+        const bool window = at.x() >= windowCorner_->x();
+        const QColor edge = window ? QColor(0, 80, 220) : QColor(0, 150, 60);
+        QPen pen(edge);
+        pen.setStyle(window ? Qt::SolidLine : Qt::DashLine);
+        painter.setPen(pen);
+        QColor fill = edge;
+        fill.setAlpha(40);
+        painter.setBrush(fill);
+        painter.drawRect(QRectF(*windowCorner_, at).normalized());
+        painter.setBrush(Qt::NoBrush);
+    }
+    if (pending_ != nullptr && pending_->request.basePoint) {
+        painter.setPen(QPen(QColor(90, 90, 90), 0, Qt::DashLine));
+        painter.drawLine(view.ToDevice(host::Plan(*pending_->request.basePoint)), at);
+    }
+    painter.setPen(QPen(Qt::black, 0));
+    painter.drawLine(QPointF(at.x() - kCrossHalf, at.y()), QPointF(at.x() + kCrossHalf, at.y()));
+    painter.drawLine(QPointF(at.x(), at.y() - kCrossHalf), QPointF(at.x(), at.y() + kCrossHalf));
+    if (!kind || kind == host::RequestKind::Entity || kind == host::RequestKind::Selection) {
+        const double half = VariableReal(*drawing_, "PICKBOX", 3.0);
+        painter.drawRect(QRectF(at.x() - half, at.y() - half, 2 * half, 2 * half));
+    }
+}
+
+// ---- Mouse and keys ----
+
+host::Point3 DrawingView::DrawingPoint(QPointF device) const {
+    const host::Vec2 p = ToDrawing(device);
+    return {p.x, p.y, 0.0};
+}
+
+void DrawingView::mousePressEvent(QMouseEvent* event) {
+    const QPointF at = event->position();
+    if (event->button() == Qt::MiddleButton) {
+        panning_ = true;
+        panStart_ = at;
+        panDelta_ = {};
+        return;
+    }
+    if (event->button() == Qt::RightButton) {
+        // The right button is Enter: it ends a selection, and a point or pick prompt as a bare
+        // Enter does.
+        AnswerText({});
+        return;
+    }
+    if (event->button() != Qt::LeftButton || pending_ == nullptr) {
+        return;
+    }
+    switch (pending_->request.kind) {
+        case host::RequestKind::Point:
+            Answer(host::PointAnswer{DrawingPoint(at)});
+            break;
+        case host::RequestKind::Entity:
+            Answer(host::PickAnswer{DrawingPoint(at)});
+            break;
+        case host::RequestKind::Selection:
+            if (windowCorner_ && !dragging_) {
+                // The second corner of a window opened by a click on empty space.
+                const QPointF first = *windowCorner_;
+                windowCorner_.reset();
+                AddSelectionStep({at.x() >= first.x() ? host::SelectionStep::Window
+                                                      : host::SelectionStep::Crossing,
+                                  DrawingPoint(first), DrawingPoint(at)});
+            } else {
+                windowCorner_ = at;
+                dragging_ = true;
+            }
+            break;
+        case host::RequestKind::Text:
+            break;
+    }
+}
+
+void DrawingView::mouseMoveEvent(QMouseEvent* event) {
+    cursor_ = event->position();
+    if (panning_) {
+        panDelta_ = *cursor_ - panStart_;
+    }
+    const host::Vec2 p = ToDrawing(*cursor_);
+    emit CursorMoved(p.x, p.y);
+    update();
+}
+
+void DrawingView::mouseReleaseEvent(QMouseEvent* event) {
+    const QPointF at = event->position();
+    if (event->button() == Qt::MiddleButton && panning_) {
+        panning_ = false;
+        const QPointF delta = at - panStart_;
+        if (delta != QPointF()) {
+            SetView(View().PannedBy(delta));
+        }
+        update();
+        return;
+    }
+    if (event->button() != Qt::LeftButton || !dragging_) {
+        return;
+    }
+    dragging_ = false;
+    if (!windowCorner_ || pending_ == nullptr ||
+        pending_->request.kind != host::RequestKind::Selection) {
+        windowCorner_.reset();
+        return;
+    }
+    const QPointF first = *windowCorner_;
+    if (QLineF(first, at).length() > kDragPixels) {
+        windowCorner_.reset();
+        AddSelectionStep(
+            {at.x() >= first.x() ? host::SelectionStep::Window : host::SelectionStep::Crossing,
+             DrawingPoint(first), DrawingPoint(at)});
+        return;
+    }
+    // A click: what lies under the pick box, or else the first corner of a window.
+    const host::Point3 point = DrawingPoint(at);
+    if (host::PickAt(*drawing_, point, host::PickAperture(*drawing_), host::EntityFilter{}) != 0) {
+        windowCorner_.reset();
+        AddSelectionStep({host::SelectionStep::AtPoint, point, point});
+    }
+    update();
+}
+
+void DrawingView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::MiddleButton) {
+        ZoomExtents();
+        return;
+    }
+    mousePressEvent(event);  // two quick clicks are two clicks
+}
+
+void DrawingView::wheelEvent(QWheelEvent* event) {
+    const double notches = event->angleDelta().y() / 120.0;
+    if (notches != 0.0) {
+        SetView(View().ZoomedAt(event->position(), std::pow(kWheelZoom, notches)));
+    }
+    event->accept();
+}
+
+void DrawingView::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Escape:
+            windowCorner_.reset();
+            CancelPrompt();
+            update();
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            // The command line answers with what was typed there; without one, a bare Enter.
+            if (isSignalConnected(QMetaMethod::fromSignal(&DrawingView::EnterPressed))) {
+                emit EnterPressed();
+            } else {
+                AnswerText({});
+            }
+            return;
+        default:
+            break;
+    }
+    if (!event->text().isEmpty() && event->text().front().isPrint()) {
+        emit KeyTyped(event->text());
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void DrawingView::leaveEvent(QEvent*) {
+    cursor_.reset();
+    update();
+}
+
+void DrawingView::resizeEvent(QResizeEvent*) {
+    StoreScreenSize();
+    cacheValid_ = false;
+}
+
+// ---- Prompts ----
+
+std::optional<host::RequestKind> DrawingView::PromptKind() const {
+    if (pending_ == nullptr) {
+        return std::nullopt;
+    }
+    return pending_->request.kind;
+}
+
+host::InputAnswer DrawingView::Ask(const host::InputRequest& request) {
+    if (pending_ != nullptr) {
+        return host::Esc{};
+    }
+    Pending pending;
+    pending.request = request;
+    QEventLoop loop;
+    pending.loop = &loop;
+    pending_ = &pending;
+    steps_.clear();
+    highlighted_.clear();
+    windowCorner_.reset();
+    dragging_ = false;
+    cacheValid_ = false;
+    emit PromptChanged(QString::fromStdString(request.prompt));
+    update();
+    const QPointer<DrawingView> alive(this);
+    if (!pending.answered) {
+        loop.exec();
+    }
+    if (!alive) {
+        return pending.answer;  // the view went away while it waited; its destructor said Esc
+    }
+    pending_ = nullptr;
+    steps_.clear();
+    highlighted_.clear();
+    windowCorner_.reset();
+    cacheValid_ = false;
+    emit PromptChanged(QString());
+    update();
+    return pending.answer;
+}
+
+void DrawingView::Answer(const host::InputAnswer& answer) {
+    if (pending_ == nullptr || pending_->answered) {
+        return;
+    }
+    pending_->answer = answer;
+    pending_->answered = true;
+    pending_->loop->quit();
+}
+
+void DrawingView::AnswerText(const QString& text) {
+    if (pending_ == nullptr) {
+        return;
+    }
+    if (pending_->request.kind == host::RequestKind::Selection) {
+        if (text.isEmpty()) {
+            FinishSelection();
+        } else if (steps_.empty()) {
+            Answer(host::TextAnswer{text.toStdString()});  // a keyword: ALL, Last, Previous
+        } else {
+            Message(std::string(kInvalidSelection));
+        }
+        return;
+    }
+    Answer(host::TextAnswer{text.toStdString()});
+}
+
+void DrawingView::AddSelectionStep(host::SelectionStep step) {
+    steps_.push_back(step);
+    const host::EntityFilter all;
+    switch (step.kind) {
+        case host::SelectionStep::Window:
+            AddUnique(highlighted_, host::SelectWindow(*drawing_, step.a, step.b, all));
+            break;
+        case host::SelectionStep::Crossing:
+            AddUnique(highlighted_, host::SelectCrossing(*drawing_, step.a, step.b, all));
+            break;
+        case host::SelectionStep::AtPoint:
+            if (const host::ObjectId id =
+                    host::PickAt(*drawing_, step.a, host::PickAperture(*drawing_), all)) {
+                AddUnique(highlighted_, {id});
+            }
+            break;
+    }
+    cacheValid_ = false;
+    update();
+}
+
+void DrawingView::FinishSelection() {
+    Answer(host::SelectionAnswer{steps_});
+}
+
+}  // namespace qt

@@ -1,0 +1,33 @@
+// The Qt front end's own user-facing texts, each defined once.
+#pragma once
+
+#include <string_view>
+
+namespace qt {
+
+inline constexpr std::string_view kProgramName = "Korvo";
+inline constexpr std::string_view kNewDrawingName = "Drawing1.dxf";
+
+// Menus.
+inline constexpr std::string_view kFileMenu = "ファイル(&F)";
+inline constexpr std::string_view kOpenAction = "開く(&O)...";
+inline constexpr std::string_view kSaveAction = "上書き保存(&S)";
+inline constexpr std::string_view kSaveAsAction = "名前を付けて保存(&A)...";
+inline constexpr std::string_view kExitAction = "終了(&X)";
+inline constexpr std::string_view kViewMenu = "表示(&V)";
+inline constexpr std::string_view kZoomExtentsAction = "オブジェクト範囲ズーム(&E)";
+
+// File dialogs and questions. %1 is the drawing's name.
+inline constexpr std::string_view kDxfFilter = "DXF 図面 (*.dxf)";
+inline constexpr std::string_view kOpenTitle = "図面を開く";
+inline constexpr std::string_view kSaveAsTitle = "図面に名前を付けて保存";
+inline constexpr std::string_view kSaveChangesQuestion = "図面 %1 への変更を保存しますか?";
+inline constexpr std::string_view kDxfNotAvailable =
+    "DXF ファイルの読み書きはまだ組み込まれていません。";
+inline constexpr std::string_view kBusyMessage = "コマンドの実行中です。Esc で中断してください。";
+
+// The command line.
+inline constexpr std::string_view kCommandPrompt = "コマンド:";
+inline constexpr std::string_view kInvalidSelection = "*無効な選択*";
+
+}  // namespace qt

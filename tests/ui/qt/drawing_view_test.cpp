@@ -1,0 +1,341 @@
+// The drawing view answering the host's prompts from simulated mouse and keyboard events, its
+// pan and zoom, and a palette operation run through the whole program: button, prompt, pick,
+// drawing changed.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QWheelEvent>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/palette_form.h"
+#include "case_name.h"
+#include "host/embedded_platform.h"
+#include "host/entities.h"
+#include "ui/qt/command_bar.h"
+#include "ui/qt/drawing_files.h"
+#include "ui/qt/drawing_view.h"
+#include "ui/qt/main_window.h"
+#include "ui/qt/operations.h"
+#include "ui/qt/palette_window.h"
+#include "ui/qt/prompt_input.h"
+
+namespace {
+
+host::ObjectId AddLine(host::Drawing& drawing, double x1, double y1, double x2, double y2) {
+    host::Entity entity;
+    entity.geometry = host::LineData{{x1, y1, 0.0}, {x2, y2, 0.0}};
+    return drawing.AddEntity(drawing.ModelSpace(), std::move(entity));
+}
+
+// A 400 x 300 view of the drawing (0,0)-(100,75): device = (4x, 300 - 4y).
+struct View {
+    View() {
+        view.resize(400, 300);
+        view.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&view));
+        view.SetView(qt::ViewTransform({50.0, 37.5}, 4.0, QSizeF(400.0, 300.0)));
+    }
+
+    // Asks the prompt and plays the user's part once the prompt waits.
+    host::InputAnswer Ask(host::RequestKind kind, const std::function<void()>& user) {
+        QTimer::singleShot(0, &view, user);
+        return view.Ask({kind, "prompt: ", std::nullopt});
+    }
+
+    qt::DrawingView view;
+};
+
+QPoint Device(double x, double y) {
+    return QPoint(static_cast<int>(std::lround(4 * x)), static_cast<int>(std::lround(300 - 4 * y)));
+}
+
+void Drag(QWidget* widget, QPoint from, QPoint to) {
+    QTest::mousePress(widget, Qt::LeftButton, {}, from);
+    QTest::mouseMove(widget, (from + to) / 2);
+    QTest::mouseMove(widget, to);
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, to);
+}
+
+TEST(DrawingView, ClickAnswersAPointPromptInDrawingCoordinates) {
+    View f;
+    const host::InputAnswer answer = f.Ask(host::RequestKind::Point, [&] {
+        QTest::mouseClick(&f.view, Qt::LeftButton, {}, Device(25, 50));
+    });
+    ASSERT_TRUE(std::holds_alternative<host::PointAnswer>(answer));
+    EXPECT_NEAR(std::get<host::PointAnswer>(answer).point.x, 25.0, 0.25);
+    EXPECT_NEAR(std::get<host::PointAnswer>(answer).point.y, 50.0, 0.25);
+    EXPECT_FALSE(f.view.Prompting());
+}
+
+TEST(DrawingView, ClickAnswersAnEntityPromptWithAPick) {
+    View f;
+    const host::InputAnswer answer = f.Ask(host::RequestKind::Entity, [&] {
+        QTest::mouseClick(&f.view, Qt::LeftButton, {}, Device(10, 10));
+    });
+    ASSERT_TRUE(std::holds_alternative<host::PickAnswer>(answer));
+    EXPECT_NEAR(std::get<host::PickAnswer>(answer).point.x, 10.0, 0.25);
+}
+
+struct CancelRow {
+    std::string name;
+    std::function<void(qt::DrawingView&)> cancel;
+};
+
+class PromptCancel : public ::testing::TestWithParam<CancelRow> {};
+
+TEST_P(PromptCancel, AnswersEsc) {
+    View f;
+    const host::InputAnswer answer =
+        f.Ask(host::RequestKind::Point, [&] { GetParam().cancel(f.view); });
+    EXPECT_TRUE(std::holds_alternative<host::Esc>(answer));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DrawingView, PromptCancel,
+    ::testing::ValuesIn(std::vector<CancelRow>{
+        {"EscKey", [](qt::DrawingView& view) { QTest::keyClick(&view, Qt::Key_Escape); }},
+        {"CancelCharacterFromAnotherOperation",
+         [](qt::DrawingView& view) {
+             qt::PromptInput input;
+             input.Attach(&view);
+             input.Interrupt();
+         }},
+    }),
+    korvo::testing::RowName{});
+
+TEST(DrawingView, RightButtonIsEnterForAPointPrompt) {
+    View f;
+    const host::InputAnswer answer = f.Ask(host::RequestKind::Point, [&] {
+        QTest::mouseClick(&f.view, Qt::RightButton, {}, Device(10, 10));
+    });
+    EXPECT_EQ(answer, host::InputAnswer(host::TextAnswer{""}));
+}
+
+// ---- Selection ----
+
+struct SelectionRow {
+    std::string name;
+    std::function<void(QWidget*)> user;  // ends with Enter
+    std::vector<host::SelectionStep::Kind> kinds;
+};
+
+class Selection : public ::testing::TestWithParam<SelectionRow> {};
+
+TEST_P(Selection, GestureGivesTheSteps) {
+    View f;
+    AddLine(*f.view.Drawing(), 10, 10, 30, 10);
+    const host::InputAnswer answer =
+        f.Ask(host::RequestKind::Selection, [&] { GetParam().user(&f.view); });
+    ASSERT_TRUE(std::holds_alternative<host::SelectionAnswer>(answer));
+    std::vector<host::SelectionStep::Kind> kinds;
+    for (const host::SelectionStep& step : std::get<host::SelectionAnswer>(answer).steps) {
+        kinds.push_back(step.kind);
+    }
+    EXPECT_EQ(kinds, GetParam().kinds);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DrawingView, Selection,
+    ::testing::ValuesIn(std::vector<SelectionRow>{
+        {"DragRightIsAWindow",
+         [](QWidget* w) {
+             Drag(w, Device(5, 20), Device(40, 5));
+             QTest::keyClick(w, Qt::Key_Return);
+         },
+         {host::SelectionStep::Window}},
+        {"DragLeftIsACrossingWindow",
+         [](QWidget* w) {
+             Drag(w, Device(40, 20), Device(20, 5));
+             QTest::keyClick(w, Qt::Key_Return);
+         },
+         {host::SelectionStep::Crossing}},
+        {"ClickOnAnEntityPicksIt",
+         [](QWidget* w) {
+             QTest::mouseClick(w, Qt::LeftButton, {}, Device(20, 10));
+             QTest::mouseClick(w, Qt::RightButton, {}, Device(20, 10));
+         },
+         {host::SelectionStep::AtPoint}},
+        {"ClicksOnEmptySpaceOpenAndCloseAWindow",
+         [](QWidget* w) {
+             QTest::mouseClick(w, Qt::LeftButton, {}, Device(50, 50));
+             QTest::mouseMove(w, Device(5, 5));
+             QTest::mouseClick(w, Qt::LeftButton, {}, Device(5, 5));
+             QTest::keyClick(w, Qt::Key_Space);
+         },
+         {host::SelectionStep::Crossing}},
+        {"StepsAddUp",
+         [](QWidget* w) {
+             QTest::mouseClick(w, Qt::LeftButton, {}, Device(20, 10));
+             Drag(w, Device(60, 60), Device(90, 40));
+             QTest::keyClick(w, Qt::Key_Enter);
+         },
+         {host::SelectionStep::AtPoint, host::SelectionStep::Window}},
+        {"EnterAtOnceSelectsNothing", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); }, {}},
+    }),
+    korvo::testing::RowName{});
+
+TEST(DrawingView, SelectionShowsWhatItHasTaken) {
+    View f;
+    const host::ObjectId line = AddLine(*f.view.Drawing(), 10, 10, 30, 10);
+    std::vector<host::SelectionStep> during;
+    f.Ask(host::RequestKind::Selection, [&] {
+        QTest::mouseClick(&f.view, Qt::LeftButton, {}, Device(20, 10));
+        during = f.view.SelectionSteps();
+        QTest::keyClick(&f.view, Qt::Key_Escape);
+    });
+    ASSERT_EQ(during.size(), 1u);
+    EXPECT_EQ(f.view.Drawing()->Find(line)->erased, false);
+    EXPECT_TRUE(f.view.SelectionSteps().empty());  // gone with the prompt
+}
+
+// ---- Pan and zoom ----
+
+TEST(DrawingView, WheelZoomsAboutTheCursor) {
+    View f;
+    const QPoint cursor = Device(20, 60);
+    const host::Vec2 before = f.view.ToDrawing(cursor);
+    QWheelEvent wheel(cursor, f.view.mapToGlobal(cursor), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&f.view, &wheel);
+    const host::Vec2 after = f.view.ToDrawing(cursor);
+    EXPECT_NEAR(after.x, before.x, 1e-9);
+    EXPECT_NEAR(after.y, before.y, 1e-9);
+    EXPECT_NEAR(f.view.View().PixelsPerUnit(), 5.0, 1e-9);
+}
+
+TEST(DrawingView, MiddleDragPansTheDrawingWithTheMouse) {
+    View f;
+    QTest::mousePress(&f.view, Qt::MiddleButton, {}, QPoint(100, 100));
+    QTest::mouseMove(&f.view, QPoint(140, 80));
+    QTest::mouseRelease(&f.view, Qt::MiddleButton, {}, QPoint(140, 80));
+    const QPointF moved = f.view.ToDevice({25.0, 50.0});
+    EXPECT_NEAR(moved.x(), 100 + 40, 1e-6);
+    EXPECT_NEAR(moved.y(), 100 - 20, 1e-6);
+}
+
+TEST(DrawingView, ZoomToExtentsShowsTheWholeDrawing) {
+    View f;
+    AddLine(*f.view.Drawing(), 1000, 1000, 3000, 2000);
+    f.view.ZoomExtents();
+    EXPECT_TRUE(f.view.rect().contains(f.view.ToDevice({1000, 1000}).toPoint()));
+    EXPECT_TRUE(f.view.rect().contains(f.view.ToDevice({3000, 2000}).toPoint()));
+    // The host's pick box follows the view.
+    EXPECT_NEAR(host::ToReal(f.view.Drawing()->GetVariable("VIEWSIZE")),
+                300.0 / f.view.View().PixelsPerUnit(), 1e-9);
+}
+
+// ---- The whole program: a palette button, its prompt, the pick ----
+
+struct Program {
+    Program()
+        : input(std::make_shared<qt::PromptInput>()),
+          platform(qt::MakeEmbeddedApplication(std::make_shared<host::Drawing>(), input)),
+          session(platform),
+          window(platform, session, input, files),
+          palette(&window),
+          form(palette) {
+        palette.Build(form);
+        qt::RegisterOperations(form, session);
+        window.AttachPalette(&palette, &form);
+        form.FormCreate();
+        window.resize(800, 600);
+        window.show();
+        palette.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+    host::Drawing& Drawing() { return *window.View()->Drawing(); }
+    QPoint OnScreen(double x, double y) { return window.View()->ToDevice({x, y}).toPoint(); }
+
+    qt::UnavailableDrawingFiles files;
+    std::shared_ptr<qt::PromptInput> input;
+    host::EmbeddedPlatform platform;
+    cad::CadSession session;
+    qt::MainWindow window;
+    qt::PaletteWindow palette;
+    app::TForm1 form;
+};
+
+TEST(Program, EveryButtonHasItsOperation) {
+    Program program;
+    app::TForm1 other(program.palette);
+    std::vector<std::string> registered = qt::RegisterOperations(other, program.session);
+    std::sort(registered.begin(), registered.end());
+    EXPECT_EQ(registered, (std::vector<std::string>{"Button1", "Button10", "Button11", "Button12",
+                                                    "Button13", "Button2", "Button3", "Button4",
+                                                    "Button5", "Button6", "Button8", "Button9"}));
+}
+
+TEST(Program, LengthWritingPromptsInTheCommandLineAndWritesThePickedLength) {
+    Program program;
+    program.form.Set("UpDown3", "0");  // scale 1: lengths as drawn
+    AddLine(program.Drawing(), 0, 0, 12.5, 0);
+    AddLine(program.Drawing(), 0, 0, 0, 5);
+    program.window.View()->ZoomExtents();
+    const std::size_t before =
+        program.Drawing().Block(program.Drawing().ModelSpace()).entities.size();
+
+    QString prompt;
+    QTimer::singleShot(0, [&] {
+        prompt = program.window.Commands()->PromptLabel()->text();
+        QTest::mouseClick(program.window.View(), Qt::LeftButton, {}, program.OnScreen(6, 0));
+    });
+    QTest::mouseClick(qobject_cast<QPushButton*>(program.palette.ControlWidget("Button11")),
+                      Qt::LeftButton);
+
+    EXPECT_EQ(prompt, "長さ記入の1辺を選択 :");
+    const auto& entities = program.Drawing().Block(program.Drawing().ModelSpace()).entities;
+    ASSERT_EQ(entities.size(), before + 1);
+    const auto* text =
+        std::get_if<host::TextData>(&program.Drawing().Get(entities.back()).geometry);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text, "12.50");
+    EXPECT_FALSE(program.window.Busy());
+    EXPECT_TRUE(program.window.isWindowModified());
+}
+
+TEST(Program, EscInThePaletteCancelsTheWaitingPrompt) {
+    Program program;
+    AddLine(program.Drawing(), 0, 0, 10, 0);
+    bool waited = false;
+    QTimer::singleShot(0, [&] {
+        waited = program.window.View()->Prompting();
+        QTest::keyClick(&program.palette, Qt::Key_Escape);
+    });
+    QTest::mouseClick(qobject_cast<QPushButton*>(program.palette.ControlWidget("Button11")),
+                      Qt::LeftButton);
+    EXPECT_TRUE(waited);
+    EXPECT_FALSE(program.window.View()->Prompting());
+    EXPECT_EQ(program.Drawing().Block(program.Drawing().ModelSpace()).entities.size(), 1u);
+}
+
+TEST(Program, PanningAndZoomingLeaveTheDrawingUnmodified) {
+    Program program;
+    program.window.View()->ZoomExtents();
+    program.window.View()->SetView(program.window.View()->View().ZoomedAt({10, 10}, 2.0));
+    EXPECT_FALSE(program.window.Modified());
+    AddLine(program.Drawing(), 0, 0, 1, 1);
+    EXPECT_TRUE(program.window.Modified());
+    EXPECT_EQ(program.window.windowTitle(), "Drawing1.dxf[*] - Korvo");
+}
+
+TEST(Program, FileCommandsSayDxfIsNotAvailableYet) {
+    Program program;
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            shown = box->text();
+            box->accept();
+        }
+    });
+    EXPECT_FALSE(program.window.Open("/nonexistent/drawing.dxf"));
+    EXPECT_EQ(shown, "DXF ファイルの読み書きはまだ組み込まれていません。");
+}
+
+}  // namespace
