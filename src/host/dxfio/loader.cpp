@@ -225,6 +225,11 @@ void LoadInto(const std::shared_ptr<Origin>& origin, host::Drawing& drawing) {
             origin->implicitLayers.insert(host::UpperAscii(layer.name));
         }
     }
+    for (const host::AppIdDef& app : drawing.Apps()) {
+        if (!app.source) {
+            origin->implicitApps.insert(host::UpperAscii(app.name));
+        }
+    }
     ReadHeader(document, drawing.Variables(),
                [&](const std::string& name) { return drawing.FindLayer(name) != nullptr; });
     if (const auto view = ReadActiveView(document)) {

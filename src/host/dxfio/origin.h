@@ -36,6 +36,9 @@ struct Origin {
     // Layers entities named that had no table entry (upper-cased): not added on saving unless a
     // new record needs them, so that an unchanged file stays as it was.
     std::set<std::string> implicitLayers;
+    // Applications the model registers on its own (ACAD) that the file has no entry for: added
+    // only when extended data written needs them.
+    std::set<std::string> implicitApps;
     // The model's state right after loading, to tell what changed since.
     VariableValues variables;
     std::optional<View> view;

@@ -9,9 +9,12 @@
 namespace dxfio::detail {
 
 void FailAt(const dxf::Document& document, const dxf::Tag& tag, const std::string& what) {
+    // The value's own line, as the taggers name a value they refuse; the group code's byte in a
+    // binary file.
     const bool binary = document.format == dxf::Format::Binary;
-    const std::string where = (binary ? "byte " : "line ") + std::to_string(tag.Position());
-    throw dxf::Error(where + ": " + what, binary ? 0 : tag.Position());
+    const std::size_t at = binary ? tag.Position() : tag.Position() + 1;
+    throw dxf::Error((binary ? "byte " : "line ") + std::to_string(at) + ": " + what,
+                     binary ? 0 : at);
 }
 
 double RealOf(const dxf::Document& document, const dxf::Tag& tag) {

@@ -140,7 +140,9 @@ LeaderStyle Saver::DimStyle(const std::string& name) const {
 }
 
 void Saver::RequireLayer(const std::string& name) {
-    if (FindNamed(out_, "LAYER", name) != nullptr) {
+    // Layer 0 exists in every drawing; a file without a layer table (R12 allows it) needs none.
+    if (FindNamed(out_, "LAYER", name) != nullptr ||
+        (name == "0" && out_.FindTable("LAYER") == nullptr)) {
         return;
     }
     host::LayerDef layer;
@@ -388,7 +390,7 @@ void Saver::WriteLayers() {
 
 void Saver::WriteApps() {
     for (const host::AppIdDef& app : drawing_.Apps()) {
-        if (!app.source) {
+        if (!app.source && origin_.implicitApps.count(host::UpperAscii(app.name)) == 0) {
             RequireApp(app.name);
         }
     }
