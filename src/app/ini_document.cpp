@@ -6,6 +6,39 @@
 #include <algorithm>
 
 namespace app {
+namespace {
+
+bool IsLineEnd(char c) {
+    return c == '\r' || c == '\n';
+}
+
+// SimpleIni 4.19 half reads a section line that lacks its "]": the keys after it land in a
+// section named by all the text up to them, and every save and load adds a line to that name.
+// Such lines are dropped here, as other lines it cannot read are. Its lines end at CR or LF.
+std::string WithoutUnclosedSections(std::string_view text) {
+    std::string kept;
+    kept.reserve(text.size());
+    while (!text.empty()) {
+        std::size_t end = 0;
+        while (end < text.size() && !IsLineEnd(text[end])) {
+            ++end;
+        }
+        const std::string_view line = text.substr(0, end);
+        const std::size_t first = line.find_first_not_of(" \t");
+        const bool unclosed = first != std::string_view::npos && line[first] == '[' &&
+                              line.find(']', first) == std::string_view::npos;
+        while (end < text.size() && IsLineEnd(text[end])) {
+            ++end;
+        }
+        if (!unclosed) {
+            kept += text.substr(0, end);
+        }
+        text.remove_prefix(end);
+    }
+    return kept;
+}
+
+}  // namespace
 
 struct IniDocument::Impl {
     // Multikey keeps repeated foreign keys as they are; our own keys are force-replaced.
@@ -21,7 +54,8 @@ IniDocument& IniDocument::operator=(IniDocument&&) noexcept = default;
 IniDocument IniDocument::FromText(std::string_view utf8) {
     IniDocument document;
     // LoadData fails only when out of memory, which surfaces as bad_alloc anyway.
-    document.impl_->ini.LoadData(utf8.data(), utf8.size());
+    const std::string readable = WithoutUnclosedSections(utf8);
+    document.impl_->ini.LoadData(readable.data(), readable.size());
     return document;
 }
 
