@@ -1,12 +1,52 @@
-// Fuzz body of the DXF reader: untrusted bytes through the tag layer.
+// Fuzz body of the DXF reader: untrusted bytes through the tag layer and into a host drawing,
+// which is changed as the palette changes drawings and saved.
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "entries.h"
+#include "host/drawing.h"
 #include "host/dxf/document.h"
 #include "host/dxf/error.h"
+#include "host/dxfio/drawing_file.h"
 
 namespace fuzz {
+
+namespace {
+
+// The first live model space entity that the model interprets, 0 when there is none.
+host::ObjectId FirstInterpreted(const host::Drawing& drawing) {
+    for (host::ObjectId id = 1; id <= drawing.MaxId(); ++id) {
+        const host::Entity* entity = drawing.Find(id);
+        if (entity != nullptr && !entity->erased && entity->owner == drawing.ModelSpace() &&
+            !std::holds_alternative<host::OtherData>(entity->geometry))
+            return id;
+    }
+    return 0;
+}
+
+// What an annotation leaves in a drawing: a changed entity on a new layer, a side line and a
+// number text with its record, each written into the file's own version and code page.
+void Annotate(host::Drawing& drawing) {
+    if (const host::ObjectId first = FirstInterpreted(drawing))
+        drawing.Modify(first, [](host::Entity& entity) { entity.layer = "H_HEN"; });
+    host::Entity line;
+    line.layer = "H_HEN";
+    line.geometry = host::LineData{{0, 0, 0}, {3, 4, 0}};
+    drawing.AddEntity(drawing.ModelSpace(), std::move(line));
+    host::Entity number;
+    number.layer = "H_TEXT";
+    host::TextData text;
+    text.text = "① 面積";
+    text.insertion = {1, 1, 0};
+    text.height = 0.4;
+    number.geometry = text;
+    const host::ObjectId id = drawing.AddEntity(drawing.ModelSpace(), std::move(number));
+    drawing.SetXData(id, cad::GroupData{{1001, 1000, 1040},
+                                        {std::string("LT_KORVO"), std::string("3,4,5"), 6.0}});
+}
+
+}  // namespace
 
 int DxfReader(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
@@ -19,6 +59,37 @@ int DxfReader(const std::uint8_t* data, std::size_t size) {
     // Lossless: an untouched document writes back the very bytes it was read from.
     if (document->Serialize() != bytes)
         Violated("an unchanged document does not serialize to its input");
+
+    std::optional<dxfio::DrawingFile> file;
+    try {
+        file.emplace(dxfio::DrawingFile::FromDocument(std::move(*document)));
+    } catch (const dxf::Error&) {
+        return 0;
+    }
+    if (file->Serialize() != bytes)
+        Violated("an unchanged drawing does not save as the file it was read from");
+
+    // A changed drawing saves as a file that reads back, with the change in it.
+    Annotate(file->drawing());
+    const std::string saved = file->Serialize();
+    std::optional<dxfio::DrawingFile> again;
+    try {
+        again.emplace(dxfio::DrawingFile::Parse(saved));
+    } catch (const dxf::Error& error) {
+        Violated(std::string("a saved drawing does not read back: ") + error.what());
+    }
+    const host::Drawing& reread = again->drawing();
+    bool found = false;
+    for (host::ObjectId id = 1; id <= reread.MaxId() && !found; ++id) {
+        const host::Entity* entity = reread.Find(id);
+        const auto* text = entity != nullptr && !entity->erased
+                               ? std::get_if<host::TextData>(&entity->geometry)
+                               : nullptr;
+        found =
+            text != nullptr && text->text == "① 面積" && !reread.GetXData(id, "LT_KORVO").empty();
+    }
+    if (!found)
+        Violated("the number text added before saving is not in the saved drawing");
     return 0;
 }
 
