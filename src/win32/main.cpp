@@ -3,8 +3,12 @@
 //   korvo.exe                 the palette window; settings in korvo.ini beside the program
 //   korvo.exe --script FILE   plays a batch script through the palette, writing what the
 //                             boxes say to the standard output (for tests and automation)
+#include <fcntl.h>
+#include <io.h>
 #include <objbase.h>
 #include <windows.h>
+
+#include <cstdio>
 
 #include <iostream>
 #include <string>
@@ -52,6 +56,9 @@ int RunPalette() {
 
 int wmain(int argc, wchar_t** argv) {
     SetConsoleOutputCP(CP_UTF8);
+    // Lines end in LF as the batch program writes them.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
     if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
         return 1;
     }

@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -57,10 +58,12 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-LRESULT SendToFrame(cad::CadSession& session, std::uintptr_t id, const std::string& data) {
+// Nothing when there is no CAD frame: the press then finds no CAD program and does nothing.
+std::optional<LRESULT> SendToFrame(cad::CadSession& session, std::uintptr_t id,
+                                   const std::string& data) {
     const cad::WindowHandle frame = session.Channel().FindCadFrame();
     if (frame == 0 || !session.Platform().IsWindow(frame)) {
-        return 0;
+        return std::nullopt;
     }
     COPYDATASTRUCT record{};
     record.dwData = id;
@@ -107,14 +110,15 @@ int RunScript(const std::filesystem::path& script, std::ostream& out, std::ostre
                 for (const batch::Answer& answer : press.answers) {
                     answers += lines.at(static_cast<std::size_t>(answer.line - 1)) + '\n';
                 }
-                if (!answers.empty() && SendToFrame(session, kScriptAnswersId, answers) != 1) {
+                if (!answers.empty() && SendToFrame(session, kScriptAnswersId, answers) == 0) {
                     throw batch::ScriptError(press.line, "the CAD program took no answers");
                 }
                 if (!form.Press(press.name)) {
                     throw batch::ScriptError(
                         press.line, "\"" + press.name + "\" cannot be pressed now (disabled)");
                 }
-                if (const LRESULT unused = SendToFrame(session, kScriptUnusedId, {}); unused > 0) {
+                if (const LRESULT unused = SendToFrame(session, kScriptUnusedId, {}).value_or(0);
+                    unused > 0) {
                     const std::size_t first =
                         press.answers.size() - static_cast<std::size_t>(unused);
                     throw batch::ScriptError(press.answers.at(first).line,

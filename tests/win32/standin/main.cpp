@@ -60,6 +60,40 @@ bool SetKey(const std::wstring& key, const wchar_t* name, const std::wstring& va
     return result == ERROR_SUCCESS;
 }
 
+// The application interface as a dispatch interface in a type library of its own, so that the
+// system can marshal it to clients in other processes (the CAD program ships such a library).
+bool RegisterInterfaceLibrary() {
+    const GUID library = {
+        0x6B6F7276, 0x6F01, 0x4D5A, {0x9E, 0x31, 0x5A, 0x17, 0xC0, 0x42, 0x11, 0x07}};
+    wchar_t module[MAX_PATH];
+    GetModuleFileNameW(nullptr, module, MAX_PATH);
+    std::wstring path = module;
+    path = path.substr(0, path.find_last_of(L'\\') + 1) + L"korvo-standin.tlb";
+    win32::ComPtr<ICreateTypeLib2> lib;
+    if (FAILED(CreateTypeLib2(SYS_WIN64, path.c_str(), lib.put()))) {
+        return false;
+    }
+    lib->SetGuid(library);
+    lib->SetVersion(1, 0);
+    lib->SetName(const_cast<LPOLESTR>(L"KorvoStandIn"));
+    win32::ComPtr<ICreateTypeInfo> info;
+    win32::ComPtr<ITypeLib> stdole;
+    win32::ComPtr<ITypeInfo> dispatch;
+    HREFTYPE base = 0;
+    if (FAILED(lib->CreateTypeInfo(const_cast<LPOLESTR>(L"IAcadApplication"), TKIND_DISPATCH,
+                                   info.put())) ||
+        FAILED(info->SetGuid(win32::kApplicationInterface)) ||
+        FAILED(LoadTypeLib(L"stdole2.tlb", stdole.put())) ||
+        FAILED(stdole->GetTypeInfoOfGuid(IID_IDispatch, dispatch.put())) ||
+        FAILED(info->AddRefTypeInfo(dispatch.get(), &base)) || FAILED(info->AddImplType(0, base)) ||
+        FAILED(info->LayOut()) || FAILED(lib->SaveAllChanges())) {
+        return false;
+    }
+    win32::ComPtr<ITypeLib> saved;
+    return SUCCEEDED(LoadTypeLib(path.c_str(), saved.put())) &&
+           SUCCEEDED(RegisterTypeLib(saved.get(), path.data(), nullptr));
+}
+
 // Machine-wide, as an installed CAD program registers (Wine does not merge per-user classes).
 int Register(bool on) {
     const std::wstring progId = Widen(cad::kCadProgId);
@@ -80,7 +114,7 @@ int Register(bool on) {
         SetKey(classes + L"Interface\\" + iface, nullptr, L"IAcadApplication") &&
         SetKey(classes + L"Interface\\" + iface + L"\\ProxyStubClsid32", nullptr, kDispatchProxy) &&
         SetKey(classes + L"Interface\\" + iface + L"\\ProxyStubClsid", nullptr, kDispatchProxy);
-    return ok ? 0 : 1;
+    return ok && RegisterInterfaceLibrary() ? 0 : 1;
 }
 
 struct Server {
