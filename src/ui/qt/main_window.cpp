@@ -73,6 +73,10 @@ MainWindow::MainWindow(host::EmbeddedPlatform& platform, cad::CadSession& sessio
     platform_.SetForegroundHandler([this] {
         raise();
         activateWindow();
+        // A window manager keeps the palette above its owner; without one it is raised here.
+        if (palette_ != nullptr && palette_->isVisible()) {
+            palette_->raise();
+        }
     });
 
     Replace(platform_.Application()->Document()->editor().SharedDrawing(), {});

@@ -3,14 +3,18 @@
 // drawing changed.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -233,9 +237,44 @@ TEST(DrawingView, ZoomToExtentsShowsTheWholeDrawing) {
 
 // ---- The whole program: a palette button, its prompt, the pick ----
 
+// Drawings kept in memory by path, as a DXF reader and writer would keep them on disk.
+class MemoryFiles final : public qt::DrawingFiles {
+  public:
+    std::shared_ptr<host::Drawing> Read(const std::filesystem::path& file) override {
+        const auto found = lines.find(file);
+        if (found == lines.end()) {
+            throw qt::FileError("no such drawing");
+        }
+        auto drawing = std::make_shared<host::Drawing>();
+        for (int i = 0; i < found->second; ++i) {
+            AddLine(*drawing, 0, i, 10, i);
+        }
+        return drawing;
+    }
+    void Write(const host::Drawing& drawing, const std::filesystem::path& file) override {
+        lines[file] = static_cast<int>(drawing.Block(drawing.ModelSpace()).entities.size());
+    }
+    std::map<std::filesystem::path, int> lines;  // a drawing is its number of lines
+};
+
+qt::UnavailableDrawingFiles gUnavailable;
+
+// Answers the next modal box with the button, and keeps its text.
+void AnswerNextBox(QMessageBox::StandardButton button, QString* text = nullptr) {
+    QTimer::singleShot(0, [button, text] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            if (text != nullptr) {
+                *text = box->text();
+            }
+            box->button(button)->click();
+        }
+    });
+}
+
 struct Program {
-    Program()
-        : input(std::make_shared<qt::PromptInput>()),
+    explicit Program(qt::DrawingFiles& drawingFiles = gUnavailable)
+        : files(drawingFiles),
+          input(std::make_shared<qt::PromptInput>()),
           platform(qt::MakeEmbeddedApplication(std::make_shared<host::Drawing>(), input)),
           session(platform),
           window(platform, session, input, files),
@@ -253,7 +292,7 @@ struct Program {
     host::Drawing& Drawing() { return *window.View()->Drawing(); }
     QPoint OnScreen(double x, double y) { return window.View()->ToDevice({x, y}).toPoint(); }
 
-    qt::UnavailableDrawingFiles files;
+    qt::DrawingFiles& files;
     std::shared_ptr<qt::PromptInput> input;
     host::EmbeddedPlatform platform;
     cad::CadSession session;
@@ -328,14 +367,113 @@ TEST(Program, PanningAndZoomingLeaveTheDrawingUnmodified) {
 TEST(Program, FileCommandsSayDxfIsNotAvailableYet) {
     Program program;
     QString shown;
-    QTimer::singleShot(0, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            shown = box->text();
-            box->accept();
-        }
-    });
+    AnswerNextBox(QMessageBox::Ok, &shown);
     EXPECT_FALSE(program.window.Open("/nonexistent/drawing.dxf"));
     EXPECT_EQ(shown, "DXF ファイルの読み書きはまだ組み込まれていません。");
+}
+
+TEST(Program, SaveAsNamesTheDrawingAndClearsTheChanges) {
+    MemoryFiles files;
+    Program program(files);
+    AddLine(program.Drawing(), 0, 0, 5, 5);
+    ASSERT_TRUE(program.window.Modified());
+    EXPECT_TRUE(program.window.SaveAs("/work/site.dxf"));
+    EXPECT_EQ(files.lines.at("/work/site.dxf"), 1);
+    EXPECT_EQ(program.window.windowTitle(), "site.dxf[*] - Korvo");
+    EXPECT_FALSE(program.window.isWindowModified());
+    AddLine(program.Drawing(), 0, 0, 5, 6);
+    EXPECT_TRUE(program.window.Save());
+    EXPECT_EQ(files.lines.at("/work/site.dxf"), 2);
+}
+
+TEST(Program, OpenGivesTheOperationsTheNewDrawing) {
+    MemoryFiles files;
+    files.lines["/work/other.dxf"] = 3;
+    Program program(files);
+    EXPECT_TRUE(program.window.Open("/work/other.dxf"));
+    EXPECT_EQ(program.Drawing().Block(program.Drawing().ModelSpace()).entities.size(), 3u);
+    const auto attached = std::dynamic_pointer_cast<host::HostApplication>(
+        program.platform.GetActiveObject(cad::kCadProgId));
+    ASSERT_NE(attached, nullptr);
+    EXPECT_EQ(attached->Document()->editor().SharedDrawing(), program.window.View()->Drawing());
+    EXPECT_EQ(program.window.windowTitle(), "other.dxf[*] - Korvo");
+    EXPECT_FALSE(program.window.isWindowModified());
+}
+
+struct QuestionRow {
+    std::string name;
+    QMessageBox::StandardButton answer;
+    bool opened;
+    bool saved;
+};
+
+class UnsavedChanges : public ::testing::TestWithParam<QuestionRow> {};
+
+TEST_P(UnsavedChanges, AreAskedAboutBeforeAnotherDrawingOpens) {
+    MemoryFiles files;
+    files.lines["/work/other.dxf"] = 3;
+    Program program(files);
+    ASSERT_TRUE(program.window.SaveAs("/work/first.dxf"));
+    AddLine(program.Drawing(), 0, 0, 5, 5);
+    QString question;
+    AnswerNextBox(GetParam().answer, &question);
+    EXPECT_EQ(program.window.Open("/work/other.dxf"), GetParam().opened);
+    EXPECT_EQ(question, "図面 first.dxf への変更を保存しますか?");
+    EXPECT_EQ(files.lines.at("/work/first.dxf"), GetParam().saved ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, UnsavedChanges,
+                         ::testing::ValuesIn(std::vector<QuestionRow>{
+                             {"Save", QMessageBox::Yes, true, true},
+                             {"Discard", QMessageBox::No, true, false},
+                             {"Cancel", QMessageBox::Cancel, false, false},
+                         }),
+                         korvo::testing::RowName{});
+
+TEST(Program, ClosingWithUnsavedChangesCanBeCancelled) {
+    Program program;
+    AddLine(program.Drawing(), 0, 0, 5, 5);
+    AnswerNextBox(QMessageBox::Cancel);
+    EXPECT_FALSE(program.window.close());
+    EXPECT_TRUE(program.window.isVisible());
+    AnswerNextBox(QMessageBox::No);
+    EXPECT_TRUE(program.window.close());
+    EXPECT_FALSE(program.palette.isVisible());
+}
+
+TEST(Program, ClosingDuringAnOperationCancelsItAndClosesAfterwards) {
+    Program program;
+    AddLine(program.Drawing(), 0, 0, 10, 0);
+    bool refused = false;
+    QTimer::singleShot(0, [&] { refused = !program.window.close(); });
+    QTest::mouseClick(qobject_cast<QPushButton*>(program.palette.ControlWidget("Button11")),
+                      Qt::LeftButton);
+    EXPECT_TRUE(refused);
+    EXPECT_FALSE(program.window.Busy());
+    AnswerNextBox(QMessageBox::No);  // the line added is not to be saved
+    QTest::qWait(20);
+    EXPECT_FALSE(program.window.isVisible());
+}
+
+TEST(Program, TypedCoordinatesAnswerAPointPrompt) {
+    Program program;
+    qt::DrawingView* view = program.window.View();
+    QTimer::singleShot(0, [&] {
+        view->setFocus();
+        QTest::keyClicks(view, "12.5,-3");  // typing in the drawing goes to the command line
+        QTest::keyClick(program.window.Commands()->Input(), Qt::Key_Return);
+    });
+    const host::InputAnswer answer = view->Ask({host::RequestKind::Point, "点: ", std::nullopt});
+    EXPECT_EQ(answer, host::InputAnswer(host::TextAnswer{"12.5,-3"}));
+}
+
+TEST(Program, EscAtTheCommandLineCancelsThePrompt) {
+    Program program;
+    QTimer::singleShot(
+        0, [&] { QTest::keyClick(program.window.Commands()->Input(), Qt::Key_Escape); });
+    const host::InputAnswer answer =
+        program.window.View()->Ask({host::RequestKind::Entity, "選択: ", std::nullopt});
+    EXPECT_TRUE(std::holds_alternative<host::Esc>(answer));
 }
 
 }  // namespace

@@ -7,11 +7,13 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <filesystem>
 #include <string>
@@ -365,6 +367,33 @@ TEST(PaletteWindow, NumericFieldsTakeNoInputMethod) {
     EXPECT_FALSE(palette.window.ControlWidget("Edit1")->testAttribute(Qt::WA_InputMethodEnabled));
     EXPECT_FALSE(palette.window.ControlWidget("Edit16")->testAttribute(Qt::WA_InputMethodEnabled));
     EXPECT_TRUE(palette.window.ControlWidget("Edit12")->testAttribute(Qt::WA_InputMethodEnabled));
+}
+
+TEST(PaletteWindow, WaitingKeepsTheEventLoopRunning) {
+    Palette palette;
+    bool delivered = false;
+    QTimer::singleShot(5, [&] { delivered = true; });
+    palette.window.Sleep(100);
+    EXPECT_TRUE(delivered);
+}
+
+TEST(PaletteWindow, DefaultErrorBoxHasTheStopIconCaptionAndFullStop) {
+    Palette palette;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QString caption;
+    QString text;
+    QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            icon = box->icon();
+            caption = box->windowTitle();
+            text = box->text();
+            box->accept();
+        }
+    });
+    palette.form.ShowDefaultError("'abc' は数値ではありません");
+    EXPECT_EQ(icon, QMessageBox::Critical);
+    EXPECT_EQ(caption, "Acad_Korvo 2023");
+    EXPECT_EQ(text, "'abc' は数値ではありません.");
 }
 
 TEST(PaletteWindow, PositionIsSavedAndRestoredThroughTheSettingsFile) {
