@@ -1,18 +1,47 @@
-// The placeholder for drawing files.
+// DXF files behind the File menu.
 #include "ui/qt/drawing_files.h"
 
+#include <algorithm>
 #include <string>
-
-#include "ui/qt/ui_texts.h"
 
 namespace qt {
 
-std::shared_ptr<host::Drawing> UnavailableDrawingFiles::Read(const std::filesystem::path&) {
-    throw FileError(std::string(kDxfNotAvailable));
+std::shared_ptr<host::Drawing> DxfDrawingFiles::Keep(dxfio::DrawingFile file) {
+    std::erase_if(files_, [](const dxfio::DrawingFile& kept) {
+        return kept.SharedDrawing().use_count() == 1;
+    });
+    files_.push_back(std::move(file));
+    return files_.back().SharedDrawing();
 }
 
-void UnavailableDrawingFiles::Write(const host::Drawing&, const std::filesystem::path&) {
-    throw FileError(std::string(kDxfNotAvailable));
+std::shared_ptr<host::Drawing> DxfDrawingFiles::New() {
+    try {
+        return Keep(dxfio::DrawingFile::New());
+    } catch (const std::exception& e) {
+        throw FileError(e.what());
+    }
+}
+
+std::shared_ptr<host::Drawing> DxfDrawingFiles::Read(const std::filesystem::path& file) {
+    try {
+        return Keep(dxfio::DrawingFile::Load(file));
+    } catch (const std::exception& e) {
+        throw FileError(e.what());
+    }
+}
+
+void DxfDrawingFiles::Write(const host::Drawing& drawing, const std::filesystem::path& file) {
+    const auto kept = std::find_if(files_.begin(), files_.end(), [&](const auto& candidate) {
+        return &candidate.drawing() == &drawing;
+    });
+    if (kept == files_.end()) {
+        throw FileError("the drawing was not made by the DXF layer and cannot be written");
+    }
+    try {
+        kept->Save(file);
+    } catch (const std::exception& e) {
+        throw FileError(e.what());
+    }
 }
 
 }  // namespace qt

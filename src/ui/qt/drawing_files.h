@@ -1,16 +1,18 @@
 // Reading and writing drawing files for the File menu, behind one small interface so the menu
-// works the same whichever reader and writer stand behind it.
+// works the same whichever reader and writer stand behind it (DXF files, or a test's memory).
 #pragma once
 
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "host/drawing.h"
+#include "host/dxfio/drawing_file.h"
 
 namespace qt {
 
-// A drawing that could not be read or written; the message is for the user.
+// A drawing that could not be read or written; the message says why, for the user.
 class FileError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
@@ -19,17 +21,28 @@ class FileError : public std::runtime_error {
 class DrawingFiles {
   public:
     virtual ~DrawingFiles() = default;
+    // A new, empty drawing that can be written.
+    virtual std::shared_ptr<host::Drawing> New() = 0;
     // The drawing in the file, whole; FileError when it cannot be read.
     virtual std::shared_ptr<host::Drawing> Read(const std::filesystem::path& file) = 0;
-    // Writes the drawing; an existing file is replaced only by a complete one. FileError.
+    // Writes a drawing that New or Read gave; an existing file is replaced only by a complete
+    // one. FileError.
     virtual void Write(const host::Drawing& drawing, const std::filesystem::path& file) = 0;
 };
 
-// While the program has no DXF reader and writer: every call says so.
-class UnavailableDrawingFiles final : public DrawingFiles {
+// DXF files through korvo_dxfio: what a file held and the model does not interpret is written
+// back as it was read.
+class DxfDrawingFiles final : public DrawingFiles {
   public:
+    std::shared_ptr<host::Drawing> New() override;
     std::shared_ptr<host::Drawing> Read(const std::filesystem::path& file) override;
     void Write(const host::Drawing& drawing, const std::filesystem::path& file) override;
+
+  private:
+    // Keeps the file of a drawing in use; forgets those only it still holds.
+    std::shared_ptr<host::Drawing> Keep(dxfio::DrawingFile file);
+
+    std::vector<dxfio::DrawingFile> files_;
 };
 
 }  // namespace qt

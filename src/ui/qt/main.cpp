@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/app_texts.h"
+#include "app/operations.h"
 #include "app/palette_form.h"
 #include "app/settings_file.h"
 #include "cad/session.h"
@@ -11,7 +12,6 @@
 #include "ui/qt/drawing_files.h"
 #include "ui/qt/korvo_application.h"
 #include "ui/qt/main_window.h"
-#include "ui/qt/operations.h"
 #include "ui/qt/palette_window.h"
 #include "ui/qt/prompt_input.h"
 
@@ -23,16 +23,15 @@ int main(int argc, char** argv) {
         QString::fromUtf8(app::kApplicationTitle.data(), app::kApplicationTitle.size()));
 
     auto input = std::make_shared<qt::PromptInput>();
-    qt::UnavailableDrawingFiles files;
-    host::EmbeddedPlatform platform(
-        qt::MakeEmbeddedApplication(std::make_shared<host::Drawing>(), input));
+    qt::DxfDrawingFiles files;
+    host::EmbeddedPlatform platform(qt::MakeEmbeddedApplication(files.New(), input));
     cad::CadSession session(platform);
 
     qt::MainWindow window(platform, session, input, files);
     qt::PaletteWindow palette(&window);
     app::TForm1 form(palette, app::LocateSettings(app::CurrentExecutable()));
     palette.Build(form);
-    qt::RegisterOperations(form, session);
+    app::RegisterOperations(form, session);
     window.AttachPalette(&palette, &form);
     application.SetErrorHandler(
         [&form](const std::string& message) { form.ShowDefaultError(message); });

@@ -177,7 +177,7 @@ bool MainWindow::Open(const std::filesystem::path& file) {
     try {
         drawing = files_.Read(file);
     } catch (const std::exception& e) {
-        Warn(QString::fromStdString(e.what()));
+        Warn(Text(kCannotOpen).arg(PathText(file), QString::fromStdString(e.what())));
         return false;
     }
     Replace(std::move(drawing), file);
@@ -199,7 +199,7 @@ bool MainWindow::SaveAs(const std::filesystem::path& file) {
     try {
         files_.Write(*view_->Drawing(), file);
     } catch (const std::exception& e) {
-        Warn(QString::fromStdString(e.what()));
+        Warn(Text(kCannotSave).arg(PathText(file), QString::fromStdString(e.what())));
         return false;
     }
     path_ = file;

@@ -22,8 +22,9 @@ inline constexpr std::string_view kDxfFilter = "DXF 図面 (*.dxf)";
 inline constexpr std::string_view kOpenTitle = "図面を開く";
 inline constexpr std::string_view kSaveAsTitle = "図面に名前を付けて保存";
 inline constexpr std::string_view kSaveChangesQuestion = "図面 %1 への変更を保存しますか?";
-inline constexpr std::string_view kDxfNotAvailable =
-    "DXF ファイルの読み書きはまだ組み込まれていません。";
+// %1 the file, %2 the reason.
+inline constexpr std::string_view kCannotOpen = "%1 を開けません。\n%2";
+inline constexpr std::string_view kCannotSave = "%1 に保存できません。\n%2";
 inline constexpr std::string_view kBusyMessage = "コマンドの実行中です。Esc で中断してください。";
 
 // The command line.

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "app/operations.h"
 #include "app/palette_form.h"
 #include "case_name.h"
 #include "host/embedded_platform.h"
@@ -26,7 +27,6 @@
 #include "ui/qt/drawing_files.h"
 #include "ui/qt/drawing_view.h"
 #include "ui/qt/main_window.h"
-#include "ui/qt/operations.h"
 #include "ui/qt/palette_window.h"
 #include "ui/qt/prompt_input.h"
 
@@ -240,6 +240,7 @@ TEST(DrawingView, ZoomToExtentsShowsTheWholeDrawing) {
 // Drawings kept in memory by path, as a DXF reader and writer would keep them on disk.
 class MemoryFiles final : public qt::DrawingFiles {
   public:
+    std::shared_ptr<host::Drawing> New() override { return std::make_shared<host::Drawing>(); }
     std::shared_ptr<host::Drawing> Read(const std::filesystem::path& file) override {
         const auto found = lines.find(file);
         if (found == lines.end()) {
@@ -257,8 +258,6 @@ class MemoryFiles final : public qt::DrawingFiles {
     std::map<std::filesystem::path, int> lines;  // a drawing is its number of lines
 };
 
-qt::UnavailableDrawingFiles gUnavailable;
-
 // Answers the next modal box with the button, and keeps its text.
 void AnswerNextBox(QMessageBox::StandardButton button, QString* text = nullptr) {
     QTimer::singleShot(0, [button, text] {
@@ -272,16 +271,16 @@ void AnswerNextBox(QMessageBox::StandardButton button, QString* text = nullptr) 
 }
 
 struct Program {
-    explicit Program(qt::DrawingFiles& drawingFiles = gUnavailable)
-        : files(drawingFiles),
+    explicit Program(qt::DrawingFiles* drawingFiles = nullptr)
+        : files(drawingFiles != nullptr ? *drawingFiles : memory),
           input(std::make_shared<qt::PromptInput>()),
-          platform(qt::MakeEmbeddedApplication(std::make_shared<host::Drawing>(), input)),
+          platform(qt::MakeEmbeddedApplication(files.New(), input)),
           session(platform),
           window(platform, session, input, files),
           palette(&window),
           form(palette) {
         palette.Build(form);
-        qt::RegisterOperations(form, session);
+        app::RegisterOperations(form, session);
         window.AttachPalette(&palette, &form);
         form.FormCreate();
         window.resize(800, 600);
@@ -292,6 +291,7 @@ struct Program {
     host::Drawing& Drawing() { return *window.View()->Drawing(); }
     QPoint OnScreen(double x, double y) { return window.View()->ToDevice({x, y}).toPoint(); }
 
+    MemoryFiles memory;
     qt::DrawingFiles& files;
     std::shared_ptr<qt::PromptInput> input;
     host::EmbeddedPlatform platform;
@@ -304,7 +304,7 @@ struct Program {
 TEST(Program, EveryButtonHasItsOperation) {
     Program program;
     app::TForm1 other(program.palette);
-    std::vector<std::string> registered = qt::RegisterOperations(other, program.session);
+    std::vector<std::string> registered = app::RegisterOperations(other, program.session);
     std::sort(registered.begin(), registered.end());
     EXPECT_EQ(registered, (std::vector<std::string>{"Button1", "Button10", "Button11", "Button12",
                                                     "Button13", "Button2", "Button3", "Button4",
@@ -364,17 +364,72 @@ TEST(Program, PanningAndZoomingLeaveTheDrawingUnmodified) {
     EXPECT_EQ(program.window.windowTitle(), "Drawing1.dxf[*] - Korvo");
 }
 
-TEST(Program, FileCommandsSayDxfIsNotAvailableYet) {
-    Program program;
+// Files in a temporary folder, written and read by the DXF layer.
+class DxfFolder : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        folder_ =
+            std::filesystem::temp_directory_path() / ("korvo-qt-dxf-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder_);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+    std::filesystem::path folder_;
+    qt::DxfDrawingFiles files_;
+};
+
+TEST_F(DxfFolder, SavedDrawingOpensAgainWithWhatTheOperationsMade) {
+    Program program(&files_);
+    program.form.Set("UpDown3", "0");
+    AddLine(program.Drawing(), 0, 0, 12.5, 0);
+    program.window.View()->ZoomExtents();
+    QTimer::singleShot(0, [&] {
+        QTest::mouseClick(program.window.View(), Qt::LeftButton, {}, program.OnScreen(6, 0));
+    });
+    QTest::mouseClick(qobject_cast<QPushButton*>(program.palette.ControlWidget("Button11")),
+                      Qt::LeftButton);
+    const std::filesystem::path file = folder_ / "長さ.dxf";
+    ASSERT_TRUE(program.window.SaveAs(file));
+
+    ASSERT_TRUE(program.window.Open(file));
+    std::vector<std::string> texts;
+    int lines = 0;
+    for (const host::ObjectId id :
+         program.Drawing().Block(program.Drawing().ModelSpace()).entities) {
+        const host::Geometry& geometry = program.Drawing().Get(id).geometry;
+        lines += std::holds_alternative<host::LineData>(geometry) ? 1 : 0;
+        if (const auto* text = std::get_if<host::TextData>(&geometry)) {
+            texts.push_back(text->text);
+        }
+    }
+    EXPECT_EQ(lines, 1);
+    EXPECT_EQ(texts, std::vector<std::string>{"12.50"});
+    EXPECT_EQ(program.window.windowTitle(), "長さ.dxf[*] - Korvo");
+}
+
+TEST_F(DxfFolder, MalformedFileIsRefusedWithItsLineAndTheDrawingStays) {
+    Program program(&files_);
+    AddLine(program.Drawing(), 0, 0, 1, 1);
+    ASSERT_TRUE(program.window.SaveAs(folder_ / "kept.dxf"));
+    const std::filesystem::path bad = folder_ / "bad.dxf";
+    {
+        std::FILE* f = std::fopen(bad.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("0\nSECTION\n2\nENTITIES\n0\nLINE\n10\nnot a number\n", f);
+        std::fclose(f);
+    }
+    const std::shared_ptr<host::Drawing> before = program.window.View()->Drawing();
     QString shown;
     AnswerNextBox(QMessageBox::Ok, &shown);
-    EXPECT_FALSE(program.window.Open("/nonexistent/drawing.dxf"));
-    EXPECT_EQ(shown, "DXF ファイルの読み書きはまだ組み込まれていません。");
+    EXPECT_FALSE(program.window.Open(bad));
+    EXPECT_TRUE(shown.contains("bad.dxf を開けません。"));
+    EXPECT_TRUE(shown.contains("line ")) << shown.toStdString();
+    EXPECT_EQ(program.window.View()->Drawing(), before);
+    EXPECT_EQ(program.window.windowTitle(), "kept.dxf[*] - Korvo");
 }
 
 TEST(Program, SaveAsNamesTheDrawingAndClearsTheChanges) {
     MemoryFiles files;
-    Program program(files);
+    Program program(&files);
     AddLine(program.Drawing(), 0, 0, 5, 5);
     ASSERT_TRUE(program.window.Modified());
     EXPECT_TRUE(program.window.SaveAs("/work/site.dxf"));
@@ -389,7 +444,7 @@ TEST(Program, SaveAsNamesTheDrawingAndClearsTheChanges) {
 TEST(Program, OpenGivesTheOperationsTheNewDrawing) {
     MemoryFiles files;
     files.lines["/work/other.dxf"] = 3;
-    Program program(files);
+    Program program(&files);
     EXPECT_TRUE(program.window.Open("/work/other.dxf"));
     EXPECT_EQ(program.Drawing().Block(program.Drawing().ModelSpace()).entities.size(), 3u);
     const auto attached = std::dynamic_pointer_cast<host::HostApplication>(
@@ -412,7 +467,7 @@ class UnsavedChanges : public ::testing::TestWithParam<QuestionRow> {};
 TEST_P(UnsavedChanges, AreAskedAboutBeforeAnotherDrawingOpens) {
     MemoryFiles files;
     files.lines["/work/other.dxf"] = 3;
-    Program program(files);
+    Program program(&files);
     ASSERT_TRUE(program.window.SaveAs("/work/first.dxf"));
     AddLine(program.Drawing(), 0, 0, 5, 5);
     QString question;
