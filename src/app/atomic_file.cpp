@@ -132,7 +132,9 @@ void WriteFileAtomically(const fs::path& file, std::string_view data) {
 
     struct stat old {};
     const bool exists = ::stat(target.c_str(), &old) == 0;
-    if (exists && (!S_ISREG(old.st_mode) || ::access(target.c_str(), W_OK) != 0)) {
+    // Root may write anything; a file with no write permission is still meant to stay.
+    const bool readOnly = (old.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0;
+    if (exists && (!S_ISREG(old.st_mode) || readOnly)) {
         errno = S_ISREG(old.st_mode) ? EACCES : EISDIR;
         ThrowErrno("open settings file");
     }

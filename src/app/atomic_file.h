@@ -13,7 +13,8 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& file);
 
 // Writes data to a temporary file beside the target and renames it over the target, so a failed
 // write leaves the old file as it was. A symbolic link is followed and its target replaced; an
-// existing file keeps its permissions and must be writable. Throws std::system_error on failure.
+// existing file keeps its permissions and must be writable: one without write permission is
+// refused even to root. Throws std::system_error on failure.
 void WriteFileAtomically(const std::filesystem::path& file, std::string_view data);
 
 // The steps of WriteFileAtomically, in order; the data goes out in writes of at most 64 KiB.
