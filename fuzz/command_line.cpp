@@ -1,10 +1,9 @@
 // Fuzz body of the embedded host's command line: untrusted text sent or typed, untrusted answers.
-#include <cmath>
 #include <limits>
 #include <memory>
 #include <string>
-#include <variant>
 
+#include "drawing_checks.h"
 #include "entries.h"
 #include "host/automation_host.h"
 #include "host/boundary/region_finder.h"
@@ -124,47 +123,6 @@ std::shared_ptr<host::Drawing> SmallDrawing() {
     return drawing;
 }
 
-bool Finite(const Point3& p) {
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
-
-// Whether every coordinate and size of the entity is a finite number.
-bool FiniteGeometry(const host::Geometry& geometry) {
-    return std::visit(
-        [](const auto& g) {
-            using T = std::decay_t<decltype(g)>;
-            if constexpr (std::is_same_v<T, host::LineData>) {
-                return Finite(g.start) && Finite(g.end);
-            } else if constexpr (std::is_same_v<T, host::LwPolylineData>) {
-                for (const host::LwVertex& v : g.vertices) {
-                    if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.bulge))
-                        return false;
-                }
-                return std::isfinite(g.elevation);
-            } else if constexpr (std::is_same_v<T, host::TextData>) {
-                return Finite(g.insertion) && Finite(g.alignment) && std::isfinite(g.height) &&
-                       std::isfinite(g.rotation);
-            } else if constexpr (std::is_same_v<T, host::CircleData> ||
-                                 std::is_same_v<T, host::ArcData>) {
-                return Finite(g.center) && std::isfinite(g.radius);
-            } else if constexpr (std::is_same_v<T, host::PointData>) {
-                return Finite(g.position);
-            } else if constexpr (std::is_same_v<T, host::InsertData>) {
-                return Finite(g.insertion) && std::isfinite(g.xScale) && std::isfinite(g.yScale) &&
-                       std::isfinite(g.rotation);
-            } else if constexpr (std::is_same_v<T, host::LeaderData>) {
-                for (const Point3& p : g.vertices) {
-                    if (!Finite(p))
-                        return false;
-                }
-                return std::isfinite(g.arrowSize);
-            } else {
-                return true;  // kept as a file gave it; the command line cannot change it
-            }
-        },
-        geometry);
-}
-
 }  // namespace
 
 int CommandLine(const std::uint8_t* data, std::size_t size) {
@@ -198,11 +156,7 @@ int CommandLine(const std::uint8_t* data, std::size_t size) {
     editor.TypeCharacters("\x03");
     if (!editor.IsQuiescent())
         Violated("the host is not quiescent after a cancel");
-    for (host::ObjectId id = 1; id <= drawing->MaxId(); ++id) {
-        const host::Entity* entity = drawing->Find(id);
-        if (entity != nullptr && !entity->erased && !FiniteGeometry(entity->geometry))
-            Violated("a command left non-finite geometry in the drawing");
-    }
+    CheckFiniteGeometry(*drawing, "a command");
     return 0;
 }
 

@@ -1,13 +1,16 @@
 # korvo_fuzz_entries: the fuzz targets' bodies as plain functions, built by any compiler, so that
 # the fuzzers (clang) and the regression replay in the test suite (any compiler) share them.
-set(KORVO_FUZZ_TARGETS dxf_reader settings_file command_line)
+set(KORVO_FUZZ_TARGETS dxf_reader settings_file command_line batch_script)
 if(NOT TARGET korvo_fuzz_entries)
     add_library(korvo_fuzz_entries STATIC
+        ${CMAKE_CURRENT_LIST_DIR}/batch_script.cpp
         ${CMAKE_CURRENT_LIST_DIR}/command_line.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/drawing_checks.cpp
         ${CMAKE_CURRENT_LIST_DIR}/dxf_reader.cpp
         ${CMAKE_CURRENT_LIST_DIR}/entries.cpp
         ${CMAKE_CURRENT_LIST_DIR}/settings_file.cpp
     )
     target_include_directories(korvo_fuzz_entries PUBLIC ${CMAKE_CURRENT_LIST_DIR} ${PROJECT_SOURCE_DIR}/src)
-    target_link_libraries(korvo_fuzz_entries PUBLIC korvo_dxf korvo_dxfio korvo_app korvo_host korvo_boundary)
+    target_link_libraries(korvo_fuzz_entries PUBLIC korvo_dxf korvo_dxfio korvo_app korvo_host korvo_boundary
+        korvo_batch)
 endif()

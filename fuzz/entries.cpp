@@ -12,6 +12,7 @@ constexpr Target kTargets[] = {
     {"dxf_reader", DxfReader},
     {"settings_file", SettingsFile},
     {"command_line", CommandLine},
+    {"batch_script", BatchScript},
 };
 
 }  // namespace

@@ -21,6 +21,9 @@ int SettingsFile(const std::uint8_t* data, std::size_t size);
 // The embedded host's command line on a small drawing, answers taken from the input's tail; the
 // host ends quiescent with finite geometry.
 int CommandLine(const std::uint8_t* data, std::size_t size);
+// korvo-batch's script parser, then the script played on a small parcel: a clear error naming a
+// script line, or a drawing written that reads back with finite geometry.
+int BatchScript(const std::uint8_t* data, std::size_t size);
 
 struct Target {
     std::string_view name;  // also the folder of its corpus and regressions

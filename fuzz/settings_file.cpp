@@ -1,53 +1,17 @@
 // Fuzz body of the settings file: untrusted bytes read by the palette, saved and read again.
-#include <stdlib.h>
-
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "app/headless_view.h"
 #include "app/palette_form.h"
 #include "entries.h"
+#include "scratch.h"
 
 namespace fuzz {
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// One folder for the whole run, in memory where the system has it: every save flushes to disk.
-class Scratch {
-  public:
-    Scratch() {
-        std::error_code ignored;
-        const fs::path base = fs::is_directory("/dev/shm", ignored) ? fs::path("/dev/shm")
-                                                                    : fs::temp_directory_path();
-        std::string pattern = (base / "korvo-fuzz-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            Violated("cannot create a scratch folder");
-        folder_ = pattern;
-    }
-    ~Scratch() {
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
-    fs::path File() const { return folder_ / "korvo.ini"; }
-
-  private:
-    fs::path folder_;
-};
-
-void Write(const fs::path& file, std::string_view bytes) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out)
-        Violated("cannot write the scratch settings file");
-}
-
-std::string Read(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 void Within(const app::TForm1& palette, std::string_view name, int low, int high) {
     const std::string value = palette.Get(name);
@@ -104,8 +68,8 @@ std::string WithoutBlankLines(std::string_view text) {
 
 int SettingsFile(const std::uint8_t* data, std::size_t size) {
     static const Scratch scratch;
-    const fs::path file = scratch.File();
-    Write(file, std::string_view(reinterpret_cast<const char*>(data), size));
+    const fs::path file = scratch / "korvo.ini";
+    WriteFile(file, std::string_view(reinterpret_cast<const char*>(data), size));
 
     app::HeadlessView view;
     std::string first;
@@ -118,7 +82,7 @@ int SettingsFile(const std::uint8_t* data, std::size_t size) {
     }
     if (!view.notices.empty())
         Violated("saving the settings failed: " + view.notices.front().text);
-    const std::string saved = Read(file);
+    const std::string saved = ReadFile(file);
 
     // What was saved reads back as the same palette, and saves as the same file.
     app::TForm1 again(view, app::SettingsLocation::Single(file));
@@ -126,7 +90,7 @@ int SettingsFile(const std::uint8_t* data, std::size_t size) {
     if (Snapshot(again) != first)
         Violated("a saved settings file reads back as another palette");
     again.FormDestroy();
-    if (WithoutBlankLines(Read(file)) != WithoutBlankLines(saved))
+    if (WithoutBlankLines(ReadFile(file)) != WithoutBlankLines(saved))
         Violated("saving read-back settings changes the file");
     return 0;
 }
