@@ -42,6 +42,8 @@ constexpr char kGroupStyle[] =
     "padding:0 2px}"
     // The designed widths leave the indicator little room before the caption.
     "QCheckBox,QRadioButton{spacing:2px}";
+// The designed edits are a few pixels narrower than the style's margins need for their text.
+constexpr int kEditTextMargin = -2;
 // Where a radio group's first item starts below its caption.
 constexpr int kRadioGroupTop = 14;
 
@@ -154,6 +156,7 @@ QWidget* PaletteWindow::Make(const app::Control& control) {
         case ControlKind::Edit: {
             auto* edit = new QLineEdit(text, parent);
             edit->setCursorPosition(0);
+            edit->setTextMargins(kEditTextMargin, 0, kEditTextMargin, 0);
             edit->installEventFilter(this);
             widget = edit;
             break;
@@ -163,7 +166,8 @@ QWidget* PaletteWindow::Make(const app::Control& control) {
             break;
         case ControlKind::Button:
             widget = new QPushButton(text, parent);
-            static_cast<QPushButton*>(widget)->setAutoDefault(false);
+            // Enter presses the button that has the focus, as the palette's buttons do.
+            static_cast<QPushButton*>(widget)->setAutoDefault(true);
             break;
         case ControlKind::SpeedButton: {
             auto* button = new QToolButton(parent);

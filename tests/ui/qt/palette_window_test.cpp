@@ -244,6 +244,9 @@ TEST(PaletteWindow, EnterMovesFromSideAToSideBToTheBaseLineButtonWithoutPressing
     EXPECT_TRUE(palette.window.ControlWidget("Button1")->hasFocus());
     EXPECT_EQ(sideB->text(), "10.0");
     EXPECT_EQ(pressed, 0);
+    // Another Enter is the user's own press of the focused button.
+    QTest::keyClick(palette.window.ControlWidget("Button1"), Qt::Key_Return);
+    EXPECT_EQ(pressed, 1);
 }
 
 TEST(PaletteWindow, TypingInAnEditChangesTheSetting) {
