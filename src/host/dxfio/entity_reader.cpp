@@ -33,13 +33,17 @@ void AppendPoints(const dxf::TagGroup& group, std::vector<cad::Point3>& points) 
         if (tags[i].Code() != 10) {
             continue;
         }
-        const auto x = tags[i].Double();
-        const auto y =
-            i + 1 < end && tags[i + 1].Code() == 20 ? tags[i + 1].Double() : std::nullopt;
-        const auto z =
-            i + 2 < end && tags[i + 2].Code() == 30 ? tags[i + 2].Double() : std::nullopt;
-        if (x && y && std::isfinite(*x) && std::isfinite(*y)) {
-            points.push_back({*x, *y, z && std::isfinite(*z) ? *z : 0.0});
+        // A finite number, or NaN for a tag that is missing or not one.
+        const auto finite = [&](std::size_t at, int code) {
+            const auto value =
+                at < end && tags[at].Code() == code ? tags[at].Double() : std::nullopt;
+            return value.has_value() && std::isfinite(*value) ? *value : std::nan("");
+        };
+        const double x = finite(i, 10);
+        const double y = finite(i + 1, 20);
+        const double z = finite(i + 2, 30);
+        if (!std::isnan(x) && !std::isnan(y)) {
+            points.push_back({x, y, std::isnan(z) ? 0.0 : z});
         }
     }
 }
@@ -251,7 +255,7 @@ host::Entity ReadEntity(const ReadContext& context, const dxf::Entity& record) {
     };
     entity.layer = reader.CommonName(8, "0");
     if (entity.layer.empty()) {
-        entity.layer = "0";
+        entity.layer.assign(1, '0');  // not = "0": GCC 12 warns falsely (-Wrestrict)
     }
     entity.color = Narrow(integer(62, 256));
     entity.linetype = reader.CommonName(6, "ByLayer");

@@ -37,7 +37,7 @@ void ObserveEntities(dxf::HandleAllocator& handles, const std::vector<dxf::Entit
 
 // Above every handle and handle reference of the file and below its $HANDSEED: handles the model
 // gives out afterwards collide with none ($HANDSEED alone cannot be trusted).
-void ReserveFileHandles(const dxf::Document& document, host::Drawing& drawing) {
+std::uint64_t ReserveFileHandles(const dxf::Document& document, host::Drawing& drawing) {
     dxf::HandleAllocator handles;
     for (const dxf::Section& section : document.sections) {
         for (const dxf::TagGroup& record : section.records) {
@@ -67,6 +67,7 @@ void ReserveFileHandles(const dxf::Document& document, host::Drawing& drawing) {
     if (next > 1) {
         drawing.ReserveHandle(dxf::FormatHandle(next - 1));
     }
+    return next;
 }
 
 bool IsModelSpaceName(std::string_view name) {
@@ -208,7 +209,7 @@ void LoadEntities(const std::shared_ptr<Origin>& origin, host::Drawing& drawing,
 
 void LoadInto(const std::shared_ptr<Origin>& origin, host::Drawing& drawing) {
     const dxf::Document& document = origin->document;
-    ReserveFileHandles(document, drawing);
+    origin->nextHandle = ReserveFileHandles(document, drawing);
     ReadContext context{document, {}, {}, {}};
     ReadStyles(document, context);
     origin->dimStyles = context.dimStyles;

@@ -43,6 +43,8 @@ struct Origin {
     VariableValues variables;
     std::optional<View> view;
     std::uint64_t geometryRevision = 0;
+    // Above every handle and handle reference of the file and its $HANDSEED - 1.
+    std::uint64_t nextHandle = 1;
     // Dimension styles and block names of the file, for leaders.
     std::map<std::string, LeaderStyle> dimStyles;
     LeaderStyle defaultStyle;

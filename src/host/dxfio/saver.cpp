@@ -41,12 +41,35 @@ std::optional<std::size_t> IndexIn(const std::vector<T>& items, const void* item
     return static_cast<std::size_t>(typed - items.data());
 }
 
+// The document without the entities of its ENTITIES and BLOCKS sections, which the saver writes
+// from the model: copying them only to replace them took a third of an unchanged save.
+dxf::Document WithoutEntities(const dxf::Document& document) {
+    dxf::Document copy;
+    copy.format = document.format;
+    copy.style = document.style;
+    copy.wideCodes = document.wideCodes;
+    copy.lead = document.lead;
+    copy.prologue = document.prologue;
+    copy.eof = document.eof;
+    copy.trailing = document.trailing;
+    copy.sections.reserve(document.sections.size());
+    for (const dxf::Section& section : document.sections) {
+        dxf::Section& into = copy.sections.emplace_back();
+        into.begin = section.begin;
+        into.header = section.header;
+        into.records = section.records;
+        into.tables = section.tables;
+        into.end = section.end;
+    }
+    return copy;
+}
+
 class Saver final : public WriterServices {
   public:
     Saver(const Origin& origin, const host::Drawing& drawing)
         : origin_(origin),
           drawing_(drawing),
-          out_(origin.document),
+          out_(WithoutEntities(origin.document)),
           context_(origin.Context(out_)) {}
 
     dxf::Document Run();
@@ -451,7 +474,8 @@ dxf::Document Saver::Run() {
     const dxf::HeaderVars* header = out_.FindHeader();
     usesHandles_ =
         out_.Release() >= 1012 || (header != nullptr && header->Find("$HANDSEED") != nullptr);
-    maxModelHandle_ = MaxModelHandle();
+    // The records left out of the copy (entities, block heads) are no longer there to observe.
+    maxModelHandle_ = std::max(MaxModelHandle(), origin_.nextHandle - 1);
     WriteEntities();
     WriteLayers();
     WriteApps();
