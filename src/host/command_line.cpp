@@ -53,11 +53,17 @@ class LispReader {
     Lisp Read() {
         const char c = text_[pos_];
         if (c == '(') {
+            // Lists are read by recursion: a pasted text of endless brackets would overflow the
+            // stack. Nothing the palette sends nests deeper than two.
+            if (++depth_ > kMaxDepth) {
+                Fail("lists nested too deeply");
+            }
             ++pos_;
             Lisp list;
             for (SkipSpace(); pos_ < text_.size() && text_[pos_] != ')'; SkipSpace()) {
                 list.items.push_back(Read());
             }
+            --depth_;
             if (pos_ >= text_.size()) {
                 Fail("missing )");
             }
@@ -127,8 +133,11 @@ class LispReader {
         Fail("unclosed string");
     }
 
+    static constexpr int kMaxDepth = 100;
+
     std::string_view text_;
     std::size_t pos_ = 0;
+    int depth_ = 0;
 };
 
 std::string CommandName(const std::string& word) {

@@ -267,6 +267,12 @@ Box2 Drawing::BlockBounds(BlockKey key) const {
     if (!boundsInProgress_.insert(key).second) {
         return {};  // a block holding a reference to itself
     }
+    // Nesting deeper than the drawn pieces go (primitives.h) counts for nothing, as it does
+    // there; a file's chain of ten thousand blocks would otherwise overflow the stack.
+    if (boundsInProgress_.size() > static_cast<std::size_t>(kMaxNesting)) {
+        boundsInProgress_.erase(key);
+        return {};
+    }
     Box2 box;
     if (const BlockDef* block = FindBlock(key)) {
         for (ObjectId id : block->entities) {

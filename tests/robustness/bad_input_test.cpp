@@ -14,6 +14,7 @@
 #include "app/palette_form.h"
 #include "batch/batch_run.h"
 #include "geom/rounding.h"
+#include "host/automation_host.h"
 #include "host/dxf/document.h"
 #include "host/dxf/error.h"
 #include "host/dxfio/drawing_file.h"
@@ -138,6 +139,17 @@ std::string NumberWithRecord(std::string_view handle,
     text += Tags({{1001, "LT_KORVO"}});
     text += Tags(record);
     return text;
+}
+
+// Blocks N0 to N(depth-1), each inserting the next; the last holds a line.
+std::string NestedBlocks(int depth) {
+    std::string blocks;
+    for (int i = 0; i < depth; ++i) {
+        blocks += Block("N" + std::to_string(i),
+                        i + 1 < depth ? Insert("", "N" + std::to_string(i + 1), "1", "0")
+                                      : Line("", "0", "0", "1", "1"));
+    }
+    return blocks;
 }
 
 std::string Binary(std::string_view file) {
@@ -327,6 +339,9 @@ const DrawingRow kDrawings[] = {
                             Block("PONG", Insert("", "PING", "0", "2")));
      },
      nullptr, kWorkOnIt},
+    {"BlocksNestedTenThousandDeep",
+     [] { return Drawing(Insert("B1", "N0", "30", "0"), NestedBlocks(10000)); }, nullptr,
+     kWorkOnIt},
     {"InsertOfAMissingBlock", [] { return Drawing(Insert("B1", "NOWHERE", "30", "0")); }, nullptr,
      kWorkOnIt},
     {"ExtendedDataRealNotANumber",
@@ -473,6 +488,48 @@ TEST(BadDrawingHandles, NewRecordsNeverRepeatAHandle) {
     }
     EXPECT_GT(count.size(), 5u);  // the division's lines, texts and circles are there
 }
+
+// ---- Command lines: refused with the command line's reason, the host left idle
+
+struct CommandRow {
+    const char* name;
+    std::string text;
+    const char* error;  // how the refusal begins; nullptr: taken, and nothing runs
+};
+
+void PrintTo(const CommandRow& row, std::ostream* out) {
+    *out << row.name;
+}
+
+const CommandRow kCommands[] = {
+    {"ListsNestedTooDeeply",
+     "(command " + std::string(100000, '(') + std::string(100000, ')') + ")\r",
+     "AutoLISP: lists nested too deeply"},
+    // Waits for the rest of the string, as the CAD program does; nothing runs.
+    {"UnclosedString", "(command \"_-INSERT)\r", nullptr},
+    {"WordOfAMillionCharacters", std::string(1000000, 'W') + "\r", "unknown command \"WWW"},
+    {"ControlBytes", "_LEADER \x01\x02\x7f\xff 0,0\r", "LEADER"},
+};
+
+class BadCommandLine : public testing::TestWithParam<CommandRow> {};
+
+TEST_P(BadCommandLine, IsRefusedAndTheHostIdle) {
+    auto input = std::make_shared<host::ScriptedInput>();
+    const auto application = host::MakeHostApplication(std::make_shared<host::Drawing>(), input);
+    try {
+        application->ActiveDocument()->SendCommand(GetParam().text);
+        EXPECT_EQ(GetParam().error, nullptr);
+        EXPECT_EQ(application->Document()->editor().drawing().MaxId(), 0);
+    } catch (const cad::AutomationError& error) {
+        ASSERT_NE(GetParam().error, nullptr) << error.what();
+        EXPECT_TRUE(std::string_view(error.what()).starts_with(GetParam().error))
+            << std::string_view(error.what()).substr(0, 200);
+    }
+    EXPECT_TRUE(application->GetAcadState().IsQuiescent);
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLines, BadCommandLine, testing::ValuesIn(kCommands),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // ---- Settings files: every value falls back, or is held to its range
 
