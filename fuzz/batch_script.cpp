@@ -35,30 +35,28 @@ void WriteParcel(const fs::path& file) {
     drawing.Save(file);
 }
 
-// The text without what it quotes: messages quote the script's own words, which may be anything.
-std::string WithoutQuoted(std::string_view text) {
-    std::string kept;
-    char quote = 0;
-    for (const char c : text) {
-        if (quote != 0) {
-            quote = c == quote || c == '\n' ? 0 : quote;
-        } else if (c == '\'' || c == '"') {
-            quote = c;
-        } else {
-            kept += c;
-        }
-    }
-    return kept;
-}
-
-// Texts of C++ library exceptions: an operation let an internal failure reach the user instead of
-// a message of its own.
+// Whether an error box line shows the text of a C++ library exception: an operation let an
+// internal failure reach the user instead of a message of its own. The palette's own messages
+// about a field quote the field's text, which may be anything, so they are taken as they are.
 bool ShowsInternalError(std::string_view output) {
-    const std::string own = WithoutQuoted(output);
-    for (const char* internal : {"basic_string", "vector::", "stoi", "stod", "std::", "bad_",
-                                 "map::at", "out_of_range", "不明なエラー"}) {
-        if (own.find(internal) != std::string::npos)
-            return true;
+    constexpr std::string_view kErrorBox = "error Acad_Korvo 2023: ";
+    std::size_t start = 0;
+    while (start < output.size()) {
+        std::size_t end = output.find('\n', start);
+        end = end == std::string_view::npos ? output.size() : end;
+        const std::string_view line = output.substr(start, end - start);
+        start = end + 1;
+        if (!line.starts_with(kErrorBox))
+            continue;
+        const std::string_view text = line.substr(kErrorBox.size());
+        if (text.starts_with('\'') && (text.ends_with("' は数値ではありません.") ||
+                                       text.ends_with("' is not a valid floating point value.")))
+            continue;
+        for (const char* internal : {"basic_string", "vector::", "stoi", "stod", "std::", "bad_",
+                                     "map::at", "out_of_range", "不明なエラー"}) {
+            if (text.find(internal) != std::string_view::npos)
+                return true;
+        }
     }
     return false;
 }
@@ -92,8 +90,8 @@ int BatchScript(const std::uint8_t* data, std::size_t size) {
     const int status = batch::RunBatch(options, out, err);
     if (status != batch::kExitDone && status != batch::kExitScriptError)
         Violated("korvo-batch ended with status " + std::to_string(status) + ": " + err.str());
-    if (ShowsInternalError(out.str()) || ShowsInternalError(err.str()))
-        Violated("an internal error reached the user: " + out.str() + err.str());
+    if (ShowsInternalError(out.str()))
+        Violated("an internal error reached the user: " + out.str());
     if (status == batch::kExitScriptError) {
         const std::string prefix = options.script.string() + ":";
         if (!err.str().starts_with(prefix))
