@@ -25,11 +25,15 @@ std::string ClassOf(const dxf::TagGroup& group) {
 }
 
 // The (10, 20[, 30]) points of a record kept as it came, those of its sub-records after it.
-// Nothing here may refuse the record: values that do not parse are passed over.
+// Nothing here may refuse the record: values that do not parse are passed over. An embedded
+// object (101) reuses 10 for a direction vector, not a place, so collection stops there.
 void AppendPoints(const dxf::TagGroup& group, std::vector<cad::Point3>& points) {
     const auto& tags = group.tags;
     const std::size_t end = group.XDataStart();
     for (std::size_t i = 0; i < end; ++i) {
+        if (tags[i].Code() == 101) {
+            break;
+        }
         if (tags[i].Code() != 10) {
             continue;
         }

@@ -91,6 +91,29 @@ TEST(BadDrawing, KeptRecordsAreNotRefusedForTheirValues) {
     EXPECT_EQ(file.Serialize(), text);
 }
 
+// The embedded object's 10 is a direction (1,0,0): taken for a place it drew a line to the origin.
+TEST(BadDrawing, KeptRecordsTakeNoPointsFromAnEmbeddedObject) {
+    const DrawingFile file = DrawingFile::Parse(InEntities({{0, "MTEXT"},
+                                                            {8, "0"},
+                                                            {100, "AcDbEntity"},
+                                                            {100, "AcDbMText"},
+                                                            {10, "500"},
+                                                            {20, "600"},
+                                                            {30, "0"},
+                                                            {1, "X"},
+                                                            {101, "Embedded Object"},
+                                                            {70, "1"},
+                                                            {10, "1"},
+                                                            {20, "0"},
+                                                            {30, "0"},
+                                                            {11, "500"},
+                                                            {21, "600"},
+                                                            {31, "0"}}));
+    const auto& points = std::get<host::OtherData>(file.drawing().Get(1).geometry).points;
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_EQ(points[0], (cad::Point3{500.0, 600.0, 0.0}));
+}
+
 TEST(BadDrawing, MissingFileNamesIt) {
     try {
         DrawingFile::Load("/nonexistent/parcel.dxf");
