@@ -188,6 +188,26 @@ void LoadBlocks(const std::shared_ptr<Origin>& origin, host::Drawing& drawing,
     }
 }
 
+// The model reads and rewrites the first ENTITIES and BLOCKS sections only: the records of a
+// second one would be dropped by the first save, so such a file is refused.
+void RefuseRepeatedSections(const dxf::Document& document) {
+    bool entities = false;
+    bool blocks = false;
+    for (const dxf::Section& section : document.sections) {
+        const std::string_view name = section.Name();
+        bool* seen = name == "ENTITIES" ? &entities : name == "BLOCKS" ? &blocks : nullptr;
+        if (seen == nullptr) {
+            continue;
+        }
+        if (*seen) {
+            const auto& tags = section.begin.tags;
+            FailAt(document, tags.size() > 1 ? tags[1] : tags.front(),
+                   "a second " + std::string(name) + " section");
+        }
+        *seen = true;
+    }
+}
+
 void LoadEntities(const std::shared_ptr<Origin>& origin, host::Drawing& drawing,
                   const ReadContext& context) {
     const dxf::Section* section = origin->document.FindSection("ENTITIES");
@@ -209,6 +229,7 @@ void LoadEntities(const std::shared_ptr<Origin>& origin, host::Drawing& drawing,
 
 void LoadInto(const std::shared_ptr<Origin>& origin, host::Drawing& drawing) {
     const dxf::Document& document = origin->document;
+    RefuseRepeatedSections(document);
     origin->nextHandle = ReserveFileHandles(document, drawing);
     ReadContext context{document, {}, {}, {}};
     ReadStyles(document, context);

@@ -47,6 +47,27 @@ const BadCase kBad[] = {
      "unexpected end of file"},
     {"MissingEndsec", test::Dxf({{0, "SECTION"}, {2, "ENTITIES"}, {0, "SECTION"}}), 5,
      "ENDSEC expected"},
+    // Only the first of each is read, so saving would drop the second one's records.
+    {"SecondEntitiesSection",
+     test::Dxf({{0, "SECTION"},
+                {2, "ENTITIES"},
+                {0, "ENDSEC"},
+                {0, "SECTION"},
+                {2, "ENTITIES"},
+                {0, "LINE"},
+                {8, "0"},
+                {0, "ENDSEC"},
+                {0, "EOF"}}),
+     10, "a second ENTITIES section"},
+    {"SecondBlocksSection",
+     test::Dxf({{0, "SECTION"},
+                {2, "BLOCKS"},
+                {0, "ENDSEC"},
+                {0, "SECTION"},
+                {2, "BLOCKS"},
+                {0, "ENDSEC"},
+                {0, "EOF"}}),
+     10, "a second BLOCKS section"},
 };
 
 struct Name {
