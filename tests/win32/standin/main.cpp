@@ -308,9 +308,11 @@ int wmain(int argc, wchar_t** argv) {
     {
         win32::ComPtr<IDispatch> served = standin::ServeApplication(server.application);
         DWORD cookie = 0;
-        if (FAILED(
-                RegisterActiveObject(served.get(), kStandInClass, ACTIVEOBJECT_STRONG, &cookie))) {
-            std::cerr << "korvo-standin: cannot enter the running-object table\n";
+        const HRESULT entered =
+            RegisterActiveObject(served.get(), kStandInClass, ACTIVEOBJECT_STRONG, &cookie);
+        if (FAILED(entered)) {
+            std::fprintf(stderr, "korvo-standin: cannot enter the running-object table (0x%08lx)\n",
+                         static_cast<unsigned long>(entered));
             return 4;
         }
         status = client.empty() ? 0 : RunClient(client);
