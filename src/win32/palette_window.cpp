@@ -5,9 +5,12 @@
 #include <commctrl.h>
 #include <imm.h>
 
+#include <utility>
+
 #include "app/control_table.h"
 #include "win32/com_values.h"
 #include "win32/message_pump.h"
+#include "win32/program_icon.h"
 
 namespace win32 {
 namespace {
@@ -55,7 +58,6 @@ PaletteWindow::PaletteWindow() {
     WNDCLASSW windowClass{};
     windowClass.lpfnWndProc = WindowProc;
     windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1));
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     windowClass.lpszClassName = kWindowClass;
@@ -82,9 +84,21 @@ PaletteWindow::~PaletteWindow() {
     for (HFONT font : fonts_) {
         DeleteObject(font);
     }
+    for (HICON icon : icons_) {
+        DestroyIcon(icon);
+    }
+    if (pageBrush_ != nullptr) {
+        DeleteObject(pageBrush_);
+        DeleteObject(pageBitmap_);
+    }
     if (thePalette == this) {
         thePalette = nullptr;
     }
+}
+
+HICON PaletteWindow::Icon(int width, int height) {
+    icons_.push_back(MakeProgramIcon(width, height));
+    return icons_.back();
 }
 
 HFONT PaletteWindow::FontFor(app::FontStyle style) const {
@@ -94,7 +108,9 @@ HFONT PaletteWindow::FontFor(app::FontStyle style) const {
 void PaletteWindow::Create(app::TForm1& form) {
     form_ = &form;
     thePalette = this;
-    const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+    // Not clipping its children: a group box paints only its frame and caption, and what shows
+    // inside it is the frame's own erasing, as in a dialog.
+    const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
     const DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_TOPMOST;
     RECT outer{0, 0, app::kForm.clientWidth, app::kForm.clientHeight};
     AdjustWindowRectEx(&outer, style, FALSE, exStyle);
@@ -102,7 +118,13 @@ void PaletteWindow::Create(app::TForm1& form) {
     window_ = CreateWindowExW(exStyle, kWindowClass, caption.c_str(), style, form.Left(),
                               form.Top(), outer.right - outer.left, outer.bottom - outer.top,
                               nullptr, nullptr, GetModuleHandleW(nullptr), this);
+    const std::pair<WPARAM, int> iconSizes[] = {{ICON_BIG, SM_CXICON}, {ICON_SMALL, SM_CXSMICON}};
+    for (const auto& [which, metric] : iconSizes) {
+        const int pixels = GetSystemMetrics(metric);
+        SendMessageW(window_, WM_SETICON, which, reinterpret_cast<LPARAM>(Icon(pixels, pixels)));
+    }
     BuildControls();
+    CapturePage();
     ShowPage(form.ActivePage());
     ShowWindow(window_, SW_SHOW);
     UpdateWindow(window_);
@@ -127,6 +149,65 @@ POINT PaletteWindow::Origin(const app::Control& control) const {
         parent = outer.spec->parent;
     }
     return at;
+}
+
+// The part of the window the groups holding a control leave it, in window client coordinates:
+// a group clips what it holds, as the tab page clips everything on it.
+RECT PaletteWindow::Holder(const app::Control& control) const {
+    RECT area{0, 0, app::kForm.clientWidth, app::kForm.clientHeight};
+    std::string_view parent = control.spec->parent;
+    while (!parent.empty()) {
+        const auto found = byName_.find(parent);
+        if (found == byName_.end()) {
+            break;
+        }
+        const app::Control& outer = *items_[found->second].control;
+        if (outer.kind() == ControlKind::TabSheet) {
+            IntersectRect(&area, &area, &page_);
+            break;
+        }
+        const POINT at = Origin(outer);
+        const RECT group{at.x + outer.spec->place.x, at.y + outer.spec->place.y,
+                         at.x + outer.spec->place.x + outer.spec->place.width,
+                         at.y + outer.spec->place.y + outer.spec->place.height};
+        IntersectRect(&area, &area, &group);
+        parent = outer.spec->parent;
+    }
+    return area;
+}
+
+// A label without a designed width takes its text's size.
+void PaletteWindow::FitLabel(const Item& item) {
+    const app::Control& control = *item.control;
+    if (control.kind() != ControlKind::Label || control.spec->place.width > 0) {
+        return;
+    }
+    const std::wstring text = Widen(control.text);
+    HDC dc = GetDC(item.handle);
+    const HGDIOBJ old = SelectObject(dc, FontFor(control.spec->font));
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(item.handle, dc);
+    SetWindowPos(item.handle, nullptr, 0, 0, size.cx, size.cy,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// The controls are all children of the frame, so the clipping their groups would do is done
+// here: what lies wholly outside is never shown, what lies partly outside is cut.
+void PaletteWindow::Clip(Item& item) {
+    RECT place{};
+    GetWindowRect(item.handle, &place);
+    MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&place), 2);
+    const RECT holder = Holder(*item.control);
+    RECT shown{};
+    item.outside = IntersectRect(&shown, &place, &holder) == FALSE;
+    if (item.outside || EqualRect(&shown, &place)) {
+        SetWindowRgn(item.handle, nullptr, FALSE);
+        return;
+    }
+    OffsetRect(&shown, -place.left, -place.top);
+    SetWindowRgn(item.handle, CreateRectRgnIndirect(&shown), FALSE);  // the window owns it
 }
 
 void PaletteWindow::BuildControls() {
@@ -157,6 +238,7 @@ void PaletteWindow::BuildControls() {
                 // Four tabs fit the narrow window only without the default minimum width.
                 SendMessageW(tabs_, TCM_SETMINTABWIDTH, 0, 8);
                 SendMessageW(tabs_, TCM_SETPADDING, 0, MAKELPARAM(3, 2));
+                SetWindowSubclass(tabs_, PageProc, 0, 0);
                 items_.back().handle = tabs_;
                 continue;
             }
@@ -197,7 +279,6 @@ void PaletteWindow::BuildControls() {
                 break;
             case ControlKind::UpDown:
                 windowClass = UPDOWN_CLASSW;
-                style |= spec.arrowsLeft ? 0 : 0;
                 break;
             case ControlKind::Button:
                 windowClass = WC_BUTTONW;
@@ -230,8 +311,7 @@ void PaletteWindow::BuildControls() {
         items_.back().handle = handle;
         SendMessageW(handle, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(spec.font)), FALSE);
         if (control.kind() == ControlKind::Image) {
-            SendMessageW(handle, STM_SETICON,
-                         reinterpret_cast<WPARAM>(LoadIconW(instance, MAKEINTRESOURCEW(1))), 0);
+            SendMessageW(handle, STM_SETICON, reinterpret_cast<WPARAM>(Icon(width, height)), 0);
         }
         if (control.kind() == ControlKind::Edit) {
             SetWindowSubclass(handle, EditProc, kFirstId + index,
@@ -261,8 +341,11 @@ void PaletteWindow::BuildControls() {
                     instance, nullptr);
                 SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_[0]), FALSE);
                 items_.push_back({&control, button, static_cast<int>(item)});
+                Clip(items_.back());
             }
         }
+        FitLabel(items_[index]);
+        Clip(items_[index]);
         if (!spec.hint.empty()) {
             const std::wstring hint = Widen(spec.hint);
             TOOLINFOW tool{};
@@ -335,6 +418,11 @@ void PaletteWindow::Mirror(const app::Control& control) {
                 break;
             case ControlKind::Image:
                 break;
+            case ControlKind::Label:
+                SetText(handle, control.text);
+                FitLabel(item);
+                Clip(items_[i]);
+                break;
             default:
                 SetText(handle, control.text);
                 break;
@@ -354,9 +442,11 @@ void PaletteWindow::ShowPage(std::string_view page) {
         if (control.kind() == ControlKind::PageControl || control.kind() == ControlKind::TabSheet) {
             continue;
         }
-        const bool shown = control.visible && control.tab == page;
+        const bool shown = control.visible && !item.outside && control.tab == page;
         ShowWindow(item.handle, shown ? SW_SHOWNA : SW_HIDE);
     }
+    // A group frame shown where the last page had other things does not paint its inside.
+    RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void PaletteWindow::Guarded(const std::function<void()>& action) {
@@ -404,6 +494,58 @@ void PaletteWindow::Command(int id, int code) {
         default:
             break;
     }
+}
+
+// Without a visual style the tab control draws only its tabs and border: the inside of its page
+// is erased with the button face, as the captured page has it.
+LRESULT CALLBACK PaletteWindow::PageProc(HWND tabs, UINT message, WPARAM wParam, LPARAM lParam,
+                                         UINT_PTR, DWORD_PTR) {
+    if (message == WM_ERASEBKGND) {
+        RECT area{};
+        GetClientRect(tabs, &area);
+        FillRect(reinterpret_cast<HDC>(wParam), &area, GetSysColorBrush(COLOR_BTNFACE));
+        return TRUE;
+    }
+    return DefSubclassProc(tabs, message, wParam, lParam);
+}
+
+// The tab control's page as it draws it (white or textured under a visual style, the button
+// face without one), kept as a brush: everything standing on the page is painted over with it,
+// so that labels, boxes and the insides of group frames take the page's look.
+void PaletteWindow::CapturePage() {
+    if (pageBrush_ != nullptr) {
+        DeleteObject(pageBrush_);
+        DeleteObject(pageBitmap_);
+        pageBrush_ = nullptr;
+        pageBitmap_ = nullptr;
+    }
+    RECT area{};
+    GetClientRect(tabs_, &area);
+    HDC screen = GetDC(tabs_);
+    HDC dc = CreateCompatibleDC(screen);
+    pageBitmap_ =
+        CreateCompatibleBitmap(screen, std::max(1L, area.right), std::max(1L, area.bottom));
+    ReleaseDC(tabs_, screen);
+    const HGDIOBJ old = SelectObject(dc, pageBitmap_);
+    FillRect(dc, &area, GetSysColorBrush(COLOR_BTNFACE));
+    SendMessageW(tabs_, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    pageBrush_ = CreatePatternBrush(pageBitmap_);
+    RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+// The page brush for a device context whose origin is at the given window's client origin.
+HBRUSH PaletteWindow::PageBrush(HDC dc, HWND window) const {
+    if (pageBrush_ == nullptr) {
+        return GetSysColorBrush(COLOR_BTNFACE);
+    }
+    POINT at{0, 0};
+    MapWindowPoints(window, tabs_, &at, 1);
+    POINT viewport{};
+    GetViewportOrgEx(dc, &viewport);
+    SetBrushOrgEx(dc, viewport.x - at.x, viewport.y - at.y, nullptr);
+    return pageBrush_;
 }
 
 LRESULT CALLBACK PaletteWindow::EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam,
@@ -461,9 +603,37 @@ LRESULT PaletteWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             }
             break;
         }
-        case WM_CTLCOLORSTATIC: {
-            SetBkMode(reinterpret_cast<HDC>(wParam), TRANSPARENT);
-            return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+        case WM_THEMECHANGED:
+        case WM_SYSCOLORCHANGE:
+            // The tab control first, so that the page is captured in its new look.
+            if (tabs_ != nullptr) {
+                SendMessageW(tabs_, message, wParam, lParam);
+                CapturePage();
+            }
+            break;
+        case WM_ERASEBKGND: {
+            // Group frames paint only their frame and caption: what shows inside them is this.
+            const auto dc = reinterpret_cast<HDC>(wParam);
+            RECT all{};
+            GetClientRect(window_, &all);
+            FillRect(dc, &all, GetSysColorBrush(COLOR_BTNFACE));
+            if (tabs_ != nullptr) {
+                FillRect(dc, &page_, PageBrush(dc, window_));
+            }
+            return TRUE;
+        }
+        case WM_CTLCOLORSTATIC:
+        case WM_CTLCOLORBTN: {
+            // Read-only and disabled edits keep the system's look for them.
+            const auto control = reinterpret_cast<HWND>(lParam);
+            wchar_t className[16] = {};
+            GetClassNameW(control, className, 16);
+            if (lstrcmpiW(className, WC_EDITW) == 0) {
+                break;
+            }
+            const auto dc = reinterpret_cast<HDC>(wParam);
+            SetBkMode(dc, TRANSPARENT);
+            return reinterpret_cast<LRESULT>(PageBrush(dc, control));
         }
         case WM_MOVE:
             if (form_ != nullptr && !IsIconic(window_)) {

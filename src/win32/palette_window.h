@@ -46,16 +46,26 @@ class PaletteWindow final : public app::PaletteView {
     struct Item {
         const app::Control* control = nullptr;
         HWND handle = nullptr;
-        int radioIndex = -1;  // a radio group's item button
+        int radioIndex = -1;   // a radio group's item button
+        bool outside = false;  // wholly outside the groups holding it: never shown
     };
 
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK PageProc(HWND tabs, UINT message, WPARAM wParam, LPARAM lParam,
+                                     UINT_PTR id, DWORD_PTR self);
     static LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam,
                                      UINT_PTR id, DWORD_PTR self);
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     void BuildControls();
     POINT Origin(const app::Control& control) const;
+    RECT Holder(const app::Control& control) const;
+    void FitLabel(const Item& item);
+    void CapturePage();
+    HBRUSH PageBrush(HDC dc, HWND window) const;
+    void Clip(Item& item);
     HFONT FontFor(app::FontStyle style) const;
+    // The program's icon at that size, destroyed with the window.
+    HICON Icon(int width, int height);
     void Command(int id, int code);
     void Mirror(const app::Control& control);
     void ShowPage(std::string_view page);
@@ -70,7 +80,10 @@ class PaletteWindow final : public app::PaletteView {
     std::map<std::string, std::size_t, std::less<>> byName_;
     std::vector<std::string> pages_;
     HFONT fonts_[3] = {};
-    bool mirroring_ = false;  // changes the model told us of are not the user's
+    std::vector<HICON> icons_;
+    HBITMAP pageBitmap_ = nullptr;
+    HBRUSH pageBrush_ = nullptr;  // the tab page's look, aligned to the tab control
+    bool mirroring_ = false;      // changes the model told us of are not the user's
 };
 
 }  // namespace win32
