@@ -128,7 +128,8 @@ bool BinaryTagger::Next(Tag& tag) {
         layout.binaryRaw = true;
     }
     tag = Tag(code, std::move(text), std::move(layout));
-    if (code == 0 && tag.Value() == "EOF")
+    // Trimmed as a record's type is, or the reader would go on past the EOF the document ends at.
+    if (code == 0 && Trim(tag.Value()) == "EOF")
         done_ = true;
     return true;
 }

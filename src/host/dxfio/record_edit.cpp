@@ -5,6 +5,7 @@
 
 #include "host/dxf/error.h"
 #include "host/dxf/group_code.h"
+#include "host/dxf/handles.h"
 
 namespace dxfio::detail {
 
@@ -249,6 +250,11 @@ void RecordPatcher::Point(int code, const cad::Point3& value, bool threeD, Place
         group_.tags.insert(group_.tags.begin() + static_cast<std::ptrdiff_t>(at),
                            dxf::Tag(code + 20, RealText(value.z)));
     }
+}
+
+std::string ReferableHandle(const dxf::TagGroup& group) {
+    const std::string_view handle = group.Handle();
+    return dxf::ParseHandle(handle) ? std::string(handle) : std::string();
 }
 
 }  // namespace dxfio::detail

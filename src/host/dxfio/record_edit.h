@@ -105,6 +105,10 @@ class RecordPatcher {
 std::string RealText(double value);
 std::string AngleText(double radians);
 
+// The record's handle as another record may refer to it (an owner); empty when it is no
+// hexadecimal handle, as a binary file can hold any bytes there, line breaks among them.
+std::string ReferableHandle(const dxf::TagGroup& group);
+
 // Text for a single-line value: line breaks and other control characters a tag cannot carry
 // become blanks.
 std::string SingleLine(std::string_view text);

@@ -201,7 +201,7 @@ void Saver::RequireApp(const std::string& name) {
 
 std::string Saver::BlockRecordHandle(const std::string& name) const {
     const dxf::TagGroup* record = FindNamed(out_, "BLOCK_RECORD", name);
-    return record != nullptr ? std::string(record->Handle()) : std::string();
+    return record != nullptr ? ReferableHandle(*record) : std::string();
 }
 
 Placement Saver::PlacementOf(const host::Entity& entity) const {
@@ -299,7 +299,9 @@ dxf::Block Saver::NewBlock(const host::BlockDef& def, Records entities) {
             group.tags.emplace_back(5, FreshHandle());
         }
         if (modern) {
-            group.tags.emplace_back(330, record);
+            if (!record.empty()) {
+                group.tags.emplace_back(330, record);
+            }
             group.tags.emplace_back(100, "AcDbEntity");
         }
         group.tags.emplace_back(8, "0");

@@ -177,7 +177,9 @@ std::string AddEntry(dxf::Document& document, std::string_view table, std::strin
         entry.SetHandle(newHandle());
     }
     if (document.Release() >= 1012) {
-        entry.tags.emplace_back(330, std::string(symbols.head.Handle()));
+        if (std::string owner = ReferableHandle(symbols.head); !owner.empty()) {
+            entry.tags.emplace_back(330, std::move(owner));
+        }
         entry.tags.emplace_back(100, "AcDbSymbolTableRecord");
         entry.tags.emplace_back(100, std::string(subclass));
     }

@@ -130,6 +130,9 @@ const LayoutCase kLayouts[] = {
     {"BlanksAroundValues", "0\nSECTION \n2\n ENTITIES\n0\n LINE\n10\n  1.5  \n0\nENDSEC\n0\nEOF\n"},
     {"UnknownSection", "0\nSECTION\n2\nACDSDATA\n0\nACDSSCHEMA\n90\n0\n0\nENDSEC\n0\nEOF\n"},
     {"EmptyDocument", "0\nEOF\n"},
+    // R12's one-byte codes; the EOF's value padded, with bytes after it that read as a record.
+    {"BinaryPaddedEofThenBytes",
+     std::string("AutoCAD Binary DXF\r\n\x1a\0", 22) + std::string("\0\tEOF\0\0\0", 8)},
 };
 
 class Layout : public testing::TestWithParam<LayoutCase> {};

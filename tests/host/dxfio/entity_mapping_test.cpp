@@ -382,6 +382,49 @@ TEST(Handles, NewRecordsAboveEverythingSeenWithTheirOwner) {
     EXPECT_LT(*dxf::ParseHandle(layer->Handle()), *seed);
 }
 
+// A binary file can hold any bytes where a handle belongs. New records do not take such a
+// handle as their owner: it cannot be written as a reference, and the save threw.
+struct BadOwnerCase {
+    const char* name;
+    std::string handleTags;  // the owner's handle tag as the binary file holds it
+};
+
+class BadOwnerHandle : public ::testing::TestWithParam<BadOwnerCase> {};
+
+TEST_P(BadOwnerHandle, NewRecordsSaveWithoutIt) {
+    dxf::Document document = dxf::NewDrawing();
+    document.format = dxf::Format::Binary;
+    document.lead = std::string("AutoCAD Binary DXF\r\n\x1a\0", 22);
+    std::string bytes = document.Serialize();
+    const std::string& tags = GetParam().handleTags;
+    const std::size_t at = bytes.find(tags);
+    ASSERT_NE(at, std::string::npos);
+    bytes.insert(at + tags.size() - 1, "\n1");  // before the handle's closing NUL
+
+    const DrawingFile file = DrawingFile::Parse(bytes);
+    test::Host host(file.SharedDrawing());
+    host.doc()
+        .ModelSpace()
+        ->AddLine({0, 0, 0}, {1, 1, 0})
+        ->SetXData(cad::GroupData{{1001, 1000}, {std::string("LT_KORVO"), std::string("x")}});
+    const DrawingFile reread = DrawingFile::Parse(file.Serialize());
+    EXPECT_NE(reread.ToDocument().FindTable("APPID")->FindEntry("LT_KORVO"), nullptr);
+    EXPECT_EQ(reread.drawing().Get(1).layer, "0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Owners, BadOwnerHandle,
+                         ::testing::Values(
+                             // The APPID table: a new application's entry.
+                             BadOwnerCase{"AppTable", std::string("\x02\x00"
+                                                                  "APPID\x00\x05\x00"
+                                                                  "9\x00",
+                                                                  12)},
+                             // *Model_Space's block record ("1F"): a new entity's.
+                             BadOwnerCase{"ModelSpaceRecord", std::string("\x05\x00"
+                                                                          "1F\x00",
+                                                                          5)}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
 TEST(Handles, FileWithoutHandlesGetsNoneWritten) {
     const std::string r12 = test::Dxf({{0, "SECTION"},
                                        {2, "ENTITIES"},
