@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "host/dxf/group_code.h"
+#include "host/dxf/handles.h"
 #include "host/dxfio/record_edit.h"
 #include "host/names.h"
 
@@ -209,7 +210,9 @@ std::vector<dxf::Tag> LayerBody(const dxf::Document& document, const host::Layer
         // AutoCAD gives every layer the plot style layer 0 has.
         if (const dxf::Table* layers = document.FindTable("LAYER")) {
             const dxf::TagGroup* zero = layers->FindEntry("0");
-            if (const auto plotStyle = zero != nullptr ? zero->Get(390) : std::nullopt) {
+            const auto plotStyle = zero != nullptr ? zero->Get(390) : std::nullopt;
+            // Only a reference that is a handle can be copied into a new record.
+            if (plotStyle && dxf::ParseHandle(*plotStyle)) {
                 body.emplace_back(390, std::string(dxf::Trim(*plotStyle)));
             }
         }

@@ -382,47 +382,55 @@ TEST(Handles, NewRecordsAboveEverythingSeenWithTheirOwner) {
     EXPECT_LT(*dxf::ParseHandle(layer->Handle()), *seed);
 }
 
-// A binary file can hold any bytes where a handle belongs. New records do not take such a
-// handle as their owner: it cannot be written as a reference, and the save threw.
-struct BadOwnerCase {
+// A binary file can hold any bytes where a handle belongs. New records do not copy such a
+// handle as their owner or plot style: it cannot be written as a reference, and the save threw.
+struct BadHandleCase {
     const char* name;
-    std::string handleTags;  // the owner's handle tag as the binary file holds it
+    std::string handleTag;  // the tag as the binary file holds it, its value last
 };
 
-class BadOwnerHandle : public ::testing::TestWithParam<BadOwnerCase> {};
+class BadHandle : public ::testing::TestWithParam<BadHandleCase> {};
 
-TEST_P(BadOwnerHandle, NewRecordsSaveWithoutIt) {
+TEST_P(BadHandle, NewRecordsSaveWithoutIt) {
     dxf::Document document = dxf::NewDrawing();
     document.format = dxf::Format::Binary;
     document.lead = std::string("AutoCAD Binary DXF\r\n\x1a\0", 22);
     std::string bytes = document.Serialize();
-    const std::string& tags = GetParam().handleTags;
-    const std::size_t at = bytes.find(tags);
+    const std::string& tag = GetParam().handleTag;
+    const std::size_t at = bytes.find(tag);
     ASSERT_NE(at, std::string::npos);
-    bytes.insert(at + tags.size() - 1, "\n1");  // before the handle's closing NUL
+    bytes.insert(at + tag.size() - 1, "\n1");  // before the value's closing NUL
 
     const DrawingFile file = DrawingFile::Parse(bytes);
     test::Host host(file.SharedDrawing());
+    host.doc().Layers()->Add("H_HEN");
+    host.doc().ModelSpace()->AddLine({0, 0, 0}, {1, 1, 0})->Layer("H_HEN");
     host.doc()
         .ModelSpace()
-        ->AddLine({0, 0, 0}, {1, 1, 0})
+        ->AddCircle({0, 0, 0}, 1)
         ->SetXData(cad::GroupData{{1001, 1000}, {std::string("LT_KORVO"), std::string("x")}});
     const DrawingFile reread = DrawingFile::Parse(file.Serialize());
-    EXPECT_NE(reread.ToDocument().FindTable("APPID")->FindEntry("LT_KORVO"), nullptr);
-    EXPECT_EQ(reread.drawing().Get(1).layer, "0");
+    const dxf::Document saved = reread.ToDocument();
+    EXPECT_NE(saved.FindTable("APPID")->FindEntry("LT_KORVO"), nullptr);
+    EXPECT_NE(saved.FindTable("LAYER")->FindEntry("H_HEN"), nullptr);
+    EXPECT_EQ(reread.drawing().Get(1).layer, "H_HEN");
 }
 
-INSTANTIATE_TEST_SUITE_P(Owners, BadOwnerHandle,
+INSTANTIATE_TEST_SUITE_P(References, BadHandle,
                          ::testing::Values(
-                             // The APPID table: a new application's entry.
-                             BadOwnerCase{"AppTable", std::string("\x02\x00"
-                                                                  "APPID\x00\x05\x00"
-                                                                  "9\x00",
-                                                                  12)},
-                             // *Model_Space's block record ("1F"): a new entity's.
-                             BadOwnerCase{"ModelSpaceRecord", std::string("\x05\x00"
-                                                                          "1F\x00",
-                                                                          5)}),
+                             // The APPID table: a new application's owner.
+                             BadHandleCase{"AppTable", std::string("\x02\x00"
+                                                                   "APPID\x00\x05\x00"
+                                                                   "9\x00",
+                                                                   12)},
+                             // *Model_Space's block record ("1F"): a new entity's owner.
+                             BadHandleCase{"ModelSpaceRecord", std::string("\x05\x00"
+                                                                           "1F\x00",
+                                                                           5)},
+                             // Layer 0's plot style ("F"): a new layer's.
+                             BadHandleCase{"LayerZeroPlotStyle", std::string("\x86\x01"
+                                                                             "F\x00",
+                                                                             4)}),
                          [](const auto& row) { return std::string(row.param.name); });
 
 TEST(Handles, FileWithoutHandlesGetsNoneWritten) {
