@@ -71,8 +71,8 @@ void Report(benchmark::State& state, std::int64_t entities, std::size_t bytes) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
 }
 
-void BM_LoadLargestCorpusFile(benchmark::State& state) {
-    const std::string bytes = ReadBytes(kLargest);
+// Loads `bytes` once per iteration.
+void LoadLoop(benchmark::State& state, const std::string& bytes) {
     std::int64_t entities = 0;
     for (auto _ : state) {
         const dxfio::DrawingFile file = dxfio::DrawingFile::Parse(bytes);
@@ -80,62 +80,52 @@ void BM_LoadLargestCorpusFile(benchmark::State& state) {
         benchmark::DoNotOptimize(entities);
     }
     Report(state, entities, bytes.size());
+}
+
+// Saves `file` once per iteration; `bytes` is the size of the file it stands for.
+void SaveLoop(benchmark::State& state, const dxfio::DrawingFile& file, std::size_t bytes) {
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(file.Serialize());
+    }
+    Report(state, file.drawing().MaxId(), bytes);
+}
+
+void BM_LoadLargestCorpusFile(benchmark::State& state) {
+    LoadLoop(state, ReadBytes(kLargest));
 }
 BENCHMARK(BM_LoadLargestCorpusFile)->Unit(benchmark::kMillisecond);
 
 void BM_SaveLargestCorpusFile(benchmark::State& state) {
     const std::string bytes = ReadBytes(kLargest);
-    const dxfio::DrawingFile file = dxfio::DrawingFile::Parse(bytes);
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(file.Serialize());
-    }
-    Report(state, file.drawing().MaxId(), bytes.size());
+    SaveLoop(state, dxfio::DrawingFile::Parse(bytes), bytes.size());
 }
 BENCHMARK(BM_SaveLargestCorpusFile)->Unit(benchmark::kMillisecond);
 
 void BM_Load100k(benchmark::State& state) {
-    const std::string& bytes = SurveyBytes();
-    std::int64_t entities = 0;
-    for (auto _ : state) {
-        const dxfio::DrawingFile file = dxfio::DrawingFile::Parse(bytes);
-        entities = file.drawing().MaxId();
-        benchmark::DoNotOptimize(entities);
-    }
-    Report(state, entities, bytes.size());
+    LoadLoop(state, SurveyBytes());
 }
 BENCHMARK(BM_Load100k)->Unit(benchmark::kMillisecond);
 
 void BM_Save100kUnchanged(benchmark::State& state) {
-    const dxfio::DrawingFile file = dxfio::DrawingFile::Parse(SurveyBytes());
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(file.Serialize());
-    }
-    Report(state, file.drawing().MaxId(), SurveyBytes().size());
+    SaveLoop(state, dxfio::DrawingFile::Parse(SurveyBytes()), SurveyBytes().size());
 }
 BENCHMARK(BM_Save100kUnchanged)->Unit(benchmark::kMillisecond);
 
 // Every tenth entity moved: their records patched in place, the rest written as read.
 void BM_Save100kTenthMoved(benchmark::State& state) {
-    const dxfio::DrawingFile file = dxfio::DrawingFile::Parse(SurveyBytes());
+    dxfio::DrawingFile file = dxfio::DrawingFile::Parse(SurveyBytes());
     std::vector<host::ObjectId> moved;
     for (host::ObjectId id = 1; id <= file.drawing().MaxId(); id += 10) {
         moved.push_back(id);
     }
     host::MoveEntities(file.drawing(), moved, {250, -250, 0});
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(file.Serialize());
-    }
-    Report(state, file.drawing().MaxId(), SurveyBytes().size());
+    SaveLoop(state, file, SurveyBytes().size());
 }
 BENCHMARK(BM_Save100kTenthMoved)->Unit(benchmark::kMillisecond);
 
 // Every entity new in the model: each record written from its values.
 void BM_Save100kNew(benchmark::State& state) {
-    const dxfio::DrawingFile file = Survey();
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(file.Serialize());
-    }
-    Report(state, file.drawing().MaxId(), SurveyBytes().size());
+    SaveLoop(state, Survey(), SurveyBytes().size());
 }
 BENCHMARK(BM_Save100kNew)->Unit(benchmark::kMillisecond);
 
