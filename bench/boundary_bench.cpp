@@ -16,7 +16,7 @@
 #include "division/triangulate.h"
 #include "host/boundary/plan_segments.h"
 #include "host/boundary/region_finder.h"
-#include "host/drawing.h"
+#include "host/model/drawing.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <iterator>
 #include <sstream>
 
-#include "host/dxf/atomic_file.h"
-#include "host/dxf/group_code.h"
-#include "host/dxf/new_drawing.h"
+#include "dxf/atomic_file.h"
+#include "dxf/group_code.h"
+#include "dxf/new_drawing.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <random>
 
-#include "host/drawing.h"
-#include "host/selection.h"
+#include "host/model/drawing.h"
+#include "host/selection/selection.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <QPainter>
 #include <random>
 
-#include "host/drawing.h"
+#include "host/model/drawing.h"
 #include "ui/qt/render/drawing_renderer.h"
 #include "ui/qt/render/view_transform.h"
 

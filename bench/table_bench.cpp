@@ -12,7 +12,7 @@
 
 #include "../tests/table/fake_cad.h"
 #include "../tests/table/keep_alive.h"
-#include "host/automation_host.h"
+#include "host/automation/automation_host.h"
 #include "table/area_lines.h"
 #include "table/area_table.h"
 #include "table/handlers.h"
@@ -30,7 +30,7 @@ struct Drawing {
     std::shared_ptr<host::Drawing> drawing = std::make_shared<host::Drawing>();
     std::shared_ptr<host::ScriptedInput> input = std::make_shared<host::ScriptedInput>();
     std::shared_ptr<cad::Application> app = std::make_shared<table::testing::KeepAliveApplication>(
-        host::MakeHostApplication(drawing, input));
+        host::MakeEmbeddedHost(drawing, input));
     table::testing::FakePalette palette;
 
     explicit Drawing(Order order) {

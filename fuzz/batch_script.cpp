@@ -8,8 +8,8 @@
 #include "batch/script.h"
 #include "drawing_checks.h"
 #include "entries.h"
-#include "host/dxf/error.h"
-#include "host/dxfio/drawing_file.h"
+#include "dxf/error.h"
+#include "host/dxf_mapping/drawing_file.h"
 #include "scratch.h"
 
 namespace fuzz {
@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 // A parcel of five sides with a line across it, small enough for scripts to point into.
 void WriteParcel(const fs::path& file) {
-    const dxfio::DrawingFile drawing = dxfio::DrawingFile::New();
+    const dxf_mapping::DrawingFile drawing = dxf_mapping::DrawingFile::New();
     host::LwPolylineData parcel;
     for (const auto& [x, y] :
          {std::pair{0.0, 0.0}, {20.0, 0.0}, {25.0, 15.0}, {10.0, 22.0}, {-3.0, 12.0}})
@@ -100,7 +100,7 @@ int BatchScript(const std::uint8_t* data, std::size_t size) {
     }
     // Whatever the script did, the drawing it wrote reads back.
     try {
-        const dxfio::DrawingFile written = dxfio::DrawingFile::Load(*options.output);
+        const dxf_mapping::DrawingFile written = dxf_mapping::DrawingFile::Load(*options.output);
         CheckFiniteGeometry(written.drawing(), "a script");
     } catch (const dxf::Error& error) {
         Violated(std::string("the drawing a script wrote does not read back: ") + error.what());

@@ -5,10 +5,9 @@
 
 #include "drawing_checks.h"
 #include "entries.h"
-#include "host/automation_host.h"
-#include "host/boundary/region_finder.h"
-#include "host/drawing.h"
-#include "host/user_input.h"
+#include "host/automation/automation_host.h"
+#include "host/model/drawing.h"
+#include "host/input/user_input.h"
 
 namespace fuzz {
 
@@ -139,9 +138,8 @@ int CommandLine(const std::uint8_t* data, std::size_t size) {
     if (end < size)
         QueueAnswers(AnswerBytes(data + end + 1, size - end - 1), *input);
     const std::shared_ptr<host::Drawing> drawing = SmallDrawing();
-    const auto application = host::MakeHostApplication(drawing, input);
+    const auto application = host::MakeEmbeddedHost(drawing, input);
     host::Editor& editor = application->Document()->editor();
-    host::boundary::InstallBoundaryFinder(editor);
 
     try {
         if (typed) {

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "host/drawing.h"
+#include "host/model/drawing.h"
 
 namespace fuzz {
 

@@ -5,10 +5,10 @@
 #include <string_view>
 
 #include "entries.h"
-#include "host/drawing.h"
-#include "host/dxf/document.h"
-#include "host/dxf/error.h"
-#include "host/dxfio/drawing_file.h"
+#include "host/model/drawing.h"
+#include "dxf/document.h"
+#include "dxf/error.h"
+#include "host/dxf_mapping/drawing_file.h"
 
 namespace fuzz {
 
@@ -60,9 +60,9 @@ int DxfReader(const std::uint8_t* data, std::size_t size) {
     if (document->Serialize() != bytes)
         Violated("an unchanged document does not serialize to its input");
 
-    std::optional<dxfio::DrawingFile> file;
+    std::optional<dxf_mapping::DrawingFile> file;
     try {
-        file.emplace(dxfio::DrawingFile::FromDocument(std::move(*document)));
+        file.emplace(dxf_mapping::DrawingFile::FromDocument(std::move(*document)));
     } catch (const dxf::Error&) {
         return 0;
     }
@@ -72,9 +72,9 @@ int DxfReader(const std::uint8_t* data, std::size_t size) {
     // A changed drawing saves as a file that reads back, with the change in it.
     Annotate(file->drawing());
     const std::string saved = file->Serialize();
-    std::optional<dxfio::DrawingFile> again;
+    std::optional<dxf_mapping::DrawingFile> again;
     try {
-        again.emplace(dxfio::DrawingFile::Parse(saved));
+        again.emplace(dxf_mapping::DrawingFile::Parse(saved));
     } catch (const dxf::Error& error) {
         Violated(std::string("a saved drawing does not read back: ") + error.what());
     }

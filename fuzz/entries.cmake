@@ -11,6 +11,6 @@ if(NOT TARGET korvo_fuzz_entries)
         ${CMAKE_CURRENT_LIST_DIR}/settings_file.cpp
     )
     target_include_directories(korvo_fuzz_entries PUBLIC ${CMAKE_CURRENT_LIST_DIR} ${PROJECT_SOURCE_DIR}/src)
-    target_link_libraries(korvo_fuzz_entries PUBLIC korvo_dxf korvo_dxfio korvo_app korvo_host korvo_boundary
+    target_link_libraries(korvo_fuzz_entries PUBLIC korvo_dxf korvo_dxf_mapping korvo_app korvo_host
         korvo_batch)
 endif()

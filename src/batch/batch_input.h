@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "batch/script.h"
-#include "host/user_input.h"
+#include "host/input/user_input.h"
 
 namespace batch {
 

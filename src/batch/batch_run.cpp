@@ -15,11 +15,10 @@
 #include "batch/batch_input.h"
 #include "batch/script.h"
 #include "cad/session.h"
-#include "host/automation_host.h"
-#include "host/boundary/region_finder.h"
-#include "host/dxf/error.h"
-#include "host/dxfio/drawing_file.h"
-#include "host/embedded_platform.h"
+#include "host/automation/automation_host.h"
+#include "dxf/error.h"
+#include "host/dxf_mapping/drawing_file.h"
+#include "host/automation/embedded_platform.h"
 #include "ui/qt/render/png_export.h"
 
 namespace batch {
@@ -62,7 +61,7 @@ class Session {
   public:
     Session(std::shared_ptr<host::Drawing> drawing, const Options& options, std::ostream& out)
         : input_(std::make_shared<BatchInput>(out)),
-          application_(host::MakeHostApplication(std::move(drawing), input_)),
+          application_(host::MakeEmbeddedHost(std::move(drawing), input_)),
           platform_(application_),
           session_(platform_),
           view_([&out](const app::Notice& notice) {
@@ -71,7 +70,6 @@ class Session {
           form_(view_, options.settings
                            ? std::optional(app::SettingsLocation::Single(*options.settings))
                            : std::nullopt) {
-        host::boundary::InstallBoundaryFinder(application_->Document()->editor());
         form_.FormCreate();
         app::RegisterOperations(form_, session_);
     }
@@ -135,10 +133,10 @@ int RunBatch(const Options& options, std::ostream& out, std::ostream& err) {
         return kExitScriptError;
     }
 
-    std::optional<dxfio::DrawingFile> file;
+    std::optional<dxf_mapping::DrawingFile> file;
     try {
-        file = options.drawing ? dxfio::DrawingFile::Load(*options.drawing)
-                               : dxfio::DrawingFile::New();
+        file = options.drawing ? dxf_mapping::DrawingFile::Load(*options.drawing)
+                               : dxf_mapping::DrawingFile::New();
     } catch (const dxf::Error& e) {
         err << "korvo-batch: " << (options.drawing ? options.drawing->string() : "new drawing")
             << ": " << e.what() << '\n';

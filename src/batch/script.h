@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "host/user_input.h"
+#include "host/input/user_input.h"
 
 namespace batch {
 

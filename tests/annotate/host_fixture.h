@@ -14,10 +14,10 @@
 #include "annotate/target.h"
 #include "cad/platform.h"
 #include "cad/session.h"
-#include "host/automation_host.h"
-#include "host/drawing.h"
-#include "host/embedded_platform.h"
-#include "host/user_input.h"
+#include "host/automation/automation_host.h"
+#include "host/model/drawing.h"
+#include "host/automation/embedded_platform.h"
+#include "host/input/user_input.h"
 #include "test_palette.h"
 
 namespace korvo::testing {
@@ -168,7 +168,7 @@ struct HostFixture {
 
     std::shared_ptr<host::Drawing> drawing = std::make_shared<host::Drawing>();
     std::shared_ptr<host::ScriptedInput> input = std::make_shared<host::ScriptedInput>();
-    std::shared_ptr<host::HostApplication> hostApp = host::MakeHostApplication(drawing, input);
+    std::shared_ptr<host::HostApplication> hostApp = host::MakeEmbeddedHost(drawing, input);
     std::shared_ptr<RecordingDocument> document =
         std::make_shared<RecordingDocument>(hostApp->ActiveDocument());
     std::shared_ptr<RecordingApplication> app =

@@ -7,8 +7,8 @@
 #include "app/command_table.h"
 #include "app/headless_view.h"
 #include "app/operations.h"
-#include "host/automation_host.h"
-#include "host/embedded_platform.h"
+#include "host/automation/automation_host.h"
+#include "host/automation/embedded_platform.h"
 
 namespace app {
 namespace {
@@ -20,7 +20,7 @@ struct Palette {
     }
     std::shared_ptr<host::Drawing> drawing = std::make_shared<host::Drawing>();
     std::shared_ptr<host::ScriptedInput> input = std::make_shared<host::ScriptedInput>();
-    std::shared_ptr<host::HostApplication> application = host::MakeHostApplication(drawing, input);
+    std::shared_ptr<host::HostApplication> application = host::MakeEmbeddedHost(drawing, input);
     host::EmbeddedPlatform platform{application};
     cad::CadSession session{platform};
     HeadlessView view;

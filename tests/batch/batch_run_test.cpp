@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "host/dxfio/drawing_file.h"
+#include "host/dxf_mapping/drawing_file.h"
 
 namespace batch {
 namespace {
@@ -82,7 +82,7 @@ bool HaveEzdxf() {
 
 // A five-sided parcel in millimetres, as one closed polyline.
 void WriteParcel(const fs::path& path) {
-    const dxfio::DrawingFile file = dxfio::DrawingFile::New();
+    const dxf_mapping::DrawingFile file = dxf_mapping::DrawingFile::New();
     host::LwPolylineData parcel;
     for (const auto& [x, y] : {std::pair{0.0, 0.0},
                                {20000.0, 0.0},

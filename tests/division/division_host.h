@@ -7,14 +7,11 @@
 #include <vector>
 
 #include "division/handlers.h"
-#include "host/boundary/region_finder.h"
 #include "host_fixture.h"
 
 namespace division::testing {
 
 struct DivisionHost : korvo::testing::HostFixture {
-    DivisionHost() { host::boundary::InstallBoundaryFinder(hostApp->Document()->editor()); }
-
     // A closed outline drawn as one line per side.
     void Outline(const std::vector<std::pair<double, double>>& corners) {
         for (std::size_t i = 0; i < corners.size(); ++i) {

@@ -219,8 +219,7 @@ class BarePlatform : public cad::CadPlatform {
 TEST(RegionCommand, RunsOnTheHostApplicationItself) {
     auto drawing = std::make_shared<host::Drawing>();
     auto input = std::make_shared<host::ScriptedInput>();
-    auto app = host::MakeHostApplication(drawing, input);
-    host::boundary::InstallBoundaryFinder(app->Document()->editor());
+    auto app = host::MakeEmbeddedHost(drawing, input);
     BarePlatform platform(app);
     cad::CadSession session(platform);
     korvo::testing::TestPalette palette;

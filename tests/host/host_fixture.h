@@ -4,16 +4,16 @@
 #include <memory>
 #include <string>
 
-#include "host/automation_host.h"
-#include "host/drawing.h"
-#include "host/user_input.h"
+#include "host/automation/automation_host.h"
+#include "host/model/drawing.h"
+#include "host/input/user_input.h"
 
 namespace host::testing {
 
 struct HostFixture {
     std::shared_ptr<Drawing> drawing = std::make_shared<Drawing>();
     std::shared_ptr<ScriptedInput> input = std::make_shared<ScriptedInput>();
-    std::shared_ptr<HostApplication> app = MakeHostApplication(drawing, input);
+    std::shared_ptr<HostApplication> app = MakeEmbeddedHost(drawing, input);
 
     cad::Document& doc() { return *app->ActiveDocument(); }
     Editor& editor() { return app->Document()->editor(); }

@@ -14,10 +14,10 @@
 #include "app/palette_form.h"
 #include "batch/batch_run.h"
 #include "geom/rounding.h"
-#include "host/automation_host.h"
-#include "host/dxf/document.h"
-#include "host/dxf/error.h"
-#include "host/dxfio/drawing_file.h"
+#include "host/automation/automation_host.h"
+#include "dxf/document.h"
+#include "dxf/error.h"
+#include "host/dxf_mapping/drawing_file.h"
 #include "scratch.h"
 
 namespace robustness {
@@ -389,7 +389,7 @@ TEST_P(BadDrawing, IsRefusedClearlyOrKeptWhole) {
     WriteBytes(file_, bytes);
     if (row.error != nullptr) {
         try {
-            dxfio::DrawingFile::Load(file_);
+            dxf_mapping::DrawingFile::Load(file_);
             FAIL() << "loaded";
         } catch (const dxf::Error& error) {
             EXPECT_STREQ(error.what(), row.error);
@@ -404,7 +404,7 @@ TEST_P(BadDrawing, IsRefusedClearlyOrKeptWhole) {
     }
 
     // Read, it saves as the very bytes it came from.
-    EXPECT_EQ(dxfio::DrawingFile::Load(file_).Serialize(), bytes);
+    EXPECT_EQ(dxf_mapping::DrawingFile::Load(file_).Serialize(), bytes);
     // Worked on, it is written with every record it had, and reads back.
     const BatchResult run = RunScript(scratch_, file_, row.script, output_);
     EXPECT_EQ(run.status, batch::kExitDone) << run.err;
@@ -414,7 +414,7 @@ TEST_P(BadDrawing, IsRefusedClearlyOrKeptWhole) {
     const std::multiset<std::string> kept = Records(before);
     const std::multiset<std::string> written = Records(after);
     EXPECT_TRUE(std::includes(written.begin(), written.end(), kept.begin(), kept.end()));
-    EXPECT_NO_THROW(dxfio::DrawingFile::Load(output_));
+    EXPECT_NO_THROW(dxf_mapping::DrawingFile::Load(output_));
     EXPECT_EQ(ReadBytes(file_), bytes);
 }
 
@@ -428,7 +428,7 @@ TEST(BadDrawingCuts, EveryTruncationIsRefusedWithItsLine) {
     const std::size_t end = whole.rfind("0\nEOF");
     for (std::size_t cut = 0; cut < end; ++cut) {
         try {
-            dxfio::DrawingFile::Parse(std::string_view(whole).substr(0, cut));
+            dxf_mapping::DrawingFile::Parse(std::string_view(whole).substr(0, cut));
             ADD_FAILURE() << "a cut at byte " << cut << " loaded";
         } catch (const dxf::Error& error) {
             EXPECT_TRUE(std::string_view(error.what()).starts_with("line ")) << error.what();
@@ -445,7 +445,7 @@ TEST(BadDrawingCuts, EveryCorruptedByteIsRefusedOrKept) {
             std::string corrupted = whole;
             corrupted[at] = replacement;
             try {
-                EXPECT_EQ(dxfio::DrawingFile::Parse(corrupted).Serialize(), corrupted) << at;
+                EXPECT_EQ(dxf_mapping::DrawingFile::Parse(corrupted).Serialize(), corrupted) << at;
             } catch (const dxf::Error& error) {
                 EXPECT_TRUE(std::string_view(error.what()).starts_with("line ")) << error.what();
             }
@@ -462,7 +462,7 @@ TEST(BadDrawingSize, AMillionEntitiesAreReadAndWrittenWhole) {
         entities += "0\nPOINT\n8\n0\n10\n" + x + "\n20\n" + y + "\n";
     }
     const std::string bytes = Drawing(entities);
-    const dxfio::DrawingFile file = dxfio::DrawingFile::Parse(bytes);
+    const dxf_mapping::DrawingFile file = dxf_mapping::DrawingFile::Parse(bytes);
     EXPECT_EQ(file.drawing().MaxId(), 1'000'001);  // the parcel and the points
     EXPECT_EQ(file.Serialize(), bytes);
 }
@@ -515,7 +515,7 @@ class BadCommandLine : public testing::TestWithParam<CommandRow> {};
 
 TEST_P(BadCommandLine, IsRefusedAndTheHostIdle) {
     auto input = std::make_shared<host::ScriptedInput>();
-    const auto application = host::MakeHostApplication(std::make_shared<host::Drawing>(), input);
+    const auto application = host::MakeEmbeddedHost(std::make_shared<host::Drawing>(), input);
     try {
         application->ActiveDocument()->SendCommand(GetParam().text);
         EXPECT_EQ(GetParam().error, nullptr);

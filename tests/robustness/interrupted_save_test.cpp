@@ -11,9 +11,9 @@
 #include "app/atomic_file.h"
 #include "app/headless_view.h"
 #include "app/palette_form.h"
-#include "host/dxf/atomic_file.h"
-#include "host/dxf/document.h"
-#include "host/dxf/error.h"
+#include "dxf/atomic_file.h"
+#include "dxf/document.h"
+#include "dxf/error.h"
 #include "scratch.h"
 
 namespace robustness {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_cad.h"
-#include "host/automation_host.h"
+#include "host/automation/automation_host.h"
 #include "keep_alive.h"
 #include "table/handlers.h"
 #include "table/table_layout.h"
@@ -15,7 +15,7 @@ using Texts = std::vector<std::string>;
 struct HostPalette {
     std::shared_ptr<host::Drawing> drawing = std::make_shared<host::Drawing>();
     std::shared_ptr<host::ScriptedInput> input = std::make_shared<host::ScriptedInput>();
-    std::shared_ptr<host::HostApplication> app = host::MakeHostApplication(drawing, input);
+    std::shared_ptr<host::HostApplication> app = host::MakeEmbeddedHost(drawing, input);
     testing::FakePlatform platform;
     cad::CadSession session{platform};
     testing::FakePalette palette;

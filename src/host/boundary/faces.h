@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "host/boundary/noding.h"
-#include "host/geometry.h"
+#include "host/model/geometry.h"
 
 namespace host::boundary {
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/geometry.h"
+#include "host/model/geometry.h"
 
 namespace host::boundary {
 

@@ -7,8 +7,8 @@
 #include <map>
 #include <string>
 
-#include "host/names.h"
-#include "host/primitives.h"
+#include "host/model/names.h"
+#include "host/model/primitives.h"
 
 namespace host::boundary {
 namespace {

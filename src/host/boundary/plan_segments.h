@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/drawing.h"
-#include "host/geometry.h"
+#include "host/model/drawing.h"
+#include "host/model/geometry.h"
 
 namespace host::boundary {
 

@@ -9,8 +9,8 @@
 
 #include "host/boundary/faces.h"
 #include "host/boundary/noding.h"
-#include "host/boundary_finder.h"
-#include "host/editor.h"
+#include "host/commands/boundary_finder.h"
+#include "host/input/editor.h"
 
 namespace host::boundary {
 

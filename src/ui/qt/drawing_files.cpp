@@ -6,8 +6,8 @@
 
 namespace qt {
 
-std::shared_ptr<host::Drawing> DxfDrawingFiles::Keep(dxfio::DrawingFile file) {
-    std::erase_if(files_, [](const dxfio::DrawingFile& kept) {
+std::shared_ptr<host::Drawing> DxfDrawingFiles::Keep(dxf_mapping::DrawingFile file) {
+    std::erase_if(files_, [](const dxf_mapping::DrawingFile& kept) {
         return kept.SharedDrawing().use_count() == 1;
     });
     files_.push_back(std::move(file));
@@ -16,7 +16,7 @@ std::shared_ptr<host::Drawing> DxfDrawingFiles::Keep(dxfio::DrawingFile file) {
 
 std::shared_ptr<host::Drawing> DxfDrawingFiles::New() {
     try {
-        return Keep(dxfio::DrawingFile::New());
+        return Keep(dxf_mapping::DrawingFile::New());
     } catch (const std::exception& e) {
         throw FileError(e.what());
     }
@@ -24,7 +24,7 @@ std::shared_ptr<host::Drawing> DxfDrawingFiles::New() {
 
 std::shared_ptr<host::Drawing> DxfDrawingFiles::Read(const std::filesystem::path& file) {
     try {
-        return Keep(dxfio::DrawingFile::Load(file));
+        return Keep(dxf_mapping::DrawingFile::Load(file));
     } catch (const std::exception& e) {
         throw FileError(e.what());
     }

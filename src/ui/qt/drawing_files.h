@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "host/drawing.h"
-#include "host/dxfio/drawing_file.h"
+#include "host/model/drawing.h"
+#include "host/dxf_mapping/drawing_file.h"
 
 namespace qt {
 
@@ -30,7 +30,7 @@ class DrawingFiles {
     virtual void Write(const host::Drawing& drawing, const std::filesystem::path& file) = 0;
 };
 
-// DXF files through korvo_dxfio: what a file held and the model does not interpret is written
+// DXF files through korvo_dxf_mapping: what a file held and the model does not interpret is written
 // back as it was read.
 class DxfDrawingFiles final : public DrawingFiles {
   public:
@@ -40,9 +40,9 @@ class DxfDrawingFiles final : public DrawingFiles {
 
   private:
     // Keeps the file of a drawing in use; forgets those only it still holds.
-    std::shared_ptr<host::Drawing> Keep(dxfio::DrawingFile file);
+    std::shared_ptr<host::Drawing> Keep(dxf_mapping::DrawingFile file);
 
-    std::vector<dxfio::DrawingFile> files_;
+    std::vector<dxf_mapping::DrawingFile> files_;
 };
 
 }  // namespace qt

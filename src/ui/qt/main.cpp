@@ -8,7 +8,7 @@
 #include "app/palette_form.h"
 #include "app/settings_file.h"
 #include "cad/session.h"
-#include "host/embedded_platform.h"
+#include "host/automation/embedded_platform.h"
 #include "ui/qt/drawing_files.h"
 #include "ui/qt/korvo_application.h"
 #include "ui/qt/main_window.h"
@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
 
     auto input = std::make_shared<qt::PromptInput>();
     qt::DxfDrawingFiles files;
-    host::EmbeddedPlatform platform(qt::MakeEmbeddedApplication(files.New(), input));
+    host::EmbeddedPlatform platform(host::MakeEmbeddedHost(files.New(), input));
     cad::CadSession session(platform);
 
     qt::MainWindow window(platform, session, input, files);

@@ -10,7 +10,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "host/boundary/region_finder.h"
 #include "ui/qt/program_icon.h"
 #include "ui/qt/ui_texts.h"
 
@@ -26,13 +25,6 @@ QString PathText(const std::filesystem::path& file) {
 }
 
 }  // namespace
-
-std::shared_ptr<host::HostApplication> MakeEmbeddedApplication(
-    std::shared_ptr<host::Drawing> drawing, std::shared_ptr<host::UserInput> input) {
-    auto application = host::MakeHostApplication(std::move(drawing), std::move(input));
-    host::boundary::InstallBoundaryFinder(application->Document()->editor());
-    return application;
-}
 
 MainWindow::MainWindow(host::EmbeddedPlatform& platform, cad::CadSession& session,
                        std::shared_ptr<PromptInput> input, DrawingFiles& files)
@@ -138,7 +130,7 @@ void MainWindow::Warn(const QString& text) {
 void MainWindow::Replace(std::shared_ptr<host::Drawing> drawing,
                          const std::filesystem::path& file) {
     if (drawing != platform_.Application()->Document()->editor().SharedDrawing()) {
-        platform_.SetApplication(MakeEmbeddedApplication(drawing, input_));
+        platform_.SetApplication(host::MakeEmbeddedHost(drawing, input_));
     }
     // What the operations remembered belongs to the drawing that is gone.
     session_.CadApp.reset();

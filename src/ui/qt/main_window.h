@@ -10,7 +10,7 @@
 
 #include "app/palette_form.h"
 #include "cad/session.h"
-#include "host/embedded_platform.h"
+#include "host/automation/embedded_platform.h"
 #include "ui/qt/command_bar.h"
 #include "ui/qt/drawing_files.h"
 #include "ui/qt/drawing_view.h"
@@ -18,11 +18,6 @@
 #include "ui/qt/prompt_input.h"
 
 namespace qt {
-
-// A host application on the drawing, answering prompts from the input, with the boundary finder
-// its BOUNDARY command needs.
-std::shared_ptr<host::HostApplication> MakeEmbeddedApplication(
-    std::shared_ptr<host::Drawing> drawing, std::shared_ptr<host::UserInput> input);
 
 class MainWindow final : public QMainWindow {
     Q_OBJECT

@@ -4,7 +4,7 @@
 
 #include <QPointer>
 
-#include "host/user_input.h"
+#include "host/input/user_input.h"
 #include "ui/qt/drawing_view.h"
 
 namespace qt {

@@ -1,8 +1,8 @@
 // The DXF layer's whole-file reading and atomic replacement on Windows.
-#include "host/dxf/atomic_file.h"
+#include "dxf/atomic_file.h"
 
 #include "atomic_file_common.h"
-#include "host/dxf/error.h"
+#include "dxf/error.h"
 
 namespace dxf {
 

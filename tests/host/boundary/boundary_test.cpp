@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "host/automation_host.h"
+#include "host/automation/automation_host.h"
 #include "host/boundary/plan_segments.h"
 #include "host/boundary/region_finder.h"
-#include "host/drawing.h"
-#include "host/user_input.h"
+#include "host/model/drawing.h"
+#include "host/input/user_input.h"
 
 namespace host::boundary {
 namespace {
@@ -439,7 +439,7 @@ TEST(Boundary, DiagnosticsCountDanglesAndCutEdges) {
 struct HostRun {
     std::shared_ptr<Drawing> drawing = std::make_shared<Drawing>();
     std::shared_ptr<ScriptedInput> input = std::make_shared<ScriptedInput>();
-    std::shared_ptr<HostApplication> app = MakeHostApplication(drawing, input);
+    std::shared_ptr<HostApplication> app = MakeEmbeddedHost(drawing, input);
     std::shared_ptr<RegionBoundaryFinder> finder = InstallBoundaryFinder(app->Document()->editor());
 
     void Line(double x1, double y1, double x2, double y2) {

@@ -21,8 +21,8 @@
 #include "app/operations.h"
 #include "app/palette_form.h"
 #include "case_name.h"
-#include "host/embedded_platform.h"
-#include "host/entities.h"
+#include "host/automation/embedded_platform.h"
+#include "host/model/entities.h"
 #include "ui/qt/command_bar.h"
 #include "ui/qt/drawing_files.h"
 #include "ui/qt/drawing_view.h"
@@ -274,7 +274,7 @@ struct Program {
     explicit Program(qt::DrawingFiles* drawingFiles = nullptr)
         : files(drawingFiles != nullptr ? *drawingFiles : memory),
           input(std::make_shared<qt::PromptInput>()),
-          platform(qt::MakeEmbeddedApplication(files.New(), input)),
+          platform(host::MakeEmbeddedHost(files.New(), input)),
           session(platform),
           window(platform, session, input, files),
           palette(&window),

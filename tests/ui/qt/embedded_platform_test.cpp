@@ -1,6 +1,6 @@
 // The embedded host's platform: attaching, and the window channel reaching the host's frame and
 // command line.
-#include "host/embedded_platform.h"
+#include "host/automation/embedded_platform.h"
 
 #include <gtest/gtest.h>
 
@@ -9,16 +9,16 @@
 
 #include "cad/session.h"
 #include "cad/window_channel.h"
-#include "host/automation_host.h"
-#include "host/drawing.h"
-#include "host/user_input.h"
+#include "host/automation/automation_host.h"
+#include "host/model/drawing.h"
+#include "host/input/user_input.h"
 
 namespace {
 
 struct PlatformFixture {
     std::shared_ptr<host::Drawing> drawing = std::make_shared<host::Drawing>();
     std::shared_ptr<host::ScriptedInput> input = std::make_shared<host::ScriptedInput>();
-    std::shared_ptr<host::HostApplication> app = host::MakeHostApplication(drawing, input);
+    std::shared_ptr<host::HostApplication> app = host::MakeEmbeddedHost(drawing, input);
     host::EmbeddedPlatform platform{app};
     cad::CadSession session{platform};
 
@@ -36,7 +36,7 @@ TEST(EmbeddedPlatform, TheCadProgramRunsAndAttachingGivesTheHost) {
 
 TEST(EmbeddedPlatform, AnotherDrawingIsWhatTheNextAttachGets) {
     PlatformFixture f;
-    const auto next = host::MakeHostApplication(std::make_shared<host::Drawing>(), f.input);
+    const auto next = host::MakeEmbeddedHost(std::make_shared<host::Drawing>(), f.input);
     f.platform.SetApplication(next);
     EXPECT_EQ(f.platform.GetActiveObject(cad::kCadProgId), next);
     EXPECT_EQ(next->HWND(), host::EmbeddedPlatform::kCadFrame);

@@ -13,8 +13,8 @@
 
 #include "case_name.h"
 #include "gui_environment.h"
-#include "host/drawing.h"
-#include "host/text_extents.h"
+#include "host/model/drawing.h"
+#include "host/model/text_extents.h"
 #include "ui/qt/render/drawing_renderer.h"
 #include "ui/qt/render/png_export.h"
 #include "ui/qt/render/text_codes.h"

@@ -20,10 +20,9 @@
 #include "batch/batch_input.h"
 #include "batch/script.h"
 #include "cad/session.h"
-#include "host/automation_host.h"
-#include "host/boundary/region_finder.h"
-#include "host/dxf/error.h"
-#include "host/dxfio/drawing_file.h"
+#include "host/automation/automation_host.h"
+#include "dxf/error.h"
+#include "host/dxf_mapping/drawing_file.h"
 #include "served_objects.h"
 #include "win32/com_platform.h"
 #include "win32/script_channel.h"
@@ -277,10 +276,10 @@ int wmain(int argc, wchar_t** argv) {
         return 2;
     }
 
-    std::optional<dxfio::DrawingFile> file;
+    std::optional<dxf_mapping::DrawingFile> file;
     try {
-        file = newDrawing ? dxfio::DrawingFile::New()
-                          : dxfio::DrawingFile::Load(std::filesystem::path(*drawingFile));
+        file = newDrawing ? dxf_mapping::DrawingFile::New()
+                          : dxf_mapping::DrawingFile::Load(std::filesystem::path(*drawingFile));
     } catch (const dxf::Error& e) {
         std::cerr << "korvo-standin: " << e.what() << '\n';
         return 3;
@@ -295,8 +294,7 @@ int wmain(int argc, wchar_t** argv) {
         server.log = &logStream;
     }
     server.input = std::make_shared<batch::BatchInput>(*server.log);
-    server.application = host::MakeHostApplication(file->SharedDrawing(), server.input);
-    host::boundary::InstallBoundaryFinder(server.application->Document()->editor());
+    server.application = host::MakeEmbeddedHost(file->SharedDrawing(), server.input);
     theServer = &server;
 
     if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {

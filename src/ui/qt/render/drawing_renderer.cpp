@@ -14,9 +14,9 @@
 #include <unordered_set>
 #include <vector>
 
-#include "host/names.h"
-#include "host/primitives.h"
-#include "host/text_extents.h"
+#include "host/model/names.h"
+#include "host/model/primitives.h"
+#include "host/model/text_extents.h"
 #include "ui/qt/render/aci_colors.h"
 #include "ui/qt/render/drawing_font.h"
 #include "ui/qt/render/text_codes.h"

@@ -23,7 +23,7 @@
 #include <cstddef>
 #include <span>
 
-#include "host/drawing.h"
+#include "host/model/drawing.h"
 #include "ui/qt/render/view_transform.h"
 
 class QPainter;

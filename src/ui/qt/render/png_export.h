@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "host/drawing.h"
+#include "host/model/drawing.h"
 
 namespace qt {
 

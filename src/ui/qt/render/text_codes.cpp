@@ -3,7 +3,7 @@
 
 #include <cctype>
 
-#include "host/names.h"
+#include "host/model/names.h"
 
 namespace qt {
 

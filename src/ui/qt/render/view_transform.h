@@ -4,7 +4,7 @@
 #include <QPointF>
 #include <QSizeF>
 
-#include "host/geometry.h"
+#include "host/model/geometry.h"
 
 namespace qt {
 

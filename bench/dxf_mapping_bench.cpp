@@ -1,0 +1,134 @@
+// Loading a DXF file into the host model and saving it back: the largest corpus drawing and a
+// generated survey of 100,000 entities (lines, numbered texts with their record, circles,
+// polylines), unchanged, with a tenth of it changed, and written new from the model.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "host/dxf_mapping/drawing_file.h"
+#include "host/model/transform.h"
+
+namespace {
+
+constexpr char kLargest[] = KORVO_CORPUS_DIR "/r2018_netdxf_sample_all_entities.dxf";
+constexpr int kSide = 158;  // 158 × 158 cells of four entities: ~100,000 entities
+
+std::string ReadBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A survey's worth of the entities the palette writes, all new in the model.
+dxf_mapping::DrawingFile Survey() {
+    dxf_mapping::DrawingFile file = dxf_mapping::DrawingFile::New();
+    host::Drawing& drawing = file.drawing();
+    for (int i = 0; i < kSide; ++i) {
+        for (int j = 0; j < kSide; ++j) {
+            const double x = i * 1000.0;
+            const double y = j * 1000.0;
+            host::Entity line;
+            line.layer = "H_HEN";
+            line.geometry = host::LineData{{x, y, 0}, {x + 900, y + 300, 0}};
+            drawing.AddEntity(drawing.ModelSpace(), line);
+            host::TextData number;
+            number.text = std::to_string(i * kSide + j + 1);
+            number.height = 400;
+            number.halign = 4;
+            number.alignment = {x + 500, y + 500, 0};
+            host::Entity text;
+            text.layer = "H_TEXT";
+            text.geometry = number;
+            text.xdata = {{"LT_KORVO",
+                           {{1000, 1000, 1000},
+                            {std::string("9.49"), std::string("3.16"), std::string("9.00")}}}};
+            drawing.AddEntity(drawing.ModelSpace(), text);
+            host::Entity circle;
+            circle.layer = "H_TEXT";
+            circle.geometry = host::CircleData{{x + 500, y + 500, 0}, 500};
+            drawing.AddEntity(drawing.ModelSpace(), circle);
+            host::LwPolylineData outline;
+            outline.vertices = {{x, y}, {x + 900, y}, {x + 900, y + 900}, {x, y + 900}};
+            outline.closed = true;
+            host::Entity polyline;
+            polyline.geometry = outline;
+            drawing.AddEntity(drawing.ModelSpace(), polyline);
+        }
+    }
+    return file;
+}
+
+const std::string& SurveyBytes() {
+    static const std::string bytes = Survey().Serialize();
+    return bytes;
+}
+
+void Report(benchmark::State& state, std::int64_t entities, std::size_t bytes) {
+    state.counters["entities/s"] = benchmark::Counter(
+        static_cast<double>(entities), benchmark::Counter::kIsIterationInvariantRate);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
+}
+
+// Loads `bytes` once per iteration.
+void LoadLoop(benchmark::State& state, const std::string& bytes) {
+    std::int64_t entities = 0;
+    for (auto _ : state) {
+        const dxf_mapping::DrawingFile file = dxf_mapping::DrawingFile::Parse(bytes);
+        entities = file.drawing().MaxId();
+        benchmark::DoNotOptimize(entities);
+    }
+    Report(state, entities, bytes.size());
+}
+
+// Saves `file` once per iteration; `bytes` is the size of the file it stands for.
+void SaveLoop(benchmark::State& state, const dxf_mapping::DrawingFile& file, std::size_t bytes) {
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(file.Serialize());
+    }
+    Report(state, file.drawing().MaxId(), bytes);
+}
+
+void BM_LoadLargestCorpusFile(benchmark::State& state) {
+    LoadLoop(state, ReadBytes(kLargest));
+}
+BENCHMARK(BM_LoadLargestCorpusFile)->Unit(benchmark::kMillisecond);
+
+void BM_SaveLargestCorpusFile(benchmark::State& state) {
+    const std::string bytes = ReadBytes(kLargest);
+    SaveLoop(state, dxf_mapping::DrawingFile::Parse(bytes), bytes.size());
+}
+BENCHMARK(BM_SaveLargestCorpusFile)->Unit(benchmark::kMillisecond);
+
+void BM_Load100k(benchmark::State& state) {
+    LoadLoop(state, SurveyBytes());
+}
+BENCHMARK(BM_Load100k)->Unit(benchmark::kMillisecond);
+
+void BM_Save100kUnchanged(benchmark::State& state) {
+    SaveLoop(state, dxf_mapping::DrawingFile::Parse(SurveyBytes()), SurveyBytes().size());
+}
+BENCHMARK(BM_Save100kUnchanged)->Unit(benchmark::kMillisecond);
+
+// Every tenth entity moved: their records patched in place, the rest written as read.
+void BM_Save100kTenthMoved(benchmark::State& state) {
+    dxf_mapping::DrawingFile file = dxf_mapping::DrawingFile::Parse(SurveyBytes());
+    std::vector<host::ObjectId> moved;
+    for (host::ObjectId id = 1; id <= file.drawing().MaxId(); id += 10) {
+        moved.push_back(id);
+    }
+    host::MoveEntities(file.drawing(), moved, {250, -250, 0});
+    SaveLoop(state, file, SurveyBytes().size());
+}
+BENCHMARK(BM_Save100kTenthMoved)->Unit(benchmark::kMillisecond);
+
+// Every entity new in the model: each record written from its values.
+void BM_Save100kNew(benchmark::State& state) {
+    SaveLoop(state, Survey(), SurveyBytes().size());
+}
+BENCHMARK(BM_Save100kNew)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,3 +1,0 @@
-# Drawings through the host model: loading (reading and mapping) and saving the largest corpus
-# file and a generated 100,000-entity drawing, in entities per second.
-korvo_bench(dxfio_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/dxfio_bench.cpp LIBS korvo_dxfio)

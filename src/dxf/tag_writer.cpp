@@ -1,0 +1,154 @@
+// Tag serialisation for ASCII and binary DXF.
+#include "dxf/tag_writer.h"
+
+#include <bit>
+#include <charconv>
+#include <cstdint>
+#include <limits>
+
+#include "dxf/error.h"
+#include "dxf/group_code.h"
+
+namespace dxf {
+
+namespace {
+
+void AppendEnd(std::string& out, TagLayout::End end) {
+    if (end == TagLayout::End::CrLf)
+        out += "\r\n";
+    if (end == TagLayout::End::Lf)
+        out += '\n';
+}
+
+void AppendCode(std::string& out, int code, bool padded) {
+    char buffer[16];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, code).ptr;
+    const auto length = static_cast<std::size_t>(end - buffer);
+    if (padded && length < 3)
+        out.append(3 - length, ' ');
+    out.append(buffer, length);
+}
+
+void AppendLittleEndian(std::string& out, std::uint64_t value, std::size_t bytes) {
+    for (std::size_t i = 0; i < bytes; ++i)
+        out += static_cast<char>((value >> (8 * i)) & 0xff);
+}
+
+[[noreturn]] void Unfit(const Tag& tag) {
+    throw Error("group code " + std::to_string(tag.Code()) + ": value '" + Shown(tag.Value()) +
+                "' does not fit binary DXF");
+}
+
+std::int64_t IntIn(const Tag& tag, std::int64_t low, std::int64_t high) {
+    const auto value = tag.Int();
+    if (!value || *value < low || *value > high)
+        Unfit(tag);
+    return *value;
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+void AppendBinaryValue(std::string& out, const Tag& tag) {
+    using Limits16 = std::numeric_limits<std::int16_t>;
+    using Limits32 = std::numeric_limits<std::int32_t>;
+    using Limits64 = std::numeric_limits<std::int64_t>;
+    switch (KindOf(tag.Code())) {
+        case ValueKind::String:
+            if (tag.Value().find('\0') != std::string::npos)
+                Unfit(tag);
+            out += tag.Value();
+            out += '\0';
+            return;
+        case ValueKind::Double: {
+            const auto value = tag.Double();
+            if (!value)
+                Unfit(tag);
+            AppendLittleEndian(out, std::bit_cast<std::uint64_t>(*value), 8);
+            return;
+        }
+        case ValueKind::Int16:
+            AppendLittleEndian(out, static_cast<std::uint64_t>(IntIn(tag, Limits16::min(), 0xffff)),
+                               2);
+            return;
+        case ValueKind::Int32:
+            AppendLittleEndian(
+                out, static_cast<std::uint64_t>(IntIn(tag, Limits32::min(), 0xffffffffLL)), 4);
+            return;
+        case ValueKind::Int64:
+            AppendLittleEndian(
+                out, static_cast<std::uint64_t>(IntIn(tag, Limits64::min(), Limits64::max())), 8);
+            return;
+        case ValueKind::Bool:
+            out += static_cast<char>(IntIn(tag, 0, 255));
+            return;
+        case ValueKind::Chunk: {
+            const std::string& hex = tag.Value();
+            if (hex.size() % 2 != 0 || hex.size() > 2 * 255)
+                Unfit(tag);
+            out += static_cast<char>(hex.size() / 2);
+            for (std::size_t i = 0; i < hex.size(); i += 2) {
+                const int high = HexDigit(hex[i]);
+                const int low = HexDigit(hex[i + 1]);
+                if (high < 0 || low < 0)
+                    Unfit(tag);
+                out += static_cast<char>(high * 16 + low);
+            }
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+void WriteAsciiTag(std::string& out, const Tag& tag, const AsciiStyle& style) {
+    const TagLayout& layout = tag.Layout();
+    const TagLayout::End newEnd = style.crlf ? TagLayout::End::CrLf : TagLayout::End::Lf;
+    switch (layout.code) {
+        case TagLayout::Code::New:
+        case TagLayout::Code::Plain:
+        case TagLayout::Code::Padded:
+            AppendCode(out, tag.Code(),
+                       layout.code == TagLayout::Code::New
+                           ? style.padded
+                           : layout.code == TagLayout::Code::Padded);
+            break;
+        case TagLayout::Code::Verbatim:
+            out += layout.Raw();
+            break;
+    }
+    // A tag from a binary file has no line layout of its own.
+    const bool own = layout.code != TagLayout::Code::New;
+    AppendEnd(out, own ? layout.codeEnd : newEnd);
+    out += tag.Value();
+    AppendEnd(out, own ? layout.valueEnd : newEnd);
+}
+
+void WriteBinaryTag(std::string& out, const Tag& tag, bool wideCodes) {
+    const int code = tag.Code();
+    if (wideCodes) {
+        AppendLittleEndian(out, static_cast<std::uint16_t>(code), 2);
+    } else if (code < 255) {
+        out += static_cast<char>(code);
+    } else {
+        out += static_cast<char>(255);
+        AppendLittleEndian(out, static_cast<std::uint16_t>(code), 2);
+    }
+    const TagLayout& layout = tag.Layout();
+    if (!layout.binaryRaw) {
+        AppendBinaryValue(out, tag);
+        return;
+    }
+    if (KindOf(code) == ValueKind::Chunk)
+        out += static_cast<char>(layout.Raw().size());
+    out += layout.Raw();
+}
+
+}  // namespace dxf

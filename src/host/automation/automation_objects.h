@@ -1,0 +1,39 @@
+// The automation adapter's objects: thin views of the drawing model by id or key. Internal to the
+// embedded host.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cad/automation.h"
+#include "host/input/editor.h"
+
+namespace host::automation {
+
+// The object of an entity id, of the automation class its type has.
+std::shared_ptr<cad::Entity> WrapEntity(const std::shared_ptr<Editor>& editor, ObjectId id);
+
+// A new entity in a block (model space or a definition) on the current layer.
+ObjectId AddToBlock(Editor& editor, BlockKey block, Geometry geometry);
+
+std::shared_ptr<cad::ModelSpace> MakeModelSpace(const std::shared_ptr<Editor>& editor);
+std::shared_ptr<cad::Blocks> MakeBlocks(const std::shared_ptr<Editor>& editor);
+std::shared_ptr<cad::Layers> MakeLayers(const std::shared_ptr<Editor>& editor);
+std::shared_ptr<cad::Utility> MakeUtility(const std::shared_ptr<Editor>& editor);
+
+struct SelectionSetState {
+    std::string name;
+    std::vector<ObjectId> items;
+    bool deleted = false;
+};
+
+// The document's named selection sets; names are unique ignoring case.
+struct SelectionSetRegistry {
+    std::vector<std::shared_ptr<SelectionSetState>> sets;
+};
+
+std::shared_ptr<cad::SelectionSets> MakeSelectionSets(
+    const std::shared_ptr<Editor>& editor, const std::shared_ptr<SelectionSetRegistry>& registry);
+
+}  // namespace host::automation

@@ -1,0 +1,23 @@
+// Command-line values: numbers, points and angles as typed, with the drawing's angle settings.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "host/model/drawing.h"
+
+namespace host {
+
+// A decimal number with a full stop as separator ("12", "-0.5", "1e3"); nullopt otherwise.
+std::optional<double> ParseReal(std::string_view word);
+std::optional<int> ParseInteger(std::string_view word);
+
+// An angle typed in the drawing's units (AUNITS: 2 grads, 3 radians, otherwise decimal degrees),
+// counted from ANGBASE in the ANGDIR direction; radians counter-clockwise from +x.
+std::optional<double> ParseAngle(std::string_view word, const Drawing& drawing);
+
+// A point as typed: "x,y" or "x,y,z"; "d<angle" polar; a leading "@" makes either relative to
+// LASTPOINT, "@" alone is LASTPOINT. nullopt when the word is not a point.
+std::optional<Point3> ParsePoint(std::string_view word, const Drawing& drawing);
+
+}  // namespace host

@@ -1,0 +1,495 @@
+// The document a drawing is saved as: the loaded document with the model's changes.
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "dxf/group_code.h"
+#include "dxf/handles.h"
+#include "host/dxf_mapping/entity_to_record.h"
+#include "host/dxf_mapping/origin.h"
+#include "host/dxf_mapping/record_edit.h"
+#include "host/model/names.h"
+
+namespace dxf_mapping::detail {
+namespace {
+
+std::uint64_t HandleValue(std::string_view handle) {
+    return dxf::ParseHandle(handle).value_or(0);
+}
+
+const dxf::TagGroup* FindNamed(const dxf::Document& document, std::string_view table,
+                               std::string_view nameUtf8) {
+    const dxf::Table* symbols = document.FindTable(table);
+    if (symbols == nullptr) {
+        return nullptr;
+    }
+    for (const dxf::TagGroup& entry : symbols->entries) {
+        if (dxf::EqualNoCase(EntryName(document, entry), nameUtf8)) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+// The index of `item` in `items`, if it is one of them.
+template <class T>
+std::optional<std::size_t> IndexIn(const std::vector<T>& items, const void* item) {
+    const auto* typed = static_cast<const T*>(item);
+    if (items.empty() || typed < items.data() || typed >= items.data() + items.size()) {
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(typed - items.data());
+}
+
+// The document without the entities of its ENTITIES and BLOCKS sections, which the saver writes
+// from the model: copying them only to replace them took a third of an unchanged save.
+dxf::Document WithoutEntities(const dxf::Document& document) {
+    dxf::Document copy;
+    copy.format = document.format;
+    copy.style = document.style;
+    copy.wideCodes = document.wideCodes;
+    copy.lead = document.lead;
+    copy.prologue = document.prologue;
+    copy.eof = document.eof;
+    copy.trailing = document.trailing;
+    copy.sections.reserve(document.sections.size());
+    for (const dxf::Section& section : document.sections) {
+        dxf::Section& into = copy.sections.emplace_back();
+        into.begin = section.begin;
+        into.header = section.header;
+        into.records = section.records;
+        into.tables = section.tables;
+        into.end = section.end;
+    }
+    return copy;
+}
+
+class Saver final : public WriterServices {
+  public:
+    Saver(const Origin& origin, const host::Drawing& drawing)
+        : origin_(origin),
+          drawing_(drawing),
+          out_(WithoutEntities(origin.document)),
+          context_(origin.Context(out_)) {}
+
+    dxf::Document Run();
+
+    const dxf::Document& Target() const override { return out_; }
+    bool UsesHandles() const override { return usesHandles_; }
+    std::string FreshHandle() override;
+    host::Entity ReadBack(const dxf::Entity& record) const override {
+        return ReadEntity(context_, record);
+    }
+    LeaderStyle DimStyle(const std::string& name) const override;
+    void RequireLayer(const std::string& name) override;
+    void RequireTextStyle(const std::string& name) override;
+    void RequireDimStyle(const host::LeaderData& leader) override;
+    void RequireApp(const std::string& name) override;
+    std::string BlockRecordHandle(const std::string& name) const override;
+
+  private:
+    using Records = std::vector<dxf::Entity>;
+
+    std::uint64_t MaxModelHandle() const;
+    std::string AddTableEntry(std::string_view table, std::string_view subclass,
+                              std::vector<dxf::Tag> body) {
+        return AddEntry(out_, table, subclass, std::move(body), usesHandles_,
+                        [this] { return FreshHandle(); });
+    }
+    void AddNewBlockRecords();
+    Records EntityRecords(const host::Entity& entity);
+    Placement PlacementOf(const host::Entity& entity) const;
+    void NoteNewHandles(const Records& records);
+    void WriteEntities();
+    dxf::Block PatchedBlock(std::size_t index, Records entities) const;
+    dxf::Block NewBlock(const host::BlockDef& block, Records entities);
+    void WriteLayers();
+    void WriteApps();
+    void WriteViewAndHeader();
+    void WriteHandleSeed();
+
+    const Origin& origin_;
+    const host::Drawing& drawing_;
+    dxf::Document out_;
+    ReadContext context_;
+    bool usesHandles_ = false;
+    bool seeded_ = false;
+    std::uint64_t maxModelHandle_ = 0;
+    std::uint64_t issuedMax_ = 0;
+    std::map<host::BlockKey, std::size_t> originalBlock_;  // model key -> index in BLOCKS
+    std::vector<host::BlockKey> newBlocks_;
+};
+
+std::uint64_t Saver::MaxModelHandle() const {
+    std::uint64_t max = 0;
+    for (host::ObjectId id = 1; id <= drawing_.MaxId(); ++id) {
+        max = std::max(max, HandleValue(drawing_.Find(id)->handle));
+    }
+    for (const host::LayerDef& layer : drawing_.Layers()) {
+        max = std::max(max, HandleValue(layer.handle));
+    }
+    for (const host::BlockDef& block : drawing_.Blocks()) {
+        max = std::max(max, HandleValue(block.handle));
+    }
+    for (const host::AppIdDef& app : drawing_.Apps()) {
+        max = std::max(max, HandleValue(app.handle));
+    }
+    return max;
+}
+
+// Handles the document hands out start above everything the model has given out, so that they
+// collide neither with the file's handles nor with those of the model's new records.
+std::string Saver::FreshHandle() {
+    if (!usesHandles_) {
+        return {};
+    }
+    if (!seeded_) {
+        seeded_ = true;
+        dxf::HeaderVars& header = out_.Header();
+        const auto seed = header.Get("$HANDSEED");
+        const std::uint64_t current = seed ? HandleValue(*seed) : 0;
+        if (maxModelHandle_ + 1 > current) {
+            header.Set("$HANDSEED", 5, dxf::FormatHandle(maxModelHandle_ + 1));
+        }
+    }
+    std::string handle = out_.NewHandle();
+    issuedMax_ = std::max(issuedMax_, HandleValue(handle));
+    return handle;
+}
+
+LeaderStyle Saver::DimStyle(const std::string& name) const {
+    const auto it = context_.dimStyles.find(host::UpperAscii(name));
+    return it != context_.dimStyles.end() ? it->second : context_.defaultStyle;
+}
+
+void Saver::RequireLayer(const std::string& name) {
+    // Layer 0 exists in every drawing; a file without a layer table (R12 allows it) needs none.
+    if (FindNamed(out_, "LAYER", name) != nullptr ||
+        (name == "0" && out_.FindTable("LAYER") == nullptr)) {
+        return;
+    }
+    host::LayerDef layer;
+    layer.name = name;
+    if (const host::LayerDef* model = drawing_.FindLayer(name)) {
+        layer = *model;
+    }
+    AddTableEntry("LAYER", "AcDbLayerTableRecord", LayerBody(out_, layer));
+}
+
+void Saver::RequireTextStyle(const std::string& name) {
+    if (FindNamed(out_, "STYLE", name) == nullptr) {
+        AddTableEntry("STYLE", "AcDbTextStyleTableRecord", TextStyleBody(out_, name));
+    }
+}
+
+void Saver::RequireDimStyle(const host::LeaderData& leader) {
+    const std::string name = leader.dimStyle.empty() ? std::string("Standard") : leader.dimStyle;
+    if (FindNamed(out_, "DIMSTYLE", name) != nullptr) {
+        return;
+    }
+    // The style takes the leader's settings, so that the leader needs no overrides.
+    const LeaderStyle style{leader.arrowSize, leader.dimScale, ""};
+    AddTableEntry("DIMSTYLE", "AcDbDimStyleTableRecord", DimStyleBody(out_, name, style));
+    context_.dimStyles[host::UpperAscii(name)] = style;
+}
+
+void Saver::RequireApp(const std::string& name) {
+    if (FindNamed(out_, "APPID", name) == nullptr) {
+        AddTableEntry("APPID", "AcDbRegAppTableRecord", AppIdBody(out_, name));
+    }
+}
+
+std::string Saver::BlockRecordHandle(const std::string& name) const {
+    const dxf::TagGroup* record = FindNamed(out_, "BLOCK_RECORD", name);
+    return record != nullptr ? ReferableHandle(*record) : std::string();
+}
+
+Placement Saver::PlacementOf(const host::Entity& entity) const {
+    Placement placement;
+    placement.paperSpace = entity.owner == drawing_.PaperSpace();
+    if (out_.Release() < 1012) {
+        return placement;
+    }
+    if (entity.owner == drawing_.ModelSpace()) {
+        placement.owner = BlockRecordHandle("*Model_Space");
+    } else if (placement.paperSpace) {
+        placement.owner = BlockRecordHandle("*Paper_Space");
+    } else if (const host::BlockDef* block = drawing_.FindBlock(entity.owner)) {
+        placement.owner = BlockRecordHandle(block->name);
+    }
+    return placement;
+}
+
+void Saver::NoteNewHandles(const Records& records) {
+    for (const dxf::Entity& record : records) {
+        issuedMax_ = std::max(issuedMax_, HandleValue(record.group.Handle()));
+        for (const dxf::TagGroup& sub : record.attached) {
+            issuedMax_ = std::max(issuedMax_, HandleValue(sub.Handle()));
+        }
+    }
+}
+
+Saver::Records Saver::EntityRecords(const host::Entity& entity) {
+    const EntitySource* source = SourceOf(entity, origin_);
+    if (source != nullptr && !entity.modified) {
+        return {*source->record};
+    }
+    if (source != nullptr) {
+        dxf::Entity record = *source->record;
+        if (PatchRecord(*this, entity, record)) {
+            return {std::move(record)};
+        }
+    }
+    Records records = NewRecords(*this, entity, PlacementOf(entity));
+    NoteNewHandles(records);
+    return records;
+}
+
+// New blocks need their BLOCK_RECORD before their entities, which name it as their owner.
+void Saver::AddNewBlockRecords() {
+    for (std::size_t i = 0; i < origin_.blockKeys.size(); ++i) {
+        if (origin_.blockKeys[i] != 0) {
+            originalBlock_.emplace(origin_.blockKeys[i], i);
+        }
+    }
+    for (const host::BlockDef& block : drawing_.Blocks()) {
+        if (block.key == drawing_.ModelSpace() || block.key == drawing_.PaperSpace() ||
+            originalBlock_.count(block.key) != 0) {
+            continue;
+        }
+        newBlocks_.push_back(block.key);
+        if (out_.Release() >= 1012 && FindNamed(out_, "BLOCK_RECORD", block.name) == nullptr) {
+            AddTableEntry("BLOCK_RECORD", "AcDbBlockTableRecord",
+                          BlockRecordBody(out_, block.name));
+        }
+    }
+}
+
+dxf::Block Saver::PatchedBlock(std::size_t index, Records entities) const {
+    const dxf::Block& original = origin_.document.FindSection("BLOCKS")->blocks[index];
+    dxf::Block block{original.begin, std::move(entities), original.end};
+    const host::BlockDef* now = drawing_.FindBlock(origin_.blockKeys[index]);
+    if (now != nullptr && now->modified) {
+        const RecordReader before(origin_.document, original.begin);
+        RecordPatcher patch(out_, block.begin);
+        // Layouts keep the spelling of their file ($MODEL_SPACE in R12, *MODEL_SPACE, ...).
+        const bool layout = now->key == drawing_.ModelSpace() || now->key == drawing_.PaperSpace();
+        if (!layout && now->name != EntryName(origin_.document, original.begin)) {
+            patch.Text(2, now->name, "", Place::Data);
+            patch.Text(3, now->name, "", Place::Data);
+        }
+        if (!(now->base == before.Point(10, {}))) {
+            patch.Point(10, now->base, true, Place::Data);
+        }
+        patch.Int(70, now->flags, before.Int(70, 0), Place::Data);
+        if (now->description != before.Text(4, "")) {
+            patch.Text(4, now->description, "", Place::Data);
+        }
+    }
+    return block;
+}
+
+dxf::Block Saver::NewBlock(const host::BlockDef& def, Records entities) {
+    const bool modern = out_.Release() >= 1012;
+    const std::string record = modern ? BlockRecordHandle(def.name) : std::string();
+    const auto head = [&](std::string_view type) {
+        dxf::TagGroup group;
+        group.tags.emplace_back(0, std::string(type));
+        if (usesHandles_) {
+            group.tags.emplace_back(5, FreshHandle());
+        }
+        if (modern) {
+            if (!record.empty()) {
+                group.tags.emplace_back(330, record);
+            }
+            group.tags.emplace_back(100, "AcDbEntity");
+        }
+        group.tags.emplace_back(8, "0");
+        return group;
+    };
+    dxf::Block block;
+    block.begin = head("BLOCK");
+    if (modern) {
+        block.begin.tags.emplace_back(100, "AcDbBlockBegin");
+    }
+    const std::string name = out_.Encode(SingleLine(def.name));
+    block.begin.tags.emplace_back(2, name);
+    block.begin.tags.emplace_back(70, std::to_string(def.flags));
+    block.begin.tags.emplace_back(10, RealText(def.base.x));
+    block.begin.tags.emplace_back(20, RealText(def.base.y));
+    block.begin.tags.emplace_back(30, RealText(def.base.z));
+    block.begin.tags.emplace_back(3, name);
+    if (modern) {
+        block.begin.tags.emplace_back(1, "");
+    }
+    if (!def.description.empty()) {
+        block.begin.tags.emplace_back(4, out_.Encode(SingleLine(def.description)));
+    }
+    block.entities = std::move(entities);
+    block.end = head("ENDBLK");
+    if (modern) {
+        block.end.tags.emplace_back(100, "AcDbBlockEnd");
+    }
+    return block;
+}
+
+void Saver::WriteEntities() {
+    AddNewBlockRecords();
+    const dxf::Section* originalBlocks = origin_.document.FindSection("BLOCKS");
+    const std::size_t blockCount = originalBlocks != nullptr ? originalBlocks->blocks.size() : 0;
+    Records entities;
+    std::vector<Records> inBlocks(blockCount);
+    std::map<host::BlockKey, Records> inNewBlocks;
+
+    for (host::ObjectId id = 1; id <= drawing_.MaxId(); ++id) {
+        const host::Entity& entity = *drawing_.Find(id);
+        if (entity.erased) {
+            continue;
+        }
+        Records records = EntityRecords(entity);
+        const EntitySource* source = SourceOf(entity, origin_);
+        Records* into = &entities;
+        if (source != nullptr && source->block >= 0) {
+            into = &inBlocks[static_cast<std::size_t>(source->block)];
+        } else if (source == nullptr && !drawing_.InLayout(entity)) {
+            const auto original = originalBlock_.find(entity.owner);
+            into = original != originalBlock_.end() ? &inBlocks[original->second]
+                                                    : &inNewBlocks[entity.owner];
+        }
+        into->insert(into->end(), std::make_move_iterator(records.begin()),
+                     std::make_move_iterator(records.end()));
+    }
+
+    if (dxf::Section* section = out_.FindSection("ENTITIES")) {
+        section->entities = std::move(entities);
+    } else if (!entities.empty()) {
+        out_.EnsureSection("ENTITIES").entities = std::move(entities);
+    }
+
+    std::vector<dxf::Block> blocks;
+    for (std::size_t i = 0; i < blockCount; ++i) {
+        const host::BlockKey key = origin_.blockKeys[i];
+        if (key == 0) {
+            blocks.push_back(originalBlocks->blocks[i]);
+        } else if (drawing_.FindBlock(key) != nullptr) {
+            blocks.push_back(PatchedBlock(i, std::move(inBlocks[i])));
+        } else if (dxf::Table* records = out_.FindTable("BLOCK_RECORD")) {
+            // Deleted from the model: its record goes with it.
+            const std::string name = EntryName(origin_.document, originalBlocks->blocks[i].begin);
+            std::erase_if(records->entries, [&](const dxf::TagGroup& entry) {
+                return dxf::EqualNoCase(EntryName(out_, entry), name);
+            });
+        }
+    }
+    for (const host::BlockKey key : newBlocks_) {
+        if (const host::BlockDef* def = drawing_.FindBlock(key)) {
+            blocks.push_back(NewBlock(*def, std::move(inNewBlocks[key])));
+        }
+    }
+    if (dxf::Section* section = out_.FindSection("BLOCKS")) {
+        section->blocks = std::move(blocks);
+    } else if (!blocks.empty()) {
+        out_.EnsureSection("BLOCKS").blocks = std::move(blocks);
+    }
+}
+
+void Saver::WriteLayers() {
+    dxf::Table* table = out_.FindTable("LAYER");
+    for (const host::LayerDef& layer : drawing_.Layers()) {
+        const auto* originalTable = origin_.document.FindTable("LAYER");
+        const auto index = layer.source && originalTable != nullptr
+                               ? IndexIn(originalTable->entries, layer.source.get())
+                               : std::nullopt;
+        if (index && table != nullptr && *index < table->entries.size()) {
+            if (layer.modified) {
+                const host::LayerDef before =
+                    ReadLayer(origin_.document, originalTable->entries[*index]);
+                PatchLayer(out_, table->entries[*index], layer, before);
+            }
+        } else if (origin_.implicitLayers.count(host::UpperAscii(layer.name)) == 0) {
+            RequireLayer(layer.name);
+            table = out_.FindTable("LAYER");
+        }
+    }
+}
+
+void Saver::WriteApps() {
+    for (const host::AppIdDef& app : drawing_.Apps()) {
+        if (!app.source && origin_.implicitApps.count(host::UpperAscii(app.name)) == 0) {
+            RequireApp(app.name);
+        }
+    }
+}
+
+void Saver::WriteViewAndHeader() {
+    const host::SysVars& variables = drawing_.Variables();
+    const View now{host::ToPoint(variables.Get("VIEWCTR").value),
+                   host::ToReal(variables.Get("VIEWSIZE").value)};
+    if (origin_.view &&
+        (!(now.center == origin_.view->center) || now.height != origin_.view->height)) {
+        WriteActiveView(out_, now);
+    }
+    WriteHeader(out_, variables, origin_.variables);
+
+    if (drawing_.GeometryRevision() == origin_.geometryRevision) {
+        return;
+    }
+    dxf::HeaderVars* header = out_.FindSection("HEADER") != nullptr ? &out_.Header() : nullptr;
+    host::Box2 box = drawing_.ModelExtents();
+    if (box.IsEmpty() || header == nullptr) {
+        return;
+    }
+    // The model cannot measure the records it keeps as they came (solids, hatches, ...): the
+    // extents grow to take in the new ones and never shrink below what the file said.
+    const auto min = header->GetPoint("$EXTMIN");
+    const auto max = header->GetPoint("$EXTMAX");
+    if (min && max && min->x <= max->x && min->y <= max->y && std::isfinite(min->x) &&
+        std::isfinite(min->y) && std::isfinite(max->x) && std::isfinite(max->y)) {
+        box.Add(host::Vec2{min->x, min->y});
+        box.Add(host::Vec2{max->x, max->y});
+    }
+    const auto set = [&](const char* name, const std::optional<dxf::Point>& current, double x,
+                         double y) {
+        if (current && current->x == x && current->y == y) {
+            return;
+        }
+        const dxf::HeaderVar* var = header->Find(name);
+        const bool threeD = var == nullptr || var->tags.size() > 3;
+        header->SetPoint(name, {x, y, current ? current->z : 0.0}, threeD);
+    };
+    set("$EXTMIN", min, box.min.x, box.min.y);
+    set("$EXTMAX", max, box.max.x, box.max.y);
+}
+
+void Saver::WriteHandleSeed() {
+    if (!usesHandles_ || issuedMax_ == 0) {
+        return;
+    }
+    dxf::HeaderVars& header = out_.Header();
+    const auto seed = header.Get("$HANDSEED");
+    if (!seed || HandleValue(*seed) <= issuedMax_) {
+        header.Set("$HANDSEED", 5, dxf::FormatHandle(issuedMax_ + 1));
+    }
+}
+
+dxf::Document Saver::Run() {
+    const dxf::HeaderVars* header = out_.FindHeader();
+    usesHandles_ =
+        out_.Release() >= 1012 || (header != nullptr && header->Find("$HANDSEED") != nullptr);
+    // The records left out of the copy (entities, block heads) are no longer there to observe.
+    maxModelHandle_ = std::max(MaxModelHandle(), origin_.nextHandle - 1);
+    WriteEntities();
+    WriteLayers();
+    WriteApps();
+    WriteViewAndHeader();
+    WriteHandleSeed();
+    return std::move(out_);
+}
+
+}  // namespace
+
+dxf::Document SaveFrom(const Origin& origin, const host::Drawing& drawing) {
+    return Saver(origin, drawing).Run();
+}
+
+}  // namespace dxf_mapping::detail

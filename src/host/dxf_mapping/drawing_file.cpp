@@ -1,0 +1,50 @@
+// Loading, new drawings and saving.
+#include "host/dxf_mapping/drawing_file.h"
+
+#include "dxf/atomic_file.h"
+#include "dxf/error.h"
+#include "dxf/new_drawing.h"
+#include "host/dxf_mapping/origin.h"
+
+namespace dxf_mapping {
+
+DrawingFile DrawingFile::Load(const std::filesystem::path& path) {
+    return FromDocument(dxf::Document::Load(path));
+}
+
+DrawingFile DrawingFile::Parse(std::string_view bytes) {
+    return FromDocument(dxf::Document::Parse(bytes));
+}
+
+DrawingFile DrawingFile::FromDocument(dxf::Document document) {
+    auto origin = std::make_shared<detail::Origin>();
+    origin->document = std::move(document);
+    auto drawing = std::make_shared<host::Drawing>();
+    try {
+        detail::LoadInto(origin, *drawing);
+    } catch (const cad::AutomationError& e) {
+        // The model refusing a record is a fault of the file like any other.
+        throw dxf::Error(std::string("cannot load the drawing: ") + e.what());
+    }
+    return DrawingFile(std::move(drawing), std::move(origin));
+}
+
+DrawingFile DrawingFile::New() {
+    dxf::Document document = dxf::NewDrawing("ANSI_932");
+    document.Header().SetInt("$INSUNITS", 70, 4);  // millimetres, as surveyors draw
+    return FromDocument(std::move(document));
+}
+
+dxf::Document DrawingFile::ToDocument() const {
+    return detail::SaveFrom(*origin_, *drawing_);
+}
+
+std::string DrawingFile::Serialize() const {
+    return ToDocument().Serialize();
+}
+
+void DrawingFile::Save(const std::filesystem::path& path) const {
+    dxf::WriteFileAtomically(path, Serialize());
+}
+
+}  // namespace dxf_mapping

@@ -1,0 +1,70 @@
+// What a loaded drawing keeps of its file: the document as read and where each model record came
+// from, so that saving writes back untouched what the model did not change.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "host/model/drawing.h"
+#include "dxf/document.h"
+#include "host/dxf_mapping/record_to_entity.h"
+#include "host/dxf_mapping/header_map.h"
+#include "host/dxf_mapping/table_map.h"
+#include "host/model/entities.h"
+
+namespace dxf_mapping::detail {
+
+struct Origin;
+
+// A loaded entity's record: in the ENTITIES section (block < 0) or in the block-th block.
+struct EntitySource {
+    const Origin* origin = nullptr;
+    const dxf::Entity* record = nullptr;
+    int block = -1;
+};
+
+struct Origin {
+    dxf::Document document;  // as read; never changed, the model's sources point into it
+    std::deque<EntitySource> entities;
+    // The model's key of each block of the BLOCKS section; 0 for a block kept verbatim (a second
+    // definition of one name, or one without a name).
+    std::vector<host::BlockKey> blockKeys;
+    // Layers entities named that had no table entry (upper-cased): not added on saving unless a
+    // new record needs them, so that an unchanged file stays as it was.
+    std::set<std::string> implicitLayers;
+    // Applications the model registers on its own (ACAD) that the file has no entry for: added
+    // only when extended data written needs them.
+    std::set<std::string> implicitApps;
+    // The model's state right after loading, to tell what changed since.
+    VariableValues variables;
+    std::optional<View> view;
+    std::uint64_t geometryRevision = 0;
+    // Above every handle and handle reference of the file and its $HANDSEED - 1.
+    std::uint64_t nextHandle = 1;
+    // Dimension styles and block names of the file, for leaders.
+    std::map<std::string, LeaderStyle> dimStyles;
+    LeaderStyle defaultStyle;
+    std::map<std::string, std::string> blockNames;
+
+    ReadContext Context(const dxf::Document& target) const {
+        return ReadContext{target, dimStyles, defaultStyle, blockNames};
+    }
+};
+
+// The source of an entity loaded from this origin; nullptr for a new entity (or another file's).
+inline const EntitySource* SourceOf(const host::Entity& entity, const Origin& origin) {
+    const auto* source = static_cast<const EntitySource*>(entity.source.get());
+    return source != nullptr && source->origin == &origin ? source : nullptr;
+}
+
+// Builds the model from the document: `drawing` must be new. Throws dxf::Error.
+void LoadInto(const std::shared_ptr<Origin>& origin, host::Drawing& drawing);
+
+// The document the drawing would be saved as.
+dxf::Document SaveFrom(const Origin& origin, const host::Drawing& drawing);
+
+}  // namespace dxf_mapping::detail

@@ -1,0 +1,241 @@
+// The editor around one drawing.
+#include "host/input/editor.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+#include "host/commands/command_line.h"
+#include "host/model/names.h"
+#include "host/commands/parse.h"
+
+namespace host {
+namespace {
+
+std::string Coordinates(const Point3& p) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%.4f,%.4f", p.x, p.y);
+    return text;
+}
+
+void AddUnique(std::vector<ObjectId>& into, const std::vector<ObjectId>& ids) {
+    for (ObjectId id : ids) {
+        if (std::find(into.begin(), into.end(), id) == into.end()) {
+            into.push_back(id);
+        }
+    }
+}
+
+bool IsPrefixOf(std::string_view word, std::string_view keyword, std::size_t minimum) {
+    const std::string upper = UpperAscii(word);
+    return upper.size() >= minimum && upper.size() <= keyword.size() &&
+           keyword.substr(0, upper.size()) == upper;
+}
+
+}  // namespace
+
+Editor::Editor(std::shared_ptr<Drawing> drawing, std::shared_ptr<UserInput> input)
+    : drawing_(std::move(drawing)),
+      input_(std::move(input)),
+      commandLine_(std::make_unique<CommandLine>(*this)) {}
+
+Editor::~Editor() = default;
+
+InputAnswer Editor::Ask(const InputRequest& request) {
+    struct Waiting {
+        int& count;
+        explicit Waiting(int& c) : count(c) { ++count; }
+        ~Waiting() { --count; }
+    } waiting(waiting_);
+    return input_->Ask(request);
+}
+
+void Editor::SetLastPoint(const Point3& point) {
+    drawing_->SetVariable("LASTPOINT", point);
+}
+
+Point3 Editor::GetPoint(const std::optional<Point3>& basePoint, const std::string& prompt) {
+    const InputAnswer answer = Ask({RequestKind::Point, prompt, basePoint});
+    Point3 point;
+    if (const auto* p = std::get_if<PointAnswer>(&answer)) {
+        point = p->point;
+    } else if (const auto* pick = std::get_if<PickAnswer>(&answer)) {
+        point = pick->point;
+    } else if (const auto* text = std::get_if<TextAnswer>(&answer)) {
+        if (text->text.empty()) {
+            throw cad::Cancelled("no point given");
+        }
+        const auto typed = ParsePoint(text->text, *drawing_);
+        if (!typed) {
+            throw cad::AutomationError("\"" + text->text + "\" is not a point");
+        }
+        point = *typed;
+    } else if (std::holds_alternative<Esc>(answer)) {
+        throw cad::Cancelled("cancelled");
+    } else {
+        throw cad::AutomationError("a selection does not answer a point prompt");
+    }
+    SetLastPoint(point);
+    return point;
+}
+
+PickedObject Editor::GetEntity(const std::string& prompt) {
+    const InputAnswer answer = Ask({RequestKind::Entity, prompt, std::nullopt});
+    Point3 point;
+    if (const auto* p = std::get_if<PointAnswer>(&answer)) {
+        point = p->point;
+    } else if (const auto* pick = std::get_if<PickAnswer>(&answer)) {
+        point = pick->point;
+    } else if (std::holds_alternative<Esc>(answer) || (std::holds_alternative<TextAnswer>(answer) &&
+                                                       std::get<TextAnswer>(answer).text.empty())) {
+        throw cad::Cancelled("cancelled");
+    } else {
+        throw cad::AutomationError("an entity prompt is answered by a pick");
+    }
+    const ObjectId id = PickAt(*drawing_, point, PickAperture(*drawing_), EntityFilter{});
+    if (id == 0) {
+        throw cad::Cancelled("nothing picked at " + Coordinates(point));
+    }
+    return {id, point};
+}
+
+std::vector<ObjectId> Editor::SelectOnScreen(const EntityFilter& filter) {
+    const InputAnswer answer = Ask({RequestKind::Selection, "Select objects: ", std::nullopt});
+    std::vector<ObjectId> ids;
+    if (const auto* selection = std::get_if<SelectionAnswer>(&answer)) {
+        ids = Selected(*selection, filter);
+    } else if (const auto* p = std::get_if<PointAnswer>(&answer)) {
+        ids = Selected({{{SelectionStep::AtPoint, p->point, p->point}}}, filter);
+    } else if (const auto* pick = std::get_if<PickAnswer>(&answer)) {
+        ids = Selected({{{SelectionStep::AtPoint, pick->point, pick->point}}}, filter);
+    } else if (const auto* text = std::get_if<TextAnswer>(&answer)) {
+        if (!text->text.empty() && !SelectByKeyword(text->text, filter, ids)) {
+            throw cad::AutomationError("\"" + text->text + "\" is not a selection option");
+        }
+    }
+    RememberSelection(ids);
+    return ids;
+}
+
+std::vector<ObjectId> Editor::Selected(const SelectionAnswer& answer,
+                                       const EntityFilter& filter) const {
+    std::vector<ObjectId> ids;
+    for (const SelectionStep& step : answer.steps) {
+        switch (step.kind) {
+            case SelectionStep::Window:
+                AddUnique(ids, SelectWindow(*drawing_, step.a, step.b, filter));
+                break;
+            case SelectionStep::Crossing:
+                AddUnique(ids, SelectCrossing(*drawing_, step.a, step.b, filter));
+                break;
+            case SelectionStep::AtPoint:
+                if (const ObjectId id =
+                        PickAt(*drawing_, step.a, PickAperture(*drawing_), filter)) {
+                    AddUnique(ids, {id});
+                }
+                break;
+        }
+    }
+    return ids;
+}
+
+bool Editor::SelectByKeyword(std::string_view word, const EntityFilter& filter,
+                             std::vector<ObjectId>& into) const {
+    if (!word.empty() && word.front() == '_') {
+        word.remove_prefix(1);
+    }
+    if (IsPrefixOf(word, "PREVIOUS", 1)) {
+        std::vector<ObjectId> previous;
+        for (ObjectId id : PreviousSelection()) {
+            if (filter.Accepts(drawing_->Get(id))) {
+                previous.push_back(id);
+            }
+        }
+        AddUnique(into, previous);
+    } else if (IsPrefixOf(word, "LAST", 1)) {
+        if (const ObjectId id = SelectLast(*drawing_, filter)) {
+            AddUnique(into, {id});
+        }
+    } else if (EqualsIgnoringCase(word, "ALL")) {
+        AddUnique(into, SelectAll(*drawing_, filter));
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void Editor::RememberSelection(const std::vector<ObjectId>& ids) {
+    if (!ids.empty()) {
+        previous_ = ids;
+    }
+}
+
+std::vector<ObjectId> Editor::PreviousSelection() const {
+    std::vector<ObjectId> live;
+    for (ObjectId id : previous_) {
+        const Entity* entity = drawing_->Find(id);
+        if (entity != nullptr && !entity->erased) {
+            live.push_back(id);
+        }
+    }
+    return live;
+}
+
+void Editor::SendCommand(std::string_view text) {
+    commandLine_->Send(text);
+}
+
+void Editor::TypeCharacters(std::string_view text) {
+    if (waiting_ > 0 && text.find_first_of("\x03\x1b") != std::string_view::npos) {
+        input_->Interrupt();
+    }
+    commandLine_->Type(text);
+}
+
+void Editor::TypeUtf16(std::u16string_view units) {
+    std::string utf8;
+    const auto append = [&](char32_t cp) {
+        if (cp < 0x80) {
+            utf8 += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            utf8 += static_cast<char>(0xC0 | (cp >> 6));
+            utf8 += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            utf8 += static_cast<char>(0xE0 | (cp >> 12));
+            utf8 += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            utf8 += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            utf8 += static_cast<char>(0xF0 | (cp >> 18));
+            utf8 += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            utf8 += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            utf8 += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    };
+    for (char16_t unit : units) {
+        const bool high = unit >= 0xD800 && unit <= 0xDBFF;
+        const bool low = unit >= 0xDC00 && unit <= 0xDFFF;
+        if (pendingHighSurrogate_ != 0) {
+            const char16_t pending = std::exchange(pendingHighSurrogate_, char16_t{0});
+            if (low) {
+                append(0x10000 + ((static_cast<char32_t>(pending) - 0xD800) << 10) +
+                       (static_cast<char32_t>(unit) - 0xDC00));
+                continue;
+            }
+            append(0xFFFD);
+        }
+        if (high) {
+            pendingHighSurrogate_ = unit;
+        } else {
+            append(low ? 0xFFFD : unit);
+        }
+    }
+    if (!utf8.empty()) {
+        TypeCharacters(utf8);
+    }
+}
+
+bool Editor::IsQuiescent() const {
+    return waiting_ == 0 && !commandLine_->IsActive();
+}
+
+}  // namespace host

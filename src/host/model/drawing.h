@@ -1,0 +1,179 @@
+// The drawing model: entities by id with handles, layers, block definitions, registered
+// applications, extended data and system variables. Plain C++, shared by the automation adapter,
+// the command line, the DXF reader and writer and the views. Every change goes through it, so it
+// keeps the revision counters, the modified flags and the spatial index right.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/model/entities.h"
+#include "host/model/geometry.h"
+#include "host/model/spatial_index.h"
+#include "host/model/sysvars.h"
+
+namespace host {
+
+class Drawing {
+  public:
+    // A new drawing: layer 0, model and paper space, the application ACAD, default variables.
+    Drawing();
+    ~Drawing();
+    Drawing(const Drawing&) = delete;
+    Drawing& operator=(const Drawing&) = delete;
+
+    // Raised by every change; GeometryRevision only by changes to entities and blocks, so that
+    // work on the geometry (a boundary search) can be cached per revision.
+    std::uint64_t Revision() const { return revision_; }
+    std::uint64_t GeometryRevision() const { return geometryRevision_; }
+
+    // Entities. AddEntity assigns the id, a new handle unless one is given (a given one is
+    // reserved), creates a missing layer, and keeps the entity's modified flag as passed (a
+    // reader passes false). Ids start at 1 and are never reused.
+    ObjectId AddEntity(BlockKey owner, Entity entity);
+    const Entity* Find(ObjectId id) const;  // erased ones too; nullptr for an unknown id
+    const Entity& Get(ObjectId id) const;   // a live entity, else cad::AutomationError
+    // Applies change to a live entity and marks it modified. change must leave id, owner and
+    // erased alone; if it throws, what it did so far stays, still tracked.
+    template <class Change>
+    void Modify(ObjectId id, Change&& change);
+    void Erase(ObjectId id);
+    // The last live entity added to model or paper space; 0 when there is none.
+    ObjectId LastEntity() const;
+    ObjectId MaxId() const { return static_cast<ObjectId>(entities_.size()); }
+    bool InLayout(const Entity& entity) const;
+
+    // Layers; names compare ignoring ASCII case.
+    const std::vector<LayerDef>& Layers() const { return layers_; }
+    const LayerDef* FindLayer(std::string_view name) const;
+    // Adds the layer, or returns the one of that name. Any non-empty name is taken, as files
+    // hold them; the automation adapter checks names callers give.
+    const LayerDef& AddLayer(LayerDef layer);
+    const LayerDef& AddLayer(std::string_view name);
+    template <class Change>
+    void ModifyLayer(std::string_view name, Change&& change);
+
+    // Block definitions, model and paper space included (as *Model_Space and *Paper_Space).
+    BlockKey ModelSpace() const { return modelSpace_; }
+    BlockKey PaperSpace() const { return paperSpace_; }
+    const std::vector<BlockDef>& Blocks() const { return blocks_; }
+    const BlockDef* FindBlock(std::string_view name) const;
+    const BlockDef* FindBlock(BlockKey key) const;
+    const BlockDef& Block(BlockKey key) const;  // cad::AutomationError when deleted
+    // Adds the block, or returns the key of the one of that name.
+    BlockKey AddBlock(std::string_view name, const Point3& base);
+    BlockKey AddBlock(BlockDef block);
+    template <class Change>
+    void ModifyBlock(BlockKey key, Change&& change);
+    // Deletes a definition and its entities; refuses layouts and referenced blocks.
+    void DeleteBlock(BlockKey key);
+    bool IsReferenced(std::string_view blockName) const;
+    // The box of a block's entities in block coordinates, cached until its contents change.
+    Box2 BlockBounds(BlockKey key) const;
+
+    // Registered applications (the APPID table).
+    const std::vector<AppIdDef>& Apps() const { return apps_; }
+    const AppIdDef* FindApp(std::string_view name) const;
+    const AppIdDef& RegisterApp(std::string_view name);
+    const AppIdDef& RegisterApp(AppIdDef app);
+
+    // Extended data: SetXData replaces the data of each application it names and registers the
+    // names not yet registered. GetXData of "" returns every application's data.
+    void SetXData(ObjectId id, const cad::GroupData& data);
+    cad::GroupData GetXData(ObjectId id, std::string_view app) const;
+
+    // System variables as the automation interface reads and sets them: EXTMIN and EXTMAX are
+    // the model's extents; CLAYER takes only an existing, thawed layer and stores its spelling.
+    cad::Variant GetVariable(std::string_view name) const;
+    void SetVariable(std::string_view name, const cad::Variant& value);
+    // The raw table, for readers and writers.
+    SysVars& Variables() { return vars_; }
+    const SysVars& Variables() const { return vars_; }
+    // The view a front end shows: VIEWCTR and VIEWSIZE (height in drawing units), and SCREENSIZE.
+    void SetView(const Point3& center, double height);
+    void SetScreenSize(double width, double height);
+    void ZoomExtents();
+
+    // Handles are upper-case hexadecimal, never reused, never below one read from a file.
+    std::string NewHandle();
+    void ReserveHandle(std::string_view handle);
+
+    // The model-space spatial index, built on first use and kept up to date afterwards.
+    const SpatialIndex& Index() const;
+    Box2 ModelExtents() const;
+
+  private:
+    Entity& Live(ObjectId id);
+    BlockDef& MutableBlock(BlockKey key);
+    void Touched(Entity& entity);
+    void Changed() { ++revision_; }
+    void GeometryChanged(const Entity& entity);
+    void IndexUpdate(const Entity& entity) const;
+
+    std::deque<Entity> entities_;
+    std::vector<LayerDef> layers_;
+    std::vector<BlockDef> blocks_;
+    std::vector<AppIdDef> apps_;
+    SysVars vars_;
+    BlockKey modelSpace_ = 0;
+    BlockKey paperSpace_ = 0;
+    BlockKey nextBlockKey_ = 1;
+    std::uint64_t nextHandle_ = 1;
+    std::uint64_t revision_ = 0;
+    std::uint64_t geometryRevision_ = 0;
+
+    mutable std::unique_ptr<SpatialIndex> index_;
+    mutable std::size_t indexBuiltSize_ = 0;
+    mutable std::size_t indexBuiltLarge_ = 0;
+    mutable std::map<BlockKey, Box2> blockBounds_;
+    mutable std::set<BlockKey> boundsInProgress_;
+    mutable Box2 extents_;
+    mutable std::uint64_t extentsRevision_ = UINT64_MAX;
+};
+
+template <class Change>
+void Drawing::Modify(ObjectId id, Change&& change) {
+    Entity& entity = Live(id);
+    try {
+        change(entity);
+    } catch (...) {
+        Touched(entity);
+        throw;
+    }
+    Touched(entity);
+}
+
+template <class Change>
+void Drawing::ModifyLayer(std::string_view name, Change&& change) {
+    const LayerDef* found = FindLayer(name);
+    if (found == nullptr) {
+        throw cad::AutomationError("layer \"" + std::string(name) + "\" not found");
+    }
+    LayerDef& layer = const_cast<LayerDef&>(*found);
+    change(layer);
+    layer.modified = true;
+    Changed();
+}
+
+template <class Change>
+void Drawing::ModifyBlock(BlockKey key, Change&& change) {
+    BlockDef& block = MutableBlock(key);
+    const auto entities = block.entities;
+    const auto blockKey = block.key;
+    change(block);
+    block.entities = entities;
+    block.key = blockKey;
+    block.modified = true;
+    blockBounds_.clear();
+    index_.reset();
+    ++geometryRevision_;
+    Changed();
+}
+
+}  // namespace host

@@ -1,0 +1,45 @@
+// A uniform hash grid over entity boxes, so that picking and window queries touch only the cells
+// they cover, also on drawings of a hundred thousand entities.
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "host/model/entities.h"
+#include "host/model/geometry.h"
+
+namespace host {
+
+class SpatialIndex {
+  public:
+    explicit SpatialIndex(double cellSize);
+
+    // An entity with an empty box is not indexed. Boxes spanning more than kMaxCells cells go to
+    // a list every query looks at, so one long line does not fill thousands of cells.
+    void Insert(ObjectId id, const Box2& box);
+    void Remove(ObjectId id);
+    // Ids of the entities whose boxes meet the query box, ascending.
+    std::vector<ObjectId> Query(const Box2& box) const;
+
+    std::size_t Size() const { return boxes_.size(); }
+    std::size_t LargeCount() const { return large_.size(); }
+    double CellSize() const { return cellSize_; }
+
+    static constexpr std::int64_t kMaxCells = 256;
+
+  private:
+    struct CellRange {
+        std::int64_t x0, y0, x1, y1;
+        std::int64_t Count() const { return (x1 - x0 + 1) * (y1 - y0 + 1); }
+    };
+    CellRange RangeOf(const Box2& box) const;
+    static std::uint64_t Key(std::int64_t x, std::int64_t y);
+
+    double cellSize_;
+    std::unordered_map<std::uint64_t, std::vector<ObjectId>> cells_;
+    std::unordered_map<ObjectId, Box2> boxes_;
+    std::vector<ObjectId> large_;
+};
+
+}  // namespace host

@@ -1,0 +1,242 @@
+// Malformed input gets one error naming its line; odd but valid layouts come back byte for byte.
+#include <gtest/gtest.h>
+
+#include <bit>
+
+#include "dxf/document.h"
+#include "dxf/error.h"
+#include "dxf/tagger.h"
+#include "test_support.h"
+
+namespace dxf {
+namespace {
+
+struct MalformedCase {
+    const char* name;
+    std::string bytes;
+    const char* message;
+};
+
+void PrintTo(const MalformedCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+const std::string kHeader = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n0\nENDSEC\n";
+
+const MalformedCase kMalformed[] = {
+    {"Empty", "", "line 1: unexpected end of file, 0 EOF expected"},
+    {"NonNumericCode", kHeader + "0\nSECTION\n2\nENTITIES\nabc\nLINE\n",
+     "line 15: group code expected, found 'abc'"},
+    {"BlankCodeLine", kHeader + "\n", "line 11: group code expected, found ''"},
+    {"CodeWithTrailingText", "0 x\nSECTION\n", "line 1: group code expected, found '0 x'"},
+    {"CodeOutOfRange", kHeader + "5000\nx\n", "line 11: invalid group code 5000"},
+    {"NegativeCode", kHeader + "-1\nx\n", "line 11: invalid group code -1"},
+    {"NumberExpected", kHeader + "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\nabc\n",
+     "line 18: number expected for group code 10, found 'abc'"},
+    {"IntegerExpected", kHeader + "0\nSECTION\n2\nENTITIES\n0\nLINE\n62\n1.5\n",
+     "line 18: number expected for group code 62, found '1.5'"},
+    {"TruncatedAfterCode", kHeader + "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n",
+     "line 17: value expected after group code 8, found end of file"},
+    {"TruncatedCodeWithoutNewline", kHeader + "0\nSECTION\n2\nENTITIES\n0\nLINE\n8",
+     "line 17: value expected after group code 8, found end of file"},
+    {"TruncatedInSection", kHeader + "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n",
+     "line 18: unexpected end of file, 0 ENDSEC expected"},
+    {"MissingEof", kHeader, "line 10: unexpected end of file, 0 EOF expected"},
+    {"EofInsideSection", kHeader + "0\nSECTION\n2\nENTITIES\n0\nEOF\n",
+     "line 15: ENDSEC expected, found 'EOF'"},
+    {"EntityOutsideSection", "0\nLINE\n8\n0\n0\nEOF\n", "line 1: SECTION expected, found 'LINE'"},
+    {"SectionWithoutName", "0\nSECTION\n0\nENDSEC\n0\nEOF\n",
+     "line 1: section name (group code 2) expected after SECTION"},
+    {"EntryOutsideTable", "0\nSECTION\n2\nTABLES\n0\nLAYER\n2\n0\n0\nENDSEC\n0\nEOF\n",
+     "line 5: TABLE expected, found 'LAYER'"},
+    {"MissingEndtab", "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nENDSEC\n0\nEOF\n",
+     "line 9: ENDTAB expected, found 'ENDSEC'"},
+    {"MissingEndblk", "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB\n0\nLINE\n0\nENDSEC\n0\nEOF\n",
+     "line 11: ENDBLK expected, found 'ENDSEC'"},
+    {"EntityOutsideBlock", "0\nSECTION\n2\nBLOCKS\n0\nLINE\n0\nENDSEC\n0\nEOF\n",
+     "line 5: BLOCK expected, found 'LINE'"},
+    {"SectionInsideSection", "0\nSECTION\n2\nOBJECTS\n0\nSECTION\n2\nX\n",
+     "line 5: ENDSEC expected, found 'SECTION'"},
+    {"CrLfLinesCountOnce", "0\r\nSECTION\r\nx\r\nHEADER\r\n",
+     "line 3: group code expected, found 'x'"},
+    {"BinaryTruncatedAfterSentinel", std::string("AutoCAD Binary DXF\r\n\x1a\0", 22),
+     "byte 22: unexpected end of file, 0 EOF expected"},
+    {"BinaryStringWithoutNul", std::string("AutoCAD Binary DXF\r\n\x1a\0\0\0SECT", 28),
+     "byte 22: file ends inside the value of group code 0"},
+    {"BinaryTruncatedNumber",
+     std::string("AutoCAD Binary DXF\r\n\x1a\0\0\0SECTION\0\x02\0HEADER\0\x09\0$X\0\x0a\0\1\2", 50),
+     "byte 46: file ends inside the value of group code 10"},
+};
+
+class Malformed : public testing::TestWithParam<MalformedCase> {};
+
+TEST_P(Malformed, OneErrorNamesWhere) {
+    try {
+        Document::Parse(GetParam().bytes);
+        FAIL() << "parsed";
+    } catch (const Error& error) {
+        EXPECT_STREQ(error.what(), GetParam().message);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, Malformed, testing::ValuesIn(kMalformed),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST(Malformed, ErrorCarriesTheLineNumber) {
+    try {
+        Document::Parse(kHeader + "zz\n");
+        FAIL() << "parsed";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.Line(), 11u);
+    }
+}
+
+// Cutting a real file anywhere gives an error, never a crash or a partial document.
+TEST(Malformed, EveryTruncationIsAnError) {
+    for (const char* stem : {"r2000_dxflib2_sheet_mtext", "r2000_binary"}) {
+        const std::string bytes = test::ReadBytes(test::CorpusFile(stem));
+        ASSERT_FALSE(bytes.empty());
+        const std::size_t step = bytes.size() / 97 + 1;
+        // The last cut keeps "EOF" but drops its line end, which is a complete file.
+        for (std::size_t cut = 0; cut + 4 < bytes.size(); cut += step) {
+            EXPECT_THROW(Document::Parse(std::string_view(bytes).substr(0, cut)), Error)
+                << stem << " cut at " << cut;
+        }
+    }
+}
+
+struct LayoutCase {
+    const char* name;
+    std::string bytes;
+};
+
+void PrintTo(const LayoutCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+const std::string kSections = "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n";
+
+const LayoutCase kLayouts[] = {
+    {"EofWithoutNewline", kSections + "0\nEOF"},
+    {"BytesAfterEof", kSections + "0\nEOF\n\n\x1a garbage \xff\n"},
+    {"ByteOrderMark", "\xEF\xBB\xBF" + kSections + "0\nEOF\n"},
+    {"CommentsBeforeAndBetween",
+     "999\ncomment\n" + kSections + "999\nmid\n" + kSections + "0\nEOF\n"},
+    {"PaddedAndOddCodeLines",
+     "  0\nSECTION\n  2\nENTITIES\n 0 \nLINE\n008\n0\n0\nENDSEC\n0\nEOF\n"},
+    {"MixedLineEnds", "0\r\nSECTION\n2\nENTITIES\r\n0\nENDSEC\r\n0\r\nEOF\r\n"},
+    {"CarriageReturnsInsideValues",
+     "0\nSECTION\n2\nENTITIES\n0\nTEXT\n1\na\rb\x85\xc2\x85\r\r\n0\nENDSEC\n0\nEOF\n"},
+    {"BlanksAroundValues", "0\nSECTION \n2\n ENTITIES\n0\n LINE\n10\n  1.5  \n0\nENDSEC\n0\nEOF\n"},
+    {"UnknownSection", "0\nSECTION\n2\nACDSDATA\n0\nACDSSCHEMA\n90\n0\n0\nENDSEC\n0\nEOF\n"},
+    {"EmptyDocument", "0\nEOF\n"},
+    // R12's one-byte codes; the EOF's value padded, with bytes after it that read as a record.
+    {"BinaryPaddedEofThenBytes",
+     std::string("AutoCAD Binary DXF\r\n\x1a\0", 22) + std::string("\0\tEOF\0\0\0", 8)},
+};
+
+class Layout : public testing::TestWithParam<LayoutCase> {};
+
+TEST_P(Layout, ComesBackByteForByte) {
+    const std::string& bytes = GetParam().bytes;
+    EXPECT_EQ(Document::Parse(bytes).Serialize(), bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, Layout, testing::ValuesIn(kLayouts),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST(Layout, BlanksAroundStructureStillParse) {
+    const Document document = Document::Parse(kLayouts[7].bytes);
+    ASSERT_NE(document.FindSection("ENTITIES"), nullptr);
+    const TagGroup& line = document.FindSection("ENTITIES")->entities.at(0).group;
+    EXPECT_EQ(line.Type(), "LINE");
+    EXPECT_EQ(line.Find(10)->Double(), 1.5);
+}
+
+TEST(Layout, ChangedValueKeepsItsLineLayout) {
+    const std::string before =
+        "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n  0\r\nLINE\r\n  8\r\nA\r\n 0 \r\nENDSEC\r\n"
+        "  0\r\nEOF\r\n";
+    Document document = Document::Parse(before);
+    document.Entities().at(0).group.Set(8, "Layer B");
+    std::string after = before;
+    after.replace(after.find("A\r\n"), 1, "Layer B");
+    EXPECT_EQ(document.Serialize(), after);
+}
+
+TEST(Layout, NewTagsFollowTheFirstTag) {
+    struct Row {
+        std::string file;
+        std::string added;
+    };
+    const Row rows[] = {
+        {"  0\r\nSECTION\r\n  2\r\nENTITIES\r\n  0\r\nLINE\r\n  0\r\nENDSEC\r\n  0\r\nEOF\r\n",
+         "  0\r\nLINE\r\n  8\r\nX\r\n 62\r\n1\r\n"},
+        {"0\nSECTION\n2\nENTITIES\n0\nLINE\n0\nENDSEC\n0\nEOF\n", "0\nLINE\n8\nX\n62\n1\n"},
+    };
+    for (const Row& row : rows) {
+        Document document = Document::Parse(row.file);
+        TagGroup& line = document.Entities().at(0).group;
+        line.tags.emplace_back(8, "X");
+        line.tags.emplace_back(62, "1");
+        EXPECT_NE(document.Serialize().find(row.added), std::string::npos) << row.file;
+    }
+}
+
+TEST(Layout, ValuesThatWouldBreakTheFileAreRefused) {
+    Tag tag(1, "text");
+    EXPECT_THROW(tag.SetValue("two\nlines"), Error);
+    EXPECT_THROW(tag.SetValue("cr\r"), Error);
+    EXPECT_THROW(tag.SetValue(std::string("nul\0", 4)), Error);
+    EXPECT_THROW(Tag(10, "ten"), Error);
+    EXPECT_THROW(Tag(70, "1.5"), Error);
+    EXPECT_THROW(Tag(2000, "x"), Error);
+    EXPECT_EQ(tag.Value(), "text");
+}
+
+// R12 binary files use one-byte group codes, 255 escaping to a two-byte code.
+TEST(Binary, R12OneByteCodesRoundTripAndEdit) {
+    std::string bytes(kBinarySentinel);
+    const auto text = [&bytes](int code, std::string_view value) {
+        if (code < 255) {
+            bytes += static_cast<char>(code);
+        } else {
+            bytes += '\xff';
+            bytes += static_cast<char>(code & 0xff);
+            bytes += static_cast<char>(code >> 8);
+        }
+        bytes += value;
+        bytes += '\0';
+    };
+    const auto real = [&bytes](int code, double value) {
+        bytes += static_cast<char>(code);
+        const auto bits = std::bit_cast<std::uint64_t>(value);
+        for (int i = 0; i < 8; ++i)
+            bytes += static_cast<char>((bits >> (8 * i)) & 0xff);
+    };
+    text(0, "SECTION"), text(2, "HEADER"), text(9, "$ACADVER"), text(1, "AC1009");
+    text(0, "ENDSEC"), text(0, "SECTION"), text(2, "ENTITIES");
+    text(0, "LINE"), text(8, "0"), real(10, 1.5), real(20, -2.0), real(11, 3.0), real(21, 4.0);
+    text(1001, "KORVO"), text(1000, "side");
+    text(0, "ENDSEC"), text(0, "EOF");
+
+    Document document = Document::Parse(bytes);
+    EXPECT_EQ(document.format, Format::Binary);
+    EXPECT_FALSE(document.wideCodes);
+    EXPECT_EQ(document.Serialize(), bytes);
+    TagGroup& line = document.Entities().at(0).group;
+    EXPECT_EQ(line.Find(10)->Double(), 1.5);
+    EXPECT_EQ(line.Find(20)->Double(), -2.0);
+    ASSERT_TRUE(line.FindXData("KORVO").has_value());
+
+    line.Set(11, "30.25");
+    line.Set(1000, "base");
+    const Document again = Document::Parse(document.Serialize());
+    const TagGroup& reread = again.FindSection("ENTITIES")->entities.at(0).group;
+    EXPECT_EQ(reread.Find(11)->Double(), 30.25);
+    EXPECT_EQ(reread.Get(1000), "base");
+    EXPECT_EQ(reread.Find(21)->Double(), 4.0);
+}
+
+}  // namespace
+}  // namespace dxf

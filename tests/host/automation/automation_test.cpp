@@ -1,0 +1,244 @@
+// The automation interface served by the embedded host: system variables, prompts, selection
+// sets, text properties, layers and blocks, as the operations rely on them.
+#include <gtest/gtest.h>
+
+#include "../case_name.h"
+
+#include <cmath>
+
+#include "../host_fixture.h"
+
+namespace host {
+namespace {
+
+using testing::HostFixture;
+
+struct VariableCase {
+    const char* name;
+    const char* variable;
+    cad::Variant value;
+    bool accepted;
+    cad::Variant readBack;
+};
+
+class VariableTest : public ::testing::TestWithParam<VariableCase> {};
+
+TEST_P(VariableTest, SetAndReadBack) {
+    const VariableCase& c = GetParam();
+    HostFixture f;
+    f.drawing->AddLayer("H_TEXT");
+    const bool known = f.drawing->Variables().Has(c.variable);
+    const cad::Variant before = known ? f.doc().GetVariable(c.variable) : cad::Variant{};
+    if (c.accepted) {
+        f.doc().SetVariable(c.variable, c.value);
+        EXPECT_EQ(f.doc().GetVariable(c.variable), c.readBack);
+    } else {
+        EXPECT_THROW(f.doc().SetVariable(c.variable, c.value), cad::AutomationError);
+        if (known) {
+            EXPECT_EQ(f.doc().GetVariable(c.variable), before);
+        }
+    }
+}
+
+const VariableCase kVariables[] = {
+    {"SnapmodeFrom32Bit", "SNAPMODE", std::int32_t{1}, true, std::int16_t{1}},
+    {"SnapmodeOutOfRange", "SNAPMODE", std::int32_t{2}, false, {}},
+    {"SnapmodeRefusesReal", "snapmode", 1.0, false, {}},
+    {"AunitsBack", "AUNITS", std::int32_t{0}, true, std::int16_t{0}},
+    {"DimaszFromInteger", "DIMASZ", std::int32_t{4}, true, 4.0},
+    {"DimaszRefusesText", "DIMASZ", std::string("4"), false, {}},
+    {"DimldrblkDot", "DIMLDRBLK", std::string("."), true, std::string(".")},
+    {"ClayerTakesTheLayersSpelling", "CLAYER", std::string("h_text"), true, std::string("H_TEXT")},
+    {"ClayerRefusesMissingLayer", "CLAYER", std::string("NOWHERE"), false, {}},
+    {"ViewsizeIsReadOnly", "VIEWSIZE", 100.0, false, {}},
+    {"ExtmaxIsReadOnly", "EXTMAX", cad::Point3{}, false, {}},
+    {"LastpointTakesAPoint", "LASTPOINT", cad::Point3{1, 2, 3}, true, cad::Point3{1, 2, 3}},
+    {"UnknownVariable", "NOSUCHVAR", std::int32_t{1}, false, {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Variables, VariableTest, ::testing::ValuesIn(kVariables),
+                         testing::CaseName());
+
+TEST(Variables, ExtentsFollowTheModel) {
+    HostFixture f;
+    EXPECT_EQ(f.doc().GetVariable("EXTMIN"), cad::Variant(cad::Point3{1e20, 1e20, 1e20}));
+    f.AddLine(-1, 2, 5, 7);
+    EXPECT_EQ(f.doc().GetVariable("EXTMIN"), cad::Variant(cad::Point3{-1, 2, 0}));
+    EXPECT_EQ(f.doc().GetVariable("EXTMAX"), cad::Variant(cad::Point3{5, 7, 0}));
+}
+
+TEST(Utility, GetEntityPicksOrCancels) {
+    HostFixture f;
+    f.doc().ModelSpace()->AddLine({0, 0, 0}, {10, 0, 0});
+    f.input->Pick(5, 0.01);
+    f.input->Pick(5, 50);
+    f.input->Cancel();
+    const auto picked = f.doc().Utility()->GetEntity("Pick: ");
+    EXPECT_EQ(picked.entity->EntityName(), "AcDbLine");
+    EXPECT_EQ(picked.pickPoint, (cad::Point3{5, 0.01, 0}));
+    EXPECT_THROW(f.doc().Utility()->GetEntity("Pick: "), cad::Cancelled);
+    EXPECT_THROW(f.doc().Utility()->GetEntity("Pick: "), cad::Cancelled);
+    // An empty queue answers Esc.
+    EXPECT_THROW(f.doc().Utility()->GetPoint(std::nullopt, "Point: "), cad::Cancelled);
+    EXPECT_EQ(f.input->Prompts().size(), 4u);
+}
+
+TEST(Utility, GetPointSetsLastpointAndTakesTypedPoints) {
+    HostFixture f;
+    f.input->Text("3,4");
+    f.input->Text("@1,1");
+    EXPECT_EQ(f.doc().Utility()->GetPoint(std::nullopt, "P: "), (cad::Point3{3, 4, 0}));
+    EXPECT_EQ(f.doc().Utility()->GetPoint(std::nullopt, "P: "), (cad::Point3{4, 5, 0}));
+    EXPECT_EQ(f.doc().GetVariable("LASTPOINT"), cad::Variant(cad::Point3{4, 5, 0}));
+}
+
+TEST(SelectionSets, NamesAreUniqueUntilDeleted) {
+    HostFixture f;
+    auto sets = f.doc().SelectionSets();
+    auto set = sets->Add("SSTEMP_1");
+    EXPECT_THROW(sets->Add("ssTemp_1"), cad::AutomationError);
+    EXPECT_EQ(sets->Count(), 1);
+    set->Delete();
+    EXPECT_EQ(sets->Count(), 0);
+    EXPECT_THROW(set->Count(), cad::AutomationError);
+    EXPECT_NO_THROW(sets->Add("SSTEMP_1"));
+}
+
+TEST(SelectionSets, SelectOnScreenEscLeavesTheSetAsItWas) {
+    HostFixture f;
+    f.doc().ModelSpace()->AddLine({0, 0, 0}, {10, 0, 0});
+    auto set = f.doc().SelectionSets()->Add("S");
+    set->Select(cad::SelectMode::All, std::nullopt, std::nullopt, {});
+    f.input->Cancel();
+    EXPECT_NO_THROW(set->SelectOnScreen({}));
+    EXPECT_EQ(set->Count(), 1);
+}
+
+TEST(SelectionSets, ModesOfTheOperations) {
+    HostFixture f;
+    auto space = f.doc().ModelSpace();
+    space->AddLine({0, 0, 0}, {10, 0, 0});
+    space->AddText("10.00", {5, 0, 0}, 1.0);
+    const auto last = space->AddCircle({20, 0, 0}, 1.0);
+    auto set = f.doc().SelectionSets()->Add("S");
+    set->Select(cad::SelectMode::Last, cad::Point3{}, cad::Point3{}, {});
+    ASSERT_EQ(set->Count(), 1);
+    EXPECT_EQ(set->Item(0)->ObjectID(), last->ObjectID());
+    set->Clear();
+    set->Select(cad::SelectMode::All, std::nullopt, std::nullopt, {{0}, {std::string("TEXT")}});
+    EXPECT_EQ(set->Count(), 1);
+    set->Clear();
+    set->Select(cad::SelectMode::CrossingWindow, cad::Point3{4, 0.2, 0}, cad::Point3{6, 0.4, 0},
+                {{0}, {std::string("TEXT")}});
+    EXPECT_EQ(set->Count(), 1);
+    set->Clear();
+    set->SelectByPolygon(cad::SelectMode::Fence, {{1, -1, 0}, {1, 1, 0}},
+                         {{0}, {std::string("LINE")}});
+    EXPECT_EQ(set->Count(), 1);
+    set->Clear();
+    set->SelectAtPoint({5, 0, 0}, {{0}, {std::string("*LINE")}});
+    EXPECT_EQ(set->Count(), 1);
+    EXPECT_THROW(set->Select(cad::SelectMode::CrossingWindow, std::nullopt, std::nullopt, {}),
+                 cad::AutomationError);
+    EXPECT_THROW(set->Item(5), cad::AutomationError);
+}
+
+TEST(Text, PropertiesOfALengthLabel) {
+    HostFixture f;
+    const auto text = f.doc().ModelSpace()->AddText("10.00", {5, 0, 0}, 0.3);
+    EXPECT_EQ(text->Alignment(), 0);
+    EXPECT_THROW(text->TextAlignmentPoint({5, 0, 0}), cad::AutomationError);
+    text->Rotation(-80.0 * kPi / 180.0);
+    text->Alignment(cad::acAlignmentBottomCenter);
+    text->TextAlignmentPoint({5, 0, 0});
+    EXPECT_EQ(text->Alignment(), 13);
+    EXPECT_EQ(text->TextAlignmentPoint(), (cad::Point3{5, 0, 0}));
+    // Rotations read back in 0..2π, as the CAD program reports them.
+    EXPECT_NEAR(text->Rotation(), 280.0 * kPi / 180.0, 1e-12);
+    EXPECT_THROW(text->InsertionPoint({0, 0, 0}), cad::AutomationError);
+    EXPECT_THROW(text->Alignment(15), cad::AutomationError);
+}
+
+// A refused change leaves an entity as a reader left it, so that it is written back untouched.
+TEST(Text, RefusedChangesLeaveAReadEntityUntouched) {
+    HostFixture f;
+    Entity read;
+    read.geometry = TextData{};
+    read.modified = false;
+    const ObjectId id = f.drawing->AddEntity(f.drawing->ModelSpace(), read);
+    const auto text = cad::As<cad::Text>(f.doc().ObjectIdToObject(id));
+    const double nan = std::nan("");
+    EXPECT_THROW(text->TextAlignmentPoint({1, 2, 0}), cad::AutomationError);
+    EXPECT_THROW(text->Alignment(-1), cad::AutomationError);
+    EXPECT_THROW(text->InsertionPoint({nan, 0, 0}), cad::AutomationError);
+    EXPECT_THROW(text->Rotation(nan), cad::AutomationError);
+    EXPECT_THROW(text->Layer("NOWHERE"), cad::AutomationError);
+    EXPECT_THROW(text->Rotate({0, 0, 0}, nan), cad::AutomationError);
+    EXPECT_FALSE(f.drawing->Get(id).modified);
+    EXPECT_THROW(f.doc().ModelSpace()->AddLine({0, 0, 0}, {nan, 0, 0}), cad::AutomationError);
+    EXPECT_THROW(f.doc().ModelSpace()->AddCircle({0, 0, 0}, 0.0), cad::AutomationError);
+    EXPECT_EQ(f.drawing->LastEntity(), id);
+}
+
+TEST(Entities, LayerMustExistAndErasedObjectsAreGone) {
+    HostFixture f;
+    f.doc().Layers()->Add("h_text");
+    auto line = f.doc().ModelSpace()->AddLine({0, 0, 0}, {1, 0, 0});
+    EXPECT_EQ(line->Layer(), "0");
+    line->Layer("H_TEXT");
+    EXPECT_EQ(line->Layer(), "h_text");
+    EXPECT_THROW(line->Layer("NOWHERE"), cad::AutomationError);
+    const cad::ObjectId id = line->ObjectID();
+    line->Erase();
+    EXPECT_THROW(f.doc().ObjectIdToObject(id), cad::AutomationError);
+    EXPECT_THROW(line->Layer(), cad::AutomationError);
+    // New entities go to the current layer.
+    f.doc().SetVariable("CLAYER", std::string("H_TEXT"));
+    EXPECT_EQ(f.doc().ModelSpace()->AddCircle({0, 0, 0}, 1)->Layer(), "h_text");
+}
+
+// Files hold names callers may not give: bound xref layers carry '|', anonymous blocks '*'.
+TEST(Names, TheModelTakesFileNamesTheInterfaceRefusesThem) {
+    HostFixture f;
+    EXPECT_EQ(f.drawing->AddLayer("SITE|WALLS").name, "SITE|WALLS");
+    EXPECT_NE(f.drawing->FindBlock(f.drawing->AddBlock("*U7", {})), nullptr);
+    EXPECT_THROW(f.doc().Layers()->Add("SITE|ROADS"), cad::AutomationError);
+    EXPECT_THROW(f.doc().Blocks()->Add({}, "*U8"), cad::AutomationError);
+    EXPECT_THROW(f.drawing->AddLayer(""), cad::AutomationError);
+}
+
+TEST(Blocks, ReferencedBlockCannotBeDeleted) {
+    HostFixture f;
+    auto blocks = f.doc().Blocks();
+    const int layouts = blocks->Count();
+    auto block = blocks->Add({0, 0, 0}, "Korvo_1");
+    EXPECT_EQ(blocks->Count(), layouts + 1);
+    EXPECT_EQ(blocks->Item(layouts)->Name(), "Korvo_1");
+    InsertData insert;
+    insert.block = "Korvo_1";
+    const ObjectId ref = f.Add(insert);
+    EXPECT_THROW(block->Delete(), cad::AutomationError);
+    f.doc().ObjectIdToObject(ref)->Delete();
+    block->Delete();
+    EXPECT_EQ(blocks->Count(), layouts);
+    EXPECT_THROW(block->Name(), cad::AutomationError);
+    EXPECT_THROW(blocks->Add({0, 0, 0}, "bad*name"), cad::AutomationError);
+}
+
+TEST(Drawing, ChangesRaiseTheRevisionAndMarkEntities) {
+    HostFixture f;
+    Entity read;
+    read.geometry = LineData{};
+    read.modified = false;
+    read.handle = "2F0";
+    const ObjectId id = f.drawing->AddEntity(f.drawing->ModelSpace(), read);
+    EXPECT_FALSE(f.drawing->Get(id).modified);
+    EXPECT_EQ(f.drawing->NewHandle(), "2F1");
+    const auto revision = f.drawing->GeometryRevision();
+    cad::As<cad::Entity>(f.doc().ObjectIdToObject(id))->Rotate({0, 0, 0}, 1.0);
+    EXPECT_TRUE(f.drawing->Get(id).modified);
+    EXPECT_GT(f.drawing->GeometryRevision(), revision);
+}
+
+}  // namespace
+}  // namespace host
