@@ -1,4 +1,2 @@
 # Drawing 100,000 segments onto a QImage: full view, smoothed, and zoomed in (culling).
-if(TARGET korvo_render)
-    korvo_bench(render_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/render_bench.cpp LIBS korvo_render)
-endif()
+korvo_bench(render_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/render_bench.cpp LIBS korvo_render)

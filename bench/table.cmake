@@ -1,5 +1,3 @@
 # The area table of 10,000 numbered triangles on the embedded host, stage by stage.
-if(TARGET korvo_host)
-    korvo_bench(table_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/table_bench.cpp
-                LIBS korvo_table korvo_host)
-endif()
+korvo_bench(table_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/table_bench.cpp
+            LIBS korvo_table korvo_host)
