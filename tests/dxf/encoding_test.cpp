@@ -97,8 +97,8 @@ TEST(Encoding, CodecFollowsTheHeader) {
 }
 
 TEST(Encoding, EscapedCorpusTextDecodes) {
-    // dxflib writes Cyrillic as lower-case \U+ escapes in an ANSI_1252 R2000 file.
-    const Document document = Document::Load(test::CorpusFile("r2000_dxflib2_sheet_mtext"));
+    // Cyrillic as lower-case \U+ escapes, as dxflib writes them, in an ANSI_1252 R2000 file.
+    const Document document = Document::Load(test::CorpusFile("r2000_mtext_lowercase_escapes"));
     bool found = false;
     for (const Entity& entity : document.FindSection("ENTITIES")->entities) {
         const auto text = entity.group.Get(1);

@@ -164,7 +164,7 @@ TEST(NewDrawing, EditedCorpusDrawingsReadInEzdxf) {
         GTEST_SKIP() << "python3-ezdxf is not installed";
     for (const char* stem :
          {"r12_leica_disto_s910_survey", "r13_dos932_polyline_xdata", "r2000_binary",
-          "r2007_librecad_text_insert", "r2018_netdxf_sample_all_entities"}) {
+          "r2007_dxfrw_layout_text_insert", "r2018_netdxf_sample_all_entities"}) {
         Document document = Document::Load(test::CorpusFile(stem));
         AddLayer(document, "測量");
         Entity line = NewEntity(document, "LINE", "測量");

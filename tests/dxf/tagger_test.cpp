@@ -93,7 +93,7 @@ TEST(Malformed, ErrorCarriesTheLineNumber) {
 
 // Cutting a real file anywhere gives an error, never a crash or a partial document.
 TEST(Malformed, EveryTruncationIsAnError) {
-    for (const char* stem : {"r2000_dxflib2_sheet_mtext", "r2000_binary"}) {
+    for (const char* stem : {"r2000_mtext_lowercase_escapes", "r2000_binary"}) {
         const std::string bytes = test::ReadBytes(test::CorpusFile(stem));
         ASSERT_FALSE(bytes.empty());
         const std::size_t step = bytes.size() / 97 + 1;
