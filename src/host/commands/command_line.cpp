@@ -246,7 +246,7 @@ void CommandLine::Feed(char c) {
     }
     if (c == '(' && word_.empty() && !quoted_ && !active_) {
         inLisp_ = true;
-        lisp_ = "(";
+        lisp_.assign(1, '(');  // not = "(", on which GCC 12 warns falsely (-Wrestrict)
         lispDepth_ = 1;
         return;
     }

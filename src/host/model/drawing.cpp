@@ -46,7 +46,7 @@ Drawing::~Drawing() = default;
 ObjectId Drawing::AddEntity(BlockKey owner, Entity entity) {
     BlockDef& block = MutableBlock(owner);
     if (entity.layer.empty()) {
-        entity.layer = "0";
+        entity.layer.assign(1, '0');  // not = "0", on which GCC 12 warns falsely (-Wrestrict)
     }
     if (FindLayer(entity.layer) == nullptr) {
         AddLayer(entity.layer);
