@@ -2,4 +2,6 @@
 if(TARGET korvo_host)
     korvo_bench(table_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/table_bench.cpp
                 LIBS korvo_table korvo_host)
+    # The test support's palette and the tests' platform with no windows.
+    target_include_directories(table_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 endif()

@@ -1,6 +1,9 @@
 # korvo_fuzz_entries: the fuzz targets' bodies as plain functions, built by any compiler, so that
 # the fuzzers (clang) and the regression replay in the test suite (any compiler) share them.
 set(KORVO_FUZZ_TARGETS dxf_reader settings_file command_line batch_script)
+if(NOT TARGET korvo_test_support)
+    add_subdirectory(${PROJECT_SOURCE_DIR}/tests/support ${PROJECT_BINARY_DIR}/tests/support)
+endif()
 if(NOT TARGET korvo_fuzz_entries)
     add_library(korvo_fuzz_entries STATIC
         ${CMAKE_CURRENT_LIST_DIR}/batch_script.cpp
@@ -12,5 +15,5 @@ if(NOT TARGET korvo_fuzz_entries)
     )
     target_include_directories(korvo_fuzz_entries PUBLIC ${CMAKE_CURRENT_LIST_DIR} ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(korvo_fuzz_entries PUBLIC korvo_dxf korvo_dxf_mapping korvo_app korvo_host
-        korvo_batch)
+        korvo_batch korvo_test_support)
 endif()

@@ -3,7 +3,6 @@
 
 #include "fake_cad.h"
 #include "host/automation/automation_host.h"
-#include "keep_alive.h"
 #include "table/handlers.h"
 #include "table/table_layout.h"
 
@@ -18,9 +17,9 @@ struct HostPalette {
     std::shared_ptr<host::HostApplication> app = host::MakeEmbeddedHost(drawing, input);
     testing::FakePlatform platform;
     cad::CadSession session{platform};
-    testing::FakePalette palette;
+    testing::TablePalette palette;
 
-    HostPalette() { platform.application = std::make_shared<testing::KeepAliveApplication>(app); }
+    HostPalette() { platform.application = app; }
     cad::Document& doc() { return *platform.application->ActiveDocument(); }
     void Press(const char* button) { Handlers().at(button)(session, palette); }
 

@@ -1,47 +1,24 @@
-// The embedded host with scripted user input behind a CAD session, for the operations' tests:
-// a drawing, the application the frame attaches to, the CAD windows the window channel finds
-// (typed characters reach the host's command line), and a record of the command lines sent.
+// The real embedded host behind a recording wrapper, for the operations' tests: the automation
+// calls the tests assert on are recorded (command lines, the SNAPMODE at prompts, the idle polls,
+// windows brought to the front, characters typed), and the failures of a CAD program can be
+// injected (a variable that cannot be read or set, an idle poll that throws, the program not
+// running). Prompts are answered from the host's scripted input; a cancelled prompt is an input
+// that answers with Esc.
 #pragma once
 
-#include <cmath>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "annotate/target.h"
 #include "cad/platform.h"
 #include "cad/session.h"
-#include "host/automation/automation_host.h"
-#include "host/model/drawing.h"
 #include "host/automation/embedded_platform.h"
-#include "host/input/user_input.h"
-#include "test_palette.h"
+#include "support/embedded_host.h"
+#include "support/test_palette.h"
 
 namespace korvo::testing {
-
-inline ::testing::AssertionResult Near(const cad::Point3& actual, const cad::Point3& expected,
-                                       double tolerance = 1e-9) {
-    if (std::abs(actual.x - expected.x) <= tolerance &&
-        std::abs(actual.y - expected.y) <= tolerance &&
-        std::abs(actual.z - expected.z) <= tolerance) {
-        return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure()
-           << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") is not (" << expected.x
-           << ", " << expected.y << ", " << expected.z << ")";
-}
-
-// Angles equal up to whole turns.
-inline ::testing::AssertionResult SameAngle(double actual, double expected,
-                                            double tolerance = 1e-12) {
-    if (std::abs(std::remainder(actual - expected, 2 * 3.14159265358979323846)) <= tolerance) {
-        return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure() << actual << " is not " << expected << " (mod 2 pi)";
-}
 
 // The host's document, with every command line and what DIMASZ and DIMLDRBLK were when it was
 // sent.
@@ -55,6 +32,11 @@ class RecordingDocument : public cad::Document {
 
     explicit RecordingDocument(std::shared_ptr<cad::Document> inner) : inner_(std::move(inner)) {}
 
+    std::vector<SentCommand> commands;
+    std::vector<int> snapModeAtPrompts;
+    std::set<std::string> failingReads;   // GetVariable of these throws
+    std::set<std::string> failingWrites;  // SetVariable of these throws
+
     std::shared_ptr<cad::ModelSpace> ModelSpace() override { return inner_->ModelSpace(); }
     std::shared_ptr<cad::Blocks> Blocks() override { return inner_->Blocks(); }
     std::shared_ptr<cad::Layers> Layers() override { return inner_->Layers(); }
@@ -64,8 +46,16 @@ class RecordingDocument : public cad::Document {
         snapModeAtPrompts.push_back(cad::VariantToInt(inner_->GetVariable("SNAPMODE")));
         return inner_->Utility();
     }
-    cad::Variant GetVariable(const std::string& name) override { return inner_->GetVariable(name); }
+    cad::Variant GetVariable(const std::string& name) override {
+        if (failingReads.contains(name)) {
+            throw cad::AutomationError("cannot read " + name);
+        }
+        return inner_->GetVariable(name);
+    }
     void SetVariable(const std::string& name, const cad::Variant& value) override {
+        if (failingWrites.contains(name)) {
+            throw cad::AutomationError("cannot set " + name);
+        }
         inner_->SetVariable(name, value);
     }
     void SendCommand(const std::string& commandLine) override {
@@ -76,9 +66,6 @@ class RecordingDocument : public cad::Document {
     std::shared_ptr<cad::Object> ObjectIdToObject(cad::ObjectId id) override {
         return inner_->ObjectIdToObject(id);
     }
-
-    std::vector<SentCommand> commands;
-    std::vector<int> snapModeAtPrompts;
 
   private:
     std::shared_ptr<cad::Document> inner_;
@@ -93,10 +80,14 @@ class RecordingApplication : public cad::Application {
     cad::WindowHandle HWND() override { return inner_->HWND(); }
     cad::AcadState GetAcadState() override {
         ++stateQueries;
+        if (stateFails) {
+            throw cad::AutomationError("the CAD program stopped answering");
+        }
         return inner_->GetAcadState();
     }
 
     int stateQueries = 0;
+    bool stateFails = false;  // every idle poll throws
 
   private:
     std::shared_ptr<cad::Application> inner_;
@@ -106,10 +97,10 @@ class RecordingApplication : public cad::Application {
 // The embedded host's platform, attaching to the recording application instead of the host's own,
 // with a record of the windows brought to the front and the characters typed to the command
 // line; "not running" on request.
-class HostPlatform : public cad::CadPlatform {
+class RecordingPlatform : public cad::CadPlatform {
   public:
-    HostPlatform(std::shared_ptr<host::HostApplication> hostApp,
-                 std::shared_ptr<cad::Application> attached)
+    RecordingPlatform(std::shared_ptr<host::HostApplication> hostApp,
+                      std::shared_ptr<cad::Application> attached)
         : embedded_(std::move(hostApp)), attached_(std::move(attached)) {}
 
     bool running = true;
@@ -161,24 +152,23 @@ class HostPlatform : public cad::CadPlatform {
     std::shared_ptr<cad::Application> attached_;
 };
 
-// One drawing, its scripted input, the session and palette an operation runs with. The view is
-// small, so that picks and the side-line test at a point see only what is within 0.1 units.
-struct HostFixture {
+// One drawing, its scripted input, the session and palette an operation runs with; the
+// automation calls go through the recording wrapper. The view is small, so that picks and the
+// side-line test at a point see only what is within 0.1 units.
+struct HostFixture : EmbeddedHost {
     HostFixture() { drawing->SetView({5, 5, 0}, 30); }
 
-    std::shared_ptr<host::Drawing> drawing = std::make_shared<host::Drawing>();
-    std::shared_ptr<host::ScriptedInput> input = std::make_shared<host::ScriptedInput>();
-    std::shared_ptr<host::HostApplication> hostApp = host::MakeEmbeddedHost(drawing, input);
     std::shared_ptr<RecordingDocument> document =
         std::make_shared<RecordingDocument>(hostApp->ActiveDocument());
     std::shared_ptr<RecordingApplication> app =
         std::make_shared<RecordingApplication>(hostApp, document);
-    HostPlatform platform{hostApp, app};
+    RecordingPlatform platform{hostApp, app};
     cad::CadSession session{platform};
     TestPalette palette;
 
-    annotate::Target Target() { return {*document, palette, session}; }
+    cad::Document& doc() { return *document; }
 
+    using EmbeddedHost::AddLine;
     std::shared_ptr<cad::Line> AddLine(cad::Point3 start, cad::Point3 end) {
         return document->ModelSpace()->AddLine(start, end);
     }
@@ -190,9 +180,7 @@ struct HostFixture {
             polyline.vertices.push_back({x, y});
         }
         polyline.closed = closed;
-        host::Entity entity;
-        entity.geometry = std::move(polyline);
-        return drawing->AddEntity(drawing->ModelSpace(), std::move(entity));
+        return Add(std::move(polyline));
     }
     std::shared_ptr<cad::Text> AddText(const std::string& text, cad::Point3 at, double height,
                                        int alignment = cad::acAlignmentLeft) {
