@@ -3,15 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include "fake_document.h"
 #include "fake_platform.h"
+#include "support/recording_host.h"
 #include "support/test_palette.h"
 
 namespace cad {
 namespace {
 
 using ::cad::testing::FakeApplication;
-using ::cad::testing::FakeDocument;
 using ::cad::testing::FakePlatform;
 using ::korvo::testing::TestPalette;
 
@@ -43,7 +42,7 @@ class OperationFrameTest : public ::testing::Test {
   protected:
     OperationFrameTest() {
         frame = platform.Add(u"AutoCAD 2023 - [Drawing1.dwg]", u"Afx:00400000:8:00010003:0:0");
-        document->variables["SNAPMODE"] = std::int16_t{1};
+        SetSnap(1);
         application->document = document;
         application->frame = frame;
         platform.application = application;
@@ -51,10 +50,15 @@ class OperationFrameTest : public ::testing::Test {
         session.LastTriangleRecording = true;
     }
 
-    Variant Snap() { return document->variables["SNAPMODE"]; }
+    // SNAPMODE on the host, behind the recording document's back.
+    Variant Snap() { return host.hostApp->ActiveDocument()->GetVariable("SNAPMODE"); }
+    void SetSnap(int value) {
+        host.hostApp->ActiveDocument()->SetVariable("SNAPMODE", std::int32_t{value});
+    }
 
     FakePlatform platform;
-    std::shared_ptr<FakeDocument> document = std::make_shared<FakeDocument>();
+    korvo::testing::HostFixture host;
+    std::shared_ptr<korvo::testing::RecordingDocument> document = host.document;
     std::shared_ptr<FakeApplication> application = std::make_shared<FakeApplication>();
     WindowHandle frame = 0;
     CadSession session{platform};
@@ -69,7 +73,7 @@ TEST_F(OperationFrameTest, EachHandlerRunsItsStepsAndRestoresSnapModeAfterEsc) {
         session.LastTriangleIds = {7, 8};
         session.LastTriangleRecording = true;
         session.CadApp.reset();
-        document->variables["SNAPMODE"] = std::int16_t{1};
+        SetSnap(1);
         palette.button9Sets.clear();
 
         Variant snapInBody;
@@ -98,7 +102,7 @@ TEST_F(OperationFrameTest, EachHandlerRunsItsStepsAndRestoresSnapModeAfterEsc) {
 TEST_F(OperationFrameTest, RestRunsAfterSnapModeIsBackAndItsErrorsFollowTheRow) {
     for (const HandlerRow& row : kRows) {
         SCOPED_TRACE(row.name);
-        document->variables["SNAPMODE"] = std::int16_t{1};
+        SetSnap(1);
         bool bodyRan = false;
         Variant snapInRest;
         const auto body = [&](Document&) { bodyRan = true; };

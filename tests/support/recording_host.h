@@ -1,12 +1,14 @@
 // The real embedded host behind a recording wrapper, for the operations' tests: the automation
-// calls the tests assert on are recorded (command lines, the SNAPMODE at prompts, the idle polls,
-// windows brought to the front, characters typed), and the failures of a CAD program can be
+// calls the tests assert on are recorded (command lines, variables set, selections made, the
+// SNAPMODE at prompts, the idle polls, windows brought to the front, characters typed), and the
+// failures of a CAD program can be
 // injected (a variable that cannot be read or set, an idle poll that throws, the program not
 // running). Prompts are answered from the host's scripted input; a cancelled prompt is an input
 // that answers with Esc.
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -20,8 +22,67 @@
 
 namespace korvo::testing {
 
+// One selection made on a set: its mode (none: on screen), the corners passed and the filter.
+struct RecordedSelection {
+    std::optional<cad::SelectMode> mode;
+    std::optional<cad::Point3> corner1;
+    std::optional<cad::Point3> corner2;
+    cad::GroupData filter;
+};
+
+// A selection set of the host recording the selections made on it.
+class RecordingSelectionSet : public cad::SelectionSet {
+  public:
+    RecordingSelectionSet(std::shared_ptr<cad::SelectionSet> inner,
+                          std::vector<RecordedSelection>& log)
+        : inner_(std::move(inner)), log_(log) {}
+    std::string Name() const override { return inner_->Name(); }
+    int Count() const override { return inner_->Count(); }
+    std::shared_ptr<cad::Entity> Item(int index) const override { return inner_->Item(index); }
+    void Clear() override { inner_->Clear(); }
+    void Select(cad::SelectMode mode, const std::optional<cad::Point3>& corner1,
+                const std::optional<cad::Point3>& corner2, const cad::GroupData& filter) override {
+        log_.push_back({mode, corner1, corner2, filter});
+        inner_->Select(mode, corner1, corner2, filter);
+    }
+    void SelectAtPoint(const cad::Point3& point, const cad::GroupData& filter) override {
+        inner_->SelectAtPoint(point, filter);
+    }
+    void SelectByPolygon(cad::SelectMode mode, const std::vector<cad::Point3>& points,
+                         const cad::GroupData& filter) override {
+        inner_->SelectByPolygon(mode, points, filter);
+    }
+    void SelectOnScreen(const cad::GroupData& filter) override {
+        log_.push_back({std::nullopt, std::nullopt, std::nullopt, filter});
+        inner_->SelectOnScreen(filter);
+    }
+    void Delete() override { inner_->Delete(); }
+
+  private:
+    std::shared_ptr<cad::SelectionSet> inner_;
+    std::vector<RecordedSelection>& log_;
+};
+
+class RecordingSelectionSets : public cad::SelectionSets {
+  public:
+    RecordingSelectionSets(std::shared_ptr<cad::SelectionSets> inner,
+                           std::vector<RecordedSelection>& log)
+        : inner_(std::move(inner)), log_(log) {}
+    int Count() const override { return inner_->Count(); }
+    std::shared_ptr<cad::SelectionSet> Item(int index) const override {
+        return std::make_shared<RecordingSelectionSet>(inner_->Item(index), log_);
+    }
+    std::shared_ptr<cad::SelectionSet> Add(const std::string& name) override {
+        return std::make_shared<RecordingSelectionSet>(inner_->Add(name), log_);
+    }
+
+  private:
+    std::shared_ptr<cad::SelectionSets> inner_;
+    std::vector<RecordedSelection>& log_;
+};
+
 // The host's document, with every command line and what DIMASZ and DIMLDRBLK were when it was
-// sent.
+// sent, every variable set and every selection made.
 class RecordingDocument : public cad::Document {
   public:
     struct SentCommand {
@@ -33,6 +94,8 @@ class RecordingDocument : public cad::Document {
     explicit RecordingDocument(std::shared_ptr<cad::Document> inner) : inner_(std::move(inner)) {}
 
     std::vector<SentCommand> commands;
+    std::vector<std::pair<std::string, cad::Variant>> writes;  // variables set, in order
+    std::vector<RecordedSelection> selections;
     std::vector<int> snapModeAtPrompts;
     std::set<std::string> failingReads;   // GetVariable of these throws
     std::set<std::string> failingWrites;  // SetVariable of these throws
@@ -40,7 +103,9 @@ class RecordingDocument : public cad::Document {
     std::shared_ptr<cad::ModelSpace> ModelSpace() override { return inner_->ModelSpace(); }
     std::shared_ptr<cad::Blocks> Blocks() override { return inner_->Blocks(); }
     std::shared_ptr<cad::Layers> Layers() override { return inner_->Layers(); }
-    std::shared_ptr<cad::SelectionSets> SelectionSets() override { return inner_->SelectionSets(); }
+    std::shared_ptr<cad::SelectionSets> SelectionSets() override {
+        return std::make_shared<RecordingSelectionSets>(inner_->SelectionSets(), selections);
+    }
     // Fetched for every prompt: SNAPMODE then is what the user works with.
     std::shared_ptr<cad::Utility> Utility() override {
         snapModeAtPrompts.push_back(cad::VariantToInt(inner_->GetVariable("SNAPMODE")));
@@ -57,6 +122,7 @@ class RecordingDocument : public cad::Document {
             throw cad::AutomationError("cannot set " + name);
         }
         inner_->SetVariable(name, value);
+        writes.emplace_back(name, value);
     }
     void SendCommand(const std::string& commandLine) override {
         commands.push_back({commandLine, cad::VariantToDouble(inner_->GetVariable("DIMASZ")),
