@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "../tests/table/fake_cad.h"
-#include "../tests/table/keep_alive.h"
 #include "host/automation/automation_host.h"
 #include "table/area_lines.h"
 #include "table/area_table.h"
@@ -29,9 +28,8 @@ enum Order { kShuffled = 0, kDescending = 1 };
 struct Drawing {
     std::shared_ptr<host::Drawing> drawing = std::make_shared<host::Drawing>();
     std::shared_ptr<host::ScriptedInput> input = std::make_shared<host::ScriptedInput>();
-    std::shared_ptr<cad::Application> app = std::make_shared<table::testing::KeepAliveApplication>(
-        host::MakeEmbeddedHost(drawing, input));
-    table::testing::FakePalette palette;
+    std::shared_ptr<cad::Application> app = host::MakeEmbeddedHost(drawing, input);
+    table::testing::TablePalette palette;
 
     explicit Drawing(Order order) {
         std::vector<int> numbers(kTriangles);

@@ -7,14 +7,18 @@
 #include "batch/batch_run.h"
 #include "batch/script.h"
 #include "drawing_checks.h"
-#include "entries.h"
 #include "dxf/error.h"
+#include "entries.h"
 #include "host/dxf_mapping/drawing_file.h"
-#include "scratch.h"
+#include "support/bytes.h"
+#include "support/scratch_folder.h"
 
 namespace fuzz {
 
 namespace {
+
+using korvo::testing::ScratchFolder;
+using korvo::testing::WriteBytes;
 
 namespace fs = std::filesystem;
 
@@ -64,7 +68,7 @@ bool ShowsInternalError(std::string_view output) {
 }  // namespace
 
 int BatchScript(const std::uint8_t* data, std::size_t size) {
-    static const Scratch scratch;
+    static const ScratchFolder scratch;
     static const bool parcelWritten = (WriteParcel(scratch / "parcel.dxf"), true);
     (void)parcelWritten;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -82,7 +86,7 @@ int BatchScript(const std::uint8_t* data, std::size_t size) {
     options.drawing = scratch / "parcel.dxf";
     options.script = scratch / "script.korvo";
     options.output = scratch / "out.dxf";
-    WriteFile(options.script, text);
+    WriteBytes(options.script, text);
     std::error_code ignored;
     fs::remove(*options.output, ignored);
     std::ostringstream out;

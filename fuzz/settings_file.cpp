@@ -5,11 +5,16 @@
 #include "app/headless_view.h"
 #include "app/palette_form.h"
 #include "entries.h"
-#include "scratch.h"
+#include "support/bytes.h"
+#include "support/scratch_folder.h"
 
 namespace fuzz {
 
 namespace {
+
+using korvo::testing::ReadBytes;
+using korvo::testing::ScratchFolder;
+using korvo::testing::WriteBytes;
 
 namespace fs = std::filesystem;
 
@@ -67,9 +72,9 @@ std::string WithoutBlankLines(std::string_view text) {
 }  // namespace
 
 int SettingsFile(const std::uint8_t* data, std::size_t size) {
-    static const Scratch scratch;
+    static const ScratchFolder scratch;
     const fs::path file = scratch / "korvo.ini";
-    WriteFile(file, std::string_view(reinterpret_cast<const char*>(data), size));
+    WriteBytes(file, std::string_view(reinterpret_cast<const char*>(data), size));
 
     app::HeadlessView view;
     std::string first;
@@ -82,7 +87,7 @@ int SettingsFile(const std::uint8_t* data, std::size_t size) {
     }
     if (!view.notices.empty())
         Violated("saving the settings failed: " + view.notices.front().text);
-    const std::string saved = ReadFile(file);
+    const std::string saved = ReadBytes(file);
 
     // What was saved reads back as the same palette, and saves as the same file.
     app::TForm1 again(view, app::SettingsLocation::Single(file));
@@ -90,7 +95,7 @@ int SettingsFile(const std::uint8_t* data, std::size_t size) {
     if (Snapshot(again) != first)
         Violated("a saved settings file reads back as another palette");
     again.FormDestroy();
-    if (WithoutBlankLines(ReadFile(file)) != WithoutBlankLines(saved))
+    if (WithoutBlankLines(ReadBytes(file)) != WithoutBlankLines(saved))
         Violated("saving read-back settings changes the file");
     return 0;
 }

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "host_fixture.h"
+#include "annotate/target.h"
+#include "support/geometry_checks.h"
+#include "support/recording_host.h"
 
 namespace {
 
@@ -43,9 +45,10 @@ class NumberMark : public ::testing::TestWithParam<MarkCase> {};
 TEST_P(NumberMark, CircleTextAndRecord) {
     const MarkCase& c = GetParam();
     HostFixture host;
-    host.palette.scale = "1000";  // the record ignores the scale
+    host.palette.fields["Edit8"] = "1000";  // the record ignores the scale
 
-    annotate::WriteNumberMark(host.Target(), c.triangle, c.number, {0.5, 0.4, {0, 0}});
+    annotate::WriteNumberMark(annotate::Target{host.doc(), host.palette, host.session}, c.triangle,
+                              c.number, {0.5, 0.4, {0, 0}});
 
     const auto circles = host.Circles();
     const auto texts = host.Texts();
@@ -91,8 +94,8 @@ class NumberRotation : public ::testing::TestWithParam<RotationCase> {};
 
 TEST_P(NumberRotation, ReadsUprightUnderTheAngleBase) {
     HostFixture host;
-    annotate::WriteNumberMark(host.Target(), {{0, 0}, {4, 0}, {0, 3}}, 1,
-                              {0.5, 0.4, GetParam().angles});
+    annotate::WriteNumberMark(annotate::Target{host.doc(), host.palette, host.session},
+                              {{0, 0}, {4, 0}, {0, 3}}, 1, {0.5, 0.4, GetParam().angles});
     ASSERT_EQ(host.Texts().size(), 1u);
     EXPECT_TRUE(SameAngle(host.Texts()[0]->Rotation(), GetParam().rotation));
 }
@@ -127,7 +130,8 @@ TEST_P(BaseHeightMark, SitsInTheLargerPart) {
     HostFixture host;
     const annotate::BaseHeight parts = annotate::SplitByHeight(c.triangle);
 
-    annotate::WriteBaseHeightMark(host.Target(), c.triangle, 3, {0.2, 0.1, {0, 0}}, parts);
+    annotate::WriteBaseHeightMark(annotate::Target{host.doc(), host.palette, host.session},
+                                  c.triangle, 3, {0.2, 0.1, {0, 0}}, parts);
 
     ASSERT_EQ(host.Circles().size(), 1u);
     EXPECT_TRUE(Near(host.Circles()[0]->Center(), c.centre, 1e-12));
@@ -146,8 +150,9 @@ INSTANTIATE_TEST_SUITE_P(Marks, BaseHeightMark, ::testing::ValuesIn(kPartCases),
 
 TEST(NumberMark, MakesTheTextLayerWithoutMakingItCurrent) {
     HostFixture host;
-    host.palette.textLayer = "h_text";
-    annotate::WriteNumberMark(host.Target(), {{0, 0}, {4, 0}, {0, 3}}, 1, {0.5, 0.4, {0, 0}});
+    host.palette.fields["Edit12"] = "h_text";
+    annotate::WriteNumberMark(annotate::Target{host.doc(), host.palette, host.session},
+                              {{0, 0}, {4, 0}, {0, 3}}, 1, {0.5, 0.4, {0, 0}});
     EXPECT_NE(host.drawing->FindLayer("H_TEXT"), nullptr);
     EXPECT_EQ(cad::VariantToString(host.document->GetVariable("CLAYER")), "0");
 }
@@ -155,7 +160,8 @@ TEST(NumberMark, MakesTheTextLayerWithoutMakingItCurrent) {
 TEST(NumberMark, RecordsCircleThenTextWhileRecording) {
     HostFixture host;
     host.session.LastTriangleRecording = true;
-    annotate::WriteNumberMark(host.Target(), {{0, 0}, {4, 0}, {0, 3}}, 1, {0.5, 0.4, {0, 0}});
+    annotate::WriteNumberMark(annotate::Target{host.doc(), host.palette, host.session},
+                              {{0, 0}, {4, 0}, {0, 3}}, 1, {0.5, 0.4, {0, 0}});
     EXPECT_EQ(
         host.session.LastTriangleIds,
         (std::vector<cad::ObjectId>{host.Circles()[0]->ObjectID(), host.Texts()[0]->ObjectID()}));

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "host_fixture.h"
+#include "annotate/target.h"
+#include "support/geometry_checks.h"
+#include "support/recording_host.h"
 
 namespace {
 
@@ -85,7 +87,8 @@ TEST_P(SideLabel, TextRotationAndBottomCentrePoint) {
     host.palette.marume1 = c.marume1;
     host.drawing->AddLayer("H_TEXT");
 
-    annotate::WriteSideLength(host.Target(), c.p1, c.p2, {0.3, c.scale, c.angles, "H_TEXT"}, true);
+    annotate::WriteSideLength(annotate::Target{host.doc(), host.palette, host.session}, c.p1, c.p2,
+                              {0.3, c.scale, c.angles, "H_TEXT"}, true);
 
     const auto texts = host.Texts();
     ASSERT_EQ(texts.size(), 1u);
@@ -125,11 +128,14 @@ TEST_P(RepeatedLabel, SecondCallWritesOnlyWithoutCheck) {
     HostFixture host;
     const annotate::LengthStyle style{0.3, 1, {0, 0}, "0"};
 
-    annotate::WriteSideLength(host.Target(), c.p1, c.p2, style, c.checkExisting);
+    annotate::WriteSideLength(annotate::Target{host.doc(), host.palette, host.session}, c.p1, c.p2,
+                              style, c.checkExisting);
     if (c.reverseSecond) {
-        annotate::WriteSideLength(host.Target(), c.p2, c.p1, style, c.checkExisting);
+        annotate::WriteSideLength(annotate::Target{host.doc(), host.palette, host.session}, c.p2,
+                                  c.p1, style, c.checkExisting);
     } else {
-        annotate::WriteSideLength(host.Target(), c.p1, c.p2, style, c.checkExisting);
+        annotate::WriteSideLength(annotate::Target{host.doc(), host.palette, host.session}, c.p1,
+                                  c.p2, style, c.checkExisting);
     }
 
     EXPECT_EQ(host.Texts().size(), c.labels);
@@ -158,7 +164,8 @@ TEST_P(NeighbourText, CrossingEitherWindowSuppressesTheLabel) {
     HostFixture host;
     host.AddText("7", c.at, 0.1, cad::acAlignmentMiddleCenter);
 
-    annotate::WriteSideLength(host.Target(), {0, 0}, {10, 0}, {0.3, 1, {0, 0}, "0"}, true);
+    annotate::WriteSideLength(annotate::Target{host.doc(), host.palette, host.session}, {0, 0},
+                              {10, 0}, {0.3, 1, {0, 0}, "0"}, true);
 
     EXPECT_EQ(host.Texts().size(), c.suppresses ? 1u : 2u);
 }
@@ -169,9 +176,11 @@ INSTANTIATE_TEST_SUITE_P(Windows, NeighbourText, ::testing::ValuesIn(kNeighbourC
 TEST(WriteTriangleLengths, SkipsTheSideThatAlreadyCarriesALabel) {
     HostFixture host;
     const annotate::LengthStyle style{0.1, 1, {0, 0}, "0"};
-    annotate::WriteSideLength(host.Target(), {4, 0}, {0, 3}, style, false);
+    annotate::WriteSideLength(annotate::Target{host.doc(), host.palette, host.session}, {4, 0},
+                              {0, 3}, style, false);
 
-    annotate::WriteTriangleLengths(host.Target(), {{0, 0}, {4, 0}, {0, 3}}, style);
+    annotate::WriteTriangleLengths(annotate::Target{host.doc(), host.palette, host.session},
+                                   {{0, 0}, {4, 0}, {0, 3}}, style);
 
     EXPECT_EQ(host.TextStrings(), (std::vector<std::string>{"5.00", "4.00", "3.00"}));
 }
@@ -179,9 +188,11 @@ TEST(WriteTriangleLengths, SkipsTheSideThatAlreadyCarriesALabel) {
 TEST(WriteSideLength, RecordsTheLabelOnlyWhileRecording) {
     HostFixture host;
     const annotate::LengthStyle style{0.1, 1, {0, 0}, "0"};
-    annotate::WriteSideLength(host.Target(), {0, 0}, {4, 0}, style, true);
+    annotate::WriteSideLength(annotate::Target{host.doc(), host.palette, host.session}, {0, 0},
+                              {4, 0}, style, true);
     host.session.LastTriangleRecording = true;
-    annotate::WriteSideLength(host.Target(), {0, 5}, {4, 5}, style, true);
+    annotate::WriteSideLength(annotate::Target{host.doc(), host.palette, host.session}, {0, 5},
+                              {4, 5}, style, true);
 
     const auto texts = host.Texts();
     ASSERT_EQ(texts.size(), 2u);
@@ -190,7 +201,8 @@ TEST(WriteSideLength, RecordsTheLabelOnlyWhileRecording) {
 
 TEST(WriteSideLength, DeletesItsSelectionSet) {
     HostFixture host;
-    annotate::WriteSideLength(host.Target(), {0, 0}, {4, 0}, {0.1, 1, {0, 0}, "0"}, true);
+    annotate::WriteSideLength(annotate::Target{host.doc(), host.palette, host.session}, {0, 0},
+                              {4, 0}, {0.1, 1, {0, 0}, "0"}, true);
     EXPECT_EQ(host.document->SelectionSets()->Count(), 0);
 }
 

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "host_fixture.h"
+#include "annotate/target.h"
+#include "support/geometry_checks.h"
+#include "support/recording_host.h"
 
 namespace {
 
@@ -44,7 +46,8 @@ TEST_P(SideLine, DrawnOnlyWhereNoneRunsThroughTheMidpoint) {
     }
     const size_t before = host.Lines().size();
 
-    annotate::DrawSideLine(host.Target(), {0, 0}, {10, 0}, c.checkExisting, "H_HEN");
+    annotate::DrawSideLine(annotate::Target{host.doc(), host.palette, host.session}, {0, 0},
+                           {10, 0}, c.checkExisting, "H_HEN");
 
     const auto lines = host.Lines();
     ASSERT_EQ(lines.size(), before + c.newLines);
@@ -74,7 +77,8 @@ TEST(AnnotateTriangle, ThreeSideModeDrawsTheMissingSidesLengthsAndNumber) {
     host.palette.counter = 5;
     host.AddLine({0, 0, 0}, {4, 0, 0});  // the base line p1-p2
 
-    annotate::AnnotateTriangle(host.Target(), {{0, 0}, {4, 0}, {0, 3}}, true, {0, 0}, 1, 0.1);
+    annotate::AnnotateTriangle(annotate::Target{host.doc(), host.palette, host.session},
+                               {{0, 0}, {4, 0}, {0, 3}}, true, {0, 0}, 1, 0.1);
 
     EXPECT_EQ(host.Lines().size(), 3u);
     EXPECT_TRUE(HasLine(host, {0, 0, 0}, {0, 3, 0}, "H_HEN"));
@@ -90,7 +94,8 @@ TEST(AnnotateTriangle, BaseHeightModeWritesBaseHeightAndTheHeightLine) {
     host.palette.areaMethod = 1;
     host.AddLine({0, 0, 0}, {10, 0, 0});
 
-    annotate::AnnotateTriangle(host.Target(), {{0, 0}, {10, 0}, {2, 5}}, false, {0, 0}, 1, 0.1);
+    annotate::AnnotateTriangle(annotate::Target{host.doc(), host.palette, host.session},
+                               {{0, 0}, {10, 0}, {2, 5}}, false, {0, 0}, 1, 0.1);
 
     EXPECT_TRUE(HasLine(host, {0, 0, 0}, {2, 5, 0}, "H_HEN"));
     EXPECT_TRUE(HasLine(host, {10, 0, 0}, {2, 5, 0}, "H_HEN"));
@@ -107,11 +112,13 @@ TEST(AnnotateTriangle, SecondRunAddsOnlyANumberMark) {
         SCOPED_TRACE(threeSideMode ? "ﾍﾛﾝ" : "三斜");
         HostFixture host;
         const geom::TAcadTriangle triangle{{0, 0}, {10, 0}, {2, 5}};
-        annotate::AnnotateTriangle(host.Target(), triangle, threeSideMode, {0, 0}, 1, 0.1);
+        annotate::AnnotateTriangle(annotate::Target{host.doc(), host.palette, host.session},
+                                   triangle, threeSideMode, {0, 0}, 1, 0.1);
         const auto linesBefore = host.Lines().size();
         const auto textsBefore = host.Texts().size();
 
-        annotate::AnnotateTriangle(host.Target(), triangle, threeSideMode, {0, 0}, 1, 0.1);
+        annotate::AnnotateTriangle(annotate::Target{host.doc(), host.palette, host.session},
+                                   triangle, threeSideMode, {0, 0}, 1, 0.1);
 
         // 三斜 draws its height line without looking.
         EXPECT_EQ(host.Lines().size(), linesBefore + (threeSideMode ? 0 : 1));
@@ -125,10 +132,11 @@ TEST(AnnotateTriangle, SecondRunAddsOnlyANumberMark) {
 TEST(AnnotateTriangle, CounterStaysWhenTheMarkCannotBeWritten) {
     HostFixture host;
     host.palette.counter = 4;
-    host.palette.numberRadius = "big";
+    host.palette.fields["Edit6"] = "big";
 
     EXPECT_THROW(
-        annotate::AnnotateTriangle(host.Target(), {{0, 0}, {4, 0}, {0, 3}}, true, {0, 0}, 1, 0.1),
+        annotate::AnnotateTriangle(annotate::Target{host.doc(), host.palette, host.session},
+                                   {{0, 0}, {4, 0}, {0, 3}}, true, {0, 0}, 1, 0.1),
         cad::BadNumber);
 
     EXPECT_EQ(host.palette.counter, 4);
@@ -139,7 +147,8 @@ TEST(AnnotateTriangle, CounterStaysWhenTheMarkCannotBeWritten) {
 TEST(AnnotateTriangle, RecordsEveryEntityItMakesWhileRecording) {
     HostFixture host;
     host.session.LastTriangleRecording = true;
-    annotate::AnnotateTriangle(host.Target(), {{0, 0}, {4, 0}, {0, 3}}, true, {0, 0}, 1, 0.1);
+    annotate::AnnotateTriangle(annotate::Target{host.doc(), host.palette, host.session},
+                               {{0, 0}, {4, 0}, {0, 3}}, true, {0, 0}, 1, 0.1);
 
     std::vector<cad::ObjectId> made;
     const auto modelSpace = host.document->ModelSpace();

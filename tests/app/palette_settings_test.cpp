@@ -9,14 +9,15 @@
 #include "app/headless_view.h"
 #include "app/palette_form.h"
 #include "app/settings_keys.h"
-#include "temp_dir.h"
+#include "support/bytes.h"
+#include "support/scratch_folder.h"
 
 namespace app {
 namespace {
 
-using testing::ReadBytes;
-using testing::TempDir;
-using testing::WriteBytes;
+using korvo::testing::ReadBytes;
+using korvo::testing::ScratchFolder;
+using korvo::testing::WriteBytes;
 
 // The file a first run writes: both sections, all keys in order, every default.
 constexpr std::string_view kDefaultFile =
@@ -38,7 +39,7 @@ class PaletteSettingsTest : public ::testing::Test {
         return *form;
     }
 
-    TempDir dir;
+    ScratchFolder dir;
     std::filesystem::path file = dir / "korvo.ini";
     HeadlessView view;
     std::unique_ptr<TForm1> form;
@@ -277,7 +278,7 @@ TEST_F(PaletteSettingsTest, FailedSaveKeepsTheOldFile) {
     EXPECT_EQ(ReadBytes(file), "[LT_Korvo]\nKeta1=5\n");
     EXPECT_EQ(view.notices, (std::vector<Notice>{{Notice::Kind::Error, "Acad_Korvo 2023",
                                                   file.string() + " に書き込めません."}}));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
 }
 
 TEST_F(PaletteSettingsTest, PersonalFolderIsMadeOnFirstSave) {
@@ -295,7 +296,7 @@ TEST_F(PaletteSettingsTest, WithoutALocationNothingIsSaved) {
     TForm1 palette(view);
     palette.FormCreate();
     palette.FormDestroy();
-    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
     EXPECT_TRUE(view.notices.empty());
 }
 

@@ -5,14 +5,15 @@
 #include <sys/stat.h>
 
 #include "app/atomic_file.h"
-#include "temp_dir.h"
+#include "support/bytes.h"
+#include "support/scratch_folder.h"
 
 namespace app {
 namespace {
 
-using testing::ReadBytes;
-using testing::TempDir;
-using testing::WriteBytes;
+using korvo::testing::ReadBytes;
+using korvo::testing::ScratchFolder;
+using korvo::testing::WriteBytes;
 
 TEST(IniDocument, ReadsAsTheProfileRoutinesDo) {
     const IniDocument document = IniDocument::FromText(
@@ -51,13 +52,13 @@ TEST(IniDocument, ValueLineBreaksCannotAddKeys) {
 }
 
 TEST(ReadSettingsFile, MissingFileIsNothing) {
-    const TempDir dir;
+    const ScratchFolder dir;
     EXPECT_FALSE(ReadSettingsFile(dir / "none.ini").has_value());
-    EXPECT_FALSE(ReadSettingsFile(dir.path()).has_value());  // a folder is no settings file
+    EXPECT_FALSE(ReadSettingsFile(dir.Path()).has_value());  // a folder is no settings file
 }
 
 TEST(ReadSettingsFile, ReadsShiftJisFiles) {
-    const TempDir dir;
+    const ScratchFolder dir;
     WriteBytes(dir / "k.ini", "[LT_Korvo]\r\nM_Layer=\x95\xB6\x8E\x9A\r\n");
     const auto document = ReadSettingsFile(dir / "k.ini");
     ASSERT_TRUE(document.has_value());
@@ -65,14 +66,14 @@ TEST(ReadSettingsFile, ReadsShiftJisFiles) {
 }
 
 TEST(UpdateSettingsFile, WritesUtf8AndKeepsForeignKeys) {
-    const TempDir dir;
+    const ScratchFolder dir;
     WriteBytes(dir / "k.ini", "[Mine]\r\nnote=\x95\xB6\r\n[Form]\r\nTop=1\r\n");
     UpdateSettingsFile(dir / "k.ini", [](IniDocument& d) { d.SetValue("Form", "Top", "5"); });
     EXPECT_EQ(ReadBytes(dir / "k.ini"), "[Mine]\nnote=文\n\n\n[Form]\nTop=5\n");
 }
 
 TEST(UpdateSettingsFile, FailureNamesThePath) {
-    const TempDir dir;
+    const ScratchFolder dir;
     WriteBytes(dir / "blocker", "not a folder");
     const auto file = dir / "blocker" / "k.ini";
     try {
@@ -84,14 +85,14 @@ TEST(UpdateSettingsFile, FailureNamesThePath) {
 }
 
 TEST(UpdateSettingsFile, AFolderInTheWayIsNotOverwritten) {
-    const TempDir dir;
+    const ScratchFolder dir;
     std::filesystem::create_directories(dir / "k.ini" / "inside");
     EXPECT_THROW(UpdateSettingsFile(dir / "k.ini", [](IniDocument&) {}), SettingsWriteError);
     EXPECT_TRUE(std::filesystem::is_directory(dir / "k.ini" / "inside"));
 }
 
 TEST(WriteFileAtomically, ReplacesTheFileKeepingItsMode) {
-    const TempDir dir;
+    const ScratchFolder dir;
     const auto file = dir / "k.ini";
     WriteBytes(file, "old");
     ::chmod(file.c_str(), 0640);
@@ -101,11 +102,11 @@ TEST(WriteFileAtomically, ReplacesTheFileKeepingItsMode) {
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     // No temporary file is left beside it.
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
 }
 
 TEST(WriteFileAtomically, WritesThroughASymbolicLink) {
-    const TempDir dir;
+    const ScratchFolder dir;
     std::filesystem::create_directories(dir / "real");
     WriteBytes(dir / "real" / "k.ini", "old");
     std::filesystem::create_symlink(dir / "real" / "k.ini", dir / "link.ini");
@@ -133,7 +134,7 @@ class LocateSettingsTest : public ::testing::TestWithParam<LocateCase> {};
 
 TEST_P(LocateSettingsTest, ChoosesTheFiles) {
     const LocateCase& c = GetParam();
-    const TempDir dir;
+    const ScratchFolder dir;
     // A folder that does not exist cannot be written, even by root.
     const auto bin = dir / (c.writableFolder ? "bin" : "missing");
     if (c.writableFolder) {

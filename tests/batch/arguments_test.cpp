@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "batch/arguments.h"
+#include "support/row_name.h"
 
 namespace batch {
 namespace {
@@ -43,12 +44,6 @@ const ArgumentsCase kArguments[] = {
     {"UnknownOption", {"--zoom", "a.dxf", "s"}, "", "", "", "", "", "unknown option --zoom"},
 };
 
-struct Name {
-    std::string operator()(const ::testing::TestParamInfo<ArgumentsCase>& row) const {
-        return row.param.name;
-    }
-};
-
 class Arguments : public ::testing::TestWithParam<ArgumentsCase> {};
 
 TEST_P(Arguments, OptionsOrUsageError) {
@@ -73,7 +68,8 @@ TEST_P(Arguments, OptionsOrUsageError) {
     EXPECT_EQ(text(options.settings), c.settings);
 }
 
-INSTANTIATE_TEST_SUITE_P(CommandLine, Arguments, ::testing::ValuesIn(kArguments), Name());
+INSTANTIATE_TEST_SUITE_P(CommandLine, Arguments, ::testing::ValuesIn(kArguments),
+                         korvo::testing::RowName());
 
 }  // namespace
 }  // namespace batch

@@ -1,57 +1,28 @@
 // korvo-batch end to end: the program run on small drawings, its exit status, its output lines,
 // and the drawing it writes as ezdxf (python3-ezdxf under /usr/bin/python3) reads it.
 #include <gtest/gtest.h>
-#include <stdlib.h>
+#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "host/dxf_mapping/drawing_file.h"
+#include "support/bytes.h"
+#include "support/row_name.h"
+#include "support/run_command.h"
+#include "support/scratch_folder.h"
 
 namespace batch {
 namespace {
 
+using korvo::testing::Quoted;
+using korvo::testing::ReadBytes;
+using korvo::testing::RunCommand;
+using korvo::testing::ScratchFolder;
+using korvo::testing::WriteBytes;
+
 namespace fs = std::filesystem;
-
-class ScratchDir {
-  public:
-    ScratchDir() {
-        std::string pattern = (fs::temp_directory_path() / "korvo-batch-XXXXXX");
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-    ~ScratchDir() {
-        std::error_code error;
-        fs::remove_all(path_, error);
-    }
-    fs::path operator/(std::string_view name) const { return path_ / name; }
-
-  private:
-    fs::path path_;
-};
-
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const fs::path& path, std::string_view bytes) {
-    std::ofstream(path, std::ios::binary)
-        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string Quoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) {
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return out + "'";
-}
 
 struct Result {
     int status = -1;
@@ -61,17 +32,9 @@ struct Result {
 
 Result RunShell(const std::string& command, const fs::path& errFile) {
     Result result;
-    FILE* pipe = ::popen((command + " 2>" + Quoted(errFile.string())).c_str(), "r");
-    if (pipe == nullptr) {
-        return result;
-    }
-    char buffer[4096];
-    std::size_t count = 0;
-    while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        result.out.append(buffer, count);
-    }
-    const int status = ::pclose(pipe);
+    const auto [status, out] = RunCommand(command + " 2>" + Quoted(errFile.string()));
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.out = out;
     result.err = ReadBytes(errFile);
     return result;
 }
@@ -195,17 +158,11 @@ const RunCase kRuns[] = {
     {"MalformedDrawing", Input::Malformed, "print Keta1\n", 3, "", "line 8: ", false, {}},
 };
 
-struct Name {
-    std::string operator()(const ::testing::TestParamInfo<RunCase>& row) const {
-        return row.param.name;
-    }
-};
-
 class BatchRun : public ::testing::TestWithParam<RunCase> {};
 
 TEST_P(BatchRun, StatusOutputAndDrawing) {
     const RunCase& c = GetParam();
-    ScratchDir dir;
+    ScratchFolder dir;
     const fs::path drawing = dir / "parcel.dxf";
     const fs::path output = dir / "out.dxf";
     switch (c.input) {
@@ -257,10 +214,10 @@ TEST_P(BatchRun, StatusOutputAndDrawing) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Scripts, BatchRun, ::testing::ValuesIn(kRuns), Name());
+INSTANTIATE_TEST_SUITE_P(Scripts, BatchRun, ::testing::ValuesIn(kRuns), korvo::testing::RowName());
 
 TEST(BatchSettings, ReadFromTheIniAndSavedBackAtTheEnd) {
-    ScratchDir dir;
+    ScratchFolder dir;
     const fs::path ini = dir / "korvo.ini";
     WriteBytes(ini, "[LT_Korvo]\nKeta1=3\nM_Layer=SURVEY_TEXT\n");
     WriteBytes(dir / "s.korvo", "print Keta1\nprint Edit12\nset UpDown2 5\n");
@@ -277,7 +234,7 @@ TEST(BatchSettings, ReadFromTheIniAndSavedBackAtTheEnd) {
 }
 
 TEST(BatchSettings, DefaultsWithoutAnIniAndNothingSaved) {
-    ScratchDir dir;
+    ScratchFolder dir;
     WriteBytes(dir / "s.korvo", "print Keta1\nprint Edit8\nset UpDown3 1\nprint Edit8\n");
     const Result result = RunShell(
         std::string(KORVO_BATCH) + " --new " + Quoted((dir / "s.korvo").string()), dir / "err.txt");
@@ -286,7 +243,7 @@ TEST(BatchSettings, DefaultsWithoutAnIniAndNothingSaved) {
 }
 
 TEST(BatchPicture, PngOfTheDrawing) {
-    ScratchDir dir;
+    ScratchFolder dir;
     WriteParcel(dir / "parcel.dxf");
     WriteBytes(dir / "s.korvo", "press 自動\npoint 8000 8000\n");
     const fs::path png = dir / "parcel.png";
@@ -310,7 +267,7 @@ TEST(BatchPicture, PngOfTheDrawing) {
 }
 
 TEST(BatchFiles, UnwritableOutputIsAFileError) {
-    ScratchDir dir;
+    ScratchFolder dir;
     WriteParcel(dir / "parcel.dxf");
     WriteBytes(dir / "s.korvo", "print Keta1\n");
     const Result result = RunShell(

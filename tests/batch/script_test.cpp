@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "batch/script.h"
+#include "support/row_name.h"
 
 namespace batch {
 namespace {
@@ -87,12 +88,6 @@ const ScriptCase kScripts[] = {
     {"CancelTakesNothing", "press 自動\ncancel now\n", nullptr, 2, "cancel takes nothing"},
 };
 
-struct Name {
-    std::string operator()(const ::testing::TestParamInfo<ScriptCase>& row) const {
-        return row.param.name;
-    }
-};
-
 class ScriptParsing : public ::testing::TestWithParam<ScriptCase> {};
 
 TEST_P(ScriptParsing, StepsOrTheLineAtFault) {
@@ -110,7 +105,8 @@ TEST_P(ScriptParsing, StepsOrTheLineAtFault) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Scripts, ScriptParsing, ::testing::ValuesIn(kScripts), Name());
+INSTANTIATE_TEST_SUITE_P(Scripts, ScriptParsing, ::testing::ValuesIn(kScripts),
+                         korvo::testing::RowName());
 
 }  // namespace
 }  // namespace batch

@@ -1,19 +1,57 @@
-// Document helpers against an in-memory drawing: name rules, numbering, last entity.
+// Document helpers on the embedded host: name rules, numbering, last entity.
 #include "cad/document_helpers.h"
 
 #include <numbers>
 
 #include <gtest/gtest.h>
 
-#include "fake_document.h"
+#include "support/recording_host.h"
 
 namespace cad {
 namespace {
 
-using ::cad::testing::FakeBlockReference;
-using ::cad::testing::FakeDocument;
-using ::cad::testing::FakeLine;
+using korvo::testing::HostFixture;
 using Names = std::vector<std::string>;
+
+Names LayerNames(Document& document) {
+    Names names;
+    const auto layers = document.Layers();
+    for (int i = 0; i < layers->Count(); ++i) {
+        names.push_back(layers->Item(i)->Name());
+    }
+    return names;
+}
+
+// The block definitions, without the layouts' (*Model_Space, *Paper_Space).
+Names BlockNames(Document& document) {
+    Names names;
+    const auto blocks = document.Blocks();
+    for (int i = 0; i < blocks->Count(); ++i) {
+        const std::string name = blocks->Item(i)->Name();
+        if (!name.starts_with('*')) {
+            names.push_back(name);
+        }
+    }
+    return names;
+}
+
+Names SelectionSetNames(Document& document) {
+    Names names;
+    const auto sets = document.SelectionSets();
+    for (int i = 0; i < sets->Count(); ++i) {
+        names.push_back(sets->Item(i)->Name());
+    }
+    return names;
+}
+
+Names EntityNames(Document& document) {
+    Names names;
+    const auto space = document.ModelSpace();
+    for (int i = 0; i < space->Count(); ++i) {
+        names.push_back(space->Item(i)->EntityName());
+    }
+    return names;
+}
 
 TEST(EnsureLayer, MatchesAsciiLettersIgnoringCaseAndAllElseExactly) {
     struct Case {
@@ -29,27 +67,32 @@ TEST(EnsureLayer, MatchesAsciiLettersIgnoringCaseAndAllElseExactly) {
         {"found and made current", {"0", "H_TEXT"}, "h_text", true, true, {"0", "H_TEXT"}},
         {"added as spelled", {"0"}, "h_Hen", false, false, {"0", "h_Hen"}},
         {"added and made current", {"0"}, "H_TAKASA", true, false, {"0", "H_TAKASA"}},
-        {"Japanese matches exactly", {"求積"}, "求積", false, true, {"求積"}},
+        {"Japanese matches exactly", {"0", "求積"}, "求積", false, true, {"0", "求積"}},
         {"full-width letters are not folded",
-         {"ＨＥＮ"},
+         {"0", "ＨＥＮ"},
          "ｈｅｎ",
          false,
          false,
-         {"ＨＥＮ", "ｈｅｎ"}},
-        {"accented letters are not folded", {"É"}, "é", false, false, {"É", "é"}},
+         {"0", "ＨＥＮ", "ｈｅｎ"}},
+        {"accented letters are not folded", {"0", "É"}, "é", false, false, {"0", "É", "é"}},
         {"a longer name is another layer",
-         {"H_TEXT"},
+         {"0", "H_TEXT"},
          "H_TEXT2",
          false,
          false,
-         {"H_TEXT", "H_TEXT2"}},
+         {"0", "H_TEXT", "H_TEXT2"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FakeDocument document;
-        document.layers->names = c.existing;
+        HostFixture host;
+        auto& document = *host.document;
+        for (const std::string& name : c.existing) {
+            if (name != "0") {  // every drawing has it
+                document.Layers()->Add(name);
+            }
+        }
         EXPECT_EQ(EnsureLayer(document, c.wanted, c.makeCurrent), c.existed);
-        EXPECT_EQ(document.layers->names, c.after);
+        EXPECT_EQ(LayerNames(document), c.after);
         if (c.makeCurrent) {
             ASSERT_EQ(document.writes.size(), 1u);
             EXPECT_EQ(document.writes[0].first, "CLAYER");
@@ -77,16 +120,18 @@ TEST(AddNumberedBlock, NumbersOneAboveTheHighestSuffixOfThePrefix) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FakeDocument document;
+        HostFixture host;
+        auto& document = *host.document;
         for (const std::string& name : c.existing) {
-            document.blocks->Put(name);
+            document.Blocks()->Add({1, 2, 0}, name);
         }
         const NumberedBlock added = AddNumberedBlock(document, "Korvo_");
         EXPECT_EQ(added.name, c.expected);
-        ASSERT_EQ(document.blocks->blocks.size(), c.existing.size() + 1);
-        EXPECT_EQ(document.blocks->blocks.back()->Name(), c.expected);
-        EXPECT_EQ(document.blocks->blocks.back()->basePoint, Point3{});
-        EXPECT_EQ(added.block, document.blocks->blocks.back());
+        const Names names = BlockNames(document);
+        ASSERT_EQ(names.size(), c.existing.size() + 1);
+        EXPECT_EQ(names.back(), c.expected);
+        EXPECT_EQ(host.drawing->FindBlock(c.expected)->base, Point3{});
+        EXPECT_EQ(added.block->Name(), c.expected);
     }
 }
 
@@ -105,17 +150,18 @@ TEST(NewTempSelectionSet, NumbersAboveTheProgramsOwnSetsAndDeletesOnTheWayOut) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FakeDocument document;
+        HostFixture host;
+        auto& document = *host.document;
         for (const std::string& name : c.existing) {
-            document.selectionSets->Add(name);
+            document.SelectionSets()->Add(name);
         }
         {
             const SelectionSetGuard set = NewTempSelectionSet(document);
             EXPECT_EQ(set->Name(), c.expected);
             EXPECT_EQ(set->Count(), 0);
-            EXPECT_EQ(document.selectionSets->Names().back(), c.expected);
+            EXPECT_EQ(SelectionSetNames(document).back(), c.expected);
         }
-        EXPECT_EQ(document.selectionSets->Names(), c.existing);
+        EXPECT_EQ(SelectionSetNames(document), c.existing);
     }
 }
 
@@ -124,25 +170,29 @@ TEST(DeleteBlockByName, DeletesTheFirstMatchIgnoringCase) {
         const char* name;
         Names existing;
         const char* wanted;
-        bool failingDelete;
+        bool referenced;  // deleting a referenced block fails
         bool deleted;
         Names after;
     };
     const Case cases[] = {
         {"case ignored", {"A", "Korvo_3"}, "KORVO_3", false, true, {"A"}},
-        {"only the first match", {"korvo_3", "KORVO_3"}, "Korvo_3", false, true, {"KORVO_3"}},
+        {"only the match", {"korvo_3", "B"}, "Korvo_3", false, true, {"B"}},
         {"no match", {"Korvo_3"}, "Korvo_4", false, false, {"Korvo_3"}},
         {"empty collection", {}, "Korvo_1", false, false, {}},
         {"a failing deletion is swallowed", {"Korvo_3"}, "Korvo_3", true, false, {"Korvo_3"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FakeDocument document;
+        HostFixture host;
+        auto& document = *host.document;
         for (const std::string& name : c.existing) {
-            document.blocks->Put(name)->deleteFails = c.failingDelete;
+            document.Blocks()->Add({}, name);
+            if (c.referenced) {
+                host.Add(host::InsertData{name, {}});
+            }
         }
         EXPECT_EQ(DeleteBlockByName(document, c.wanted), c.deleted);
-        EXPECT_EQ(document.blocks->Names(), c.after);
+        EXPECT_EQ(BlockNames(document), c.after);
     }
 }
 
@@ -161,47 +211,55 @@ TEST(LastBlockReference, LeavesTheDrawingAloneUnlessTheLastEntityIsThatBlocksRef
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FakeDocument document;
-        document.drawing.Add<FakeLine>(Point3{}, Point3{1, 0, 0});
+        HostFixture host;
+        auto& document = *host.document;
+        host.AddLine(0, 0, 1, 0);
         if (c.lastBlock) {
-            document.drawing.Add<FakeBlockReference>(c.lastBlock, Point3{5, 6, 0});
+            // The block's one piece: a line from its base point.
+            document.Blocks()->Add({}, c.lastBlock)->AddLine({}, {1, 0, 0});
+            host.Add(host::InsertData{c.lastBlock, {5, 6, 0}});
         } else {
-            document.drawing.Add<FakeLine>(Point3{2, 0, 0}, Point3{3, 0, 0});
+            host.AddLine(2, 0, 3, 0);
         }
         const std::optional<Point3> insertion = LastBlockReference(document, "Korvo_1");
         EXPECT_EQ(insertion.has_value(), c.found);
         if (c.found) {
             EXPECT_EQ(*insertion, (Point3{5, 6, 0}));
         }
-        EXPECT_EQ(document.drawing.Names(), c.after);
-        EXPECT_TRUE(document.selectionSets->sets.empty());
+        EXPECT_EQ(EntityNames(document), c.after);
+        EXPECT_EQ(document.SelectionSets()->Count(), 0);
     }
 }
 
 TEST(LastBlockReference, SelectsTheLastEntityWithZeroPointArrays) {
-    FakeDocument document;
-    document.drawing.Add<FakeLine>(Point3{}, Point3{1, 0, 0});
-    LastBlockReference(document, "Korvo_1");
-    ASSERT_EQ(document.selectionSets->created.size(), 1u);
-    EXPECT_EQ(document.selectionSets->created[0]->corners,
-              std::make_pair(std::optional(Point3{}), std::optional(Point3{})));
+    HostFixture host;
+    host.AddLine(0, 0, 1, 0);
+    LastBlockReference(*host.document, "Korvo_1");
+    ASSERT_EQ(host.document->selections.size(), 1u);
+    EXPECT_EQ(host.document->selections[0].mode, SelectMode::Last);
+    EXPECT_EQ(host.document->selections[0].corner1, std::optional(Point3{}));
+    EXPECT_EQ(host.document->selections[0].corner2, std::optional(Point3{}));
 }
 
 TEST(LastEntityId, IsZeroOnAnEmptyDrawingAndTheLastIdOtherwise) {
-    FakeDocument document;
+    HostFixture host;
+    auto& document = *host.document;
     EXPECT_EQ(LastEntityId(document), 0);
-    document.drawing.Add<FakeLine>(Point3{}, Point3{1, 0, 0});
-    const auto last = document.drawing.Add<FakeLine>(Point3{}, Point3{2, 0, 0});
-    EXPECT_EQ(LastEntityId(document), last->ObjectID());
-    EXPECT_TRUE(document.selectionSets->sets.empty());
-    const std::pair<std::optional<Point3>, std::optional<Point3>> noPoints;
-    EXPECT_EQ(document.selectionSets->created.back()->corners, noPoints);
+    host.AddLine(0, 0, 1, 0);
+    const ObjectId last = host.AddLine(0, 0, 2, 0);
+    EXPECT_EQ(LastEntityId(document), last);
+    EXPECT_EQ(document.SelectionSets()->Count(), 0);
+    EXPECT_EQ(document.selections.back().corner1, std::nullopt);
+    EXPECT_EQ(document.selections.back().corner2, std::nullopt);
 }
 
 TEST(ReadAngleSettings, ReadsWhileAunitsIsZeroAndSetsItBack) {
-    FakeDocument document;
-    document.variables = {
-        {"AUNITS", std::int16_t{1}}, {"ANGBASE", 90.0}, {"ANGDIR", std::int16_t{1}}};
+    HostFixture host;
+    auto& document = *host.document;
+    document.SetVariable("AUNITS", std::int16_t{1});
+    document.SetVariable("ANGBASE", 90.0);
+    document.SetVariable("ANGDIR", std::int16_t{1});
+    document.writes.clear();
     const AngleSettings settings = ReadAngleSettings(document);
     EXPECT_DOUBLE_EQ(settings.angleBase, std::numbers::pi / 2);
     EXPECT_EQ(settings.angleDirection, 1);
@@ -213,12 +271,12 @@ TEST(ReadAngleSettings, ReadsWhileAunitsIsZeroAndSetsItBack) {
 TEST(ReadAngleSettings, SetsAunitsBackWhenAReadFails) {
     for (const char* failing : {"ANGBASE", "ANGDIR"}) {
         SCOPED_TRACE(failing);
-        FakeDocument document;
-        document.variables = {
-            {"AUNITS", std::int16_t{3}}, {"ANGBASE", 0.0}, {"ANGDIR", std::int16_t{0}}};
+        HostFixture host;
+        auto& document = *host.document;
+        document.SetVariable("AUNITS", std::int16_t{3});
         document.failingReads = {failing};
         EXPECT_THROW(ReadAngleSettings(document), AutomationError);
-        EXPECT_EQ(document.variables["AUNITS"], Variant(std::int32_t{3}));
+        EXPECT_EQ(VariantToInt(document.GetVariable("AUNITS")), 3);
     }
 }
 

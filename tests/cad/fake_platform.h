@@ -7,9 +7,6 @@
 #include <string>
 #include <vector>
 
-#include <gmock/gmock.h>
-
-#include "cad/palette.h"
 #include "cad/platform.h"
 
 namespace cad::testing {
@@ -136,43 +133,6 @@ class FakePlatform : public CadPlatform {
                                      [window](const FakeWindow& w) { return w.handle == window; });
         return it != windows.end() ? &*it : nullptr;
     }
-};
-
-class MockPalette : public Palette {
-  public:
-    MOCK_METHOD(double, ScaleFactor, (), (const, override));
-    MOCK_METHOD(double, SideMultiplier, (), (const, override));
-    MOCK_METHOD(double, SideTextHeight, (), (const, override));
-    MOCK_METHOD(double, NumberTextHeight, (), (const, override));
-    MOCK_METHOD(double, NumberRadius, (), (const, override));
-    MOCK_METHOD(double, TableTextHeight, (), (const, override));
-    MOCK_METHOD(double, TableRowHeight, (), (const, override));
-    MOCK_METHOD(std::string, TableWidths, (), (const, override));
-    MOCK_METHOD(std::string, TextLayer, (), (const, override));
-    MOCK_METHOD(std::string, SideLayer, (), (const, override));
-    MOCK_METHOD(std::string, HeightLayer, (), (const, override));
-    MOCK_METHOD(double, RotationAngleDegrees, (), (const, override));
-    MOCK_METHOD(double, ArrowSize, (), (const, override));
-    MOCK_METHOD(bool, LeaderArrow, (), (const, override));
-    MOCK_METHOD(double, SideA, (), (const, override));
-    MOCK_METHOD(double, SideB, (), (const, override));
-    MOCK_METHOD(bool, AutoSide, (), (const, override));
-    MOCK_METHOD(int, AreaMethod, (), (const, override));
-    MOCK_METHOD(bool, AllData, (), (const, override));
-    MOCK_METHOD(int, Keta1, (), (const, override));
-    MOCK_METHOD(int, Keta2, (), (const, override));
-    MOCK_METHOD(int, Keta3, (), (const, override));
-    MOCK_METHOD(int, Marume1, (), (const, override));
-    MOCK_METHOD(int, Marume2, (), (const, override));
-    MOCK_METHOD(int, Marume3, (), (const, override));
-    MOCK_METHOD(int, Counter, (), (const, override));
-    MOCK_METHOD(void, SetCounter, (int), (override));
-    MOCK_METHOD(geom::TAcadTriangle, LastBaseTriangle, (), (const, override));
-    MOCK_METHOD(void, SetLastBaseTriangle, (const geom::TAcadTriangle&), (override));
-    MOCK_METHOD(void, SetButton9Enabled, (bool), (override));
-    MOCK_METHOD(void, ShowMessage, (const std::string&, const std::string&), (override));
-    MOCK_METHOD(void, ProcessEvents, (), (override));
-    MOCK_METHOD(void, Sleep, (int), (override));
 };
 
 }  // namespace cad::testing

@@ -5,12 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "fake_document.h"
+#include "support/recording_host.h"
 
 namespace cad {
 namespace {
-
-using ::cad::testing::FakeDocument;
 
 // A selection set that counts its deletions and may refuse them.
 class CountingSet : public SelectionSet {
@@ -90,20 +88,25 @@ TEST(SelectionSetGuard, DestructorSwallowsAFailingDeletion) {
     EXPECT_EQ(set->deletions, 1);
 }
 
+// SNAPMODE on the host, set behind the recording document's back.
 struct VariableGuardTest : ::testing::Test {
-    VariableGuardTest() { document.variables["SNAPMODE"] = std::int16_t{1}; }
-    Variant Snap() { return document.variables["SNAPMODE"]; }
-    FakeDocument document;
+    VariableGuardTest() { SetSnap(1); }
+    int Snap() { return VariantToInt(host.hostApp->ActiveDocument()->GetVariable("SNAPMODE")); }
+    void SetSnap(int value) {
+        host.hostApp->ActiveDocument()->SetVariable("SNAPMODE", std::int32_t{value});
+    }
+    korvo::testing::HostFixture host;
+    korvo::testing::RecordingDocument& document = *host.document;
 };
 
 TEST_F(VariableGuardTest, SetsTheValueForTheTaskAndBackOnRestore) {
     SystemVariableGuard guard = SnapModeOff(document);
-    EXPECT_EQ(Snap(), Variant(std::int32_t{0}));
+    EXPECT_EQ(Snap(), 0);
     guard.Restore();
-    EXPECT_EQ(Snap(), Variant(std::int32_t{1}));
-    document.variables["SNAPMODE"] = std::int32_t{0};
+    EXPECT_EQ(Snap(), 1);
+    SetSnap(0);
     guard.Restore();  // once only
-    EXPECT_EQ(Snap(), Variant(std::int32_t{0}));
+    EXPECT_EQ(Snap(), 0);
 }
 
 TEST_F(VariableGuardTest, SetsBackWhenAnErrorLeavesTheScope) {
@@ -112,7 +115,7 @@ TEST_F(VariableGuardTest, SetsBackWhenAnErrorLeavesTheScope) {
         throw Cancelled("Esc");
     } catch (const Cancelled&) {
     }
-    EXPECT_EQ(Snap(), Variant(std::int32_t{1}));
+    EXPECT_EQ(Snap(), 1);
 }
 
 TEST_F(VariableGuardTest, MovedGuardSetsBackOnce) {
@@ -122,7 +125,7 @@ TEST_F(VariableGuardTest, MovedGuardSetsBackOnce) {
         document.writes.clear();
     }
     ASSERT_EQ(document.writes.size(), 1u);
-    EXPECT_EQ(Snap(), Variant(std::int32_t{1}));
+    EXPECT_EQ(Snap(), 1);
 }
 
 TEST_F(VariableGuardTest, RestoreFailurePropagatesButTheDestructorSwallowsIt) {

@@ -1,20 +1,18 @@
 // The operation frame per handler: which steps run, which errors reach the palette, SNAPMODE.
 #include "cad/operation_frame.h"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "fake_document.h"
 #include "fake_platform.h"
+#include "support/recording_host.h"
+#include "support/test_palette.h"
 
 namespace cad {
 namespace {
 
 using ::cad::testing::FakeApplication;
-using ::cad::testing::FakeDocument;
 using ::cad::testing::FakePlatform;
-using ::cad::testing::MockPalette;
-using ::testing::NiceMock;
+using ::korvo::testing::TestPalette;
 
 // Each handler's row as the palette's behaviour requires it.
 struct HandlerRow {
@@ -44,7 +42,7 @@ class OperationFrameTest : public ::testing::Test {
   protected:
     OperationFrameTest() {
         frame = platform.Add(u"AutoCAD 2023 - [Drawing1.dwg]", u"Afx:00400000:8:00010003:0:0");
-        document->variables["SNAPMODE"] = std::int16_t{1};
+        SetSnap(1);
         application->document = document;
         application->frame = frame;
         platform.application = application;
@@ -52,14 +50,19 @@ class OperationFrameTest : public ::testing::Test {
         session.LastTriangleRecording = true;
     }
 
-    Variant Snap() { return document->variables["SNAPMODE"]; }
+    // SNAPMODE on the host, behind the recording document's back.
+    Variant Snap() { return host.hostApp->ActiveDocument()->GetVariable("SNAPMODE"); }
+    void SetSnap(int value) {
+        host.hostApp->ActiveDocument()->SetVariable("SNAPMODE", std::int32_t{value});
+    }
 
     FakePlatform platform;
-    std::shared_ptr<FakeDocument> document = std::make_shared<FakeDocument>();
+    korvo::testing::HostFixture host;
+    std::shared_ptr<korvo::testing::RecordingDocument> document = host.document;
     std::shared_ptr<FakeApplication> application = std::make_shared<FakeApplication>();
     WindowHandle frame = 0;
     CadSession session{platform};
-    NiceMock<MockPalette> palette;
+    TestPalette palette;
 };
 
 TEST_F(OperationFrameTest, EachHandlerRunsItsStepsAndRestoresSnapModeAfterEsc) {
@@ -70,9 +73,8 @@ TEST_F(OperationFrameTest, EachHandlerRunsItsStepsAndRestoresSnapModeAfterEsc) {
         session.LastTriangleIds = {7, 8};
         session.LastTriangleRecording = true;
         session.CadApp.reset();
-        document->variables["SNAPMODE"] = std::int16_t{1};
-        ::testing::Mock::VerifyAndClearExpectations(&palette);
-        EXPECT_CALL(palette, SetButton9Enabled(false)).Times(row.resetsRecord ? 1 : 0);
+        SetSnap(1);
+        palette.button9Sets.clear();
 
         Variant snapInBody;
         const auto body = [&](Document& d) {
@@ -89,6 +91,8 @@ TEST_F(OperationFrameTest, EachHandlerRunsItsStepsAndRestoresSnapModeAfterEsc) {
         EXPECT_EQ(VariantToInt(Snap()), 1);
         EXPECT_EQ(session.LastTriangleIds.empty(), row.resetsRecord);
         EXPECT_EQ(session.LastTriangleRecording, !row.resetsRecord);
+        EXPECT_EQ(palette.button9Sets,
+                  row.resetsRecord ? std::vector<bool>{false} : std::vector<bool>{});
         EXPECT_EQ(platform.copyData.size(), row.cancelsCommand ? 1u : 0u);
         EXPECT_EQ(session.CadApp, application);
         EXPECT_EQ(platform.foreground, std::vector<WindowHandle>{frame});
@@ -98,7 +102,7 @@ TEST_F(OperationFrameTest, EachHandlerRunsItsStepsAndRestoresSnapModeAfterEsc) {
 TEST_F(OperationFrameTest, RestRunsAfterSnapModeIsBackAndItsErrorsFollowTheRow) {
     for (const HandlerRow& row : kRows) {
         SCOPED_TRACE(row.name);
-        document->variables["SNAPMODE"] = std::int16_t{1};
+        SetSnap(1);
         bool bodyRan = false;
         Variant snapInRest;
         const auto body = [&](Document&) { bodyRan = true; };
@@ -139,7 +143,6 @@ TEST_F(OperationFrameTest, EveryKindOfErrorEndsASwallowingBodySilently) {
 
 TEST_F(OperationFrameTest, NothingHappensWhenTheCadProgramIsNotRunning) {
     platform.running = false;
-    EXPECT_CALL(palette, SetButton9Enabled(::testing::_)).Times(0);
     bool bodyRan = false;
     EXPECT_EQ(
         CadOperationFrame(session, palette, kButton2ClickFrame, [&](Document&) { bodyRan = true; }),
@@ -148,6 +151,7 @@ TEST_F(OperationFrameTest, NothingHappensWhenTheCadProgramIsNotRunning) {
     EXPECT_EQ(platform.log, std::vector<std::string>{"IsCadRunning AutoCAD.Application.24"});
     EXPECT_EQ(session.LastTriangleIds, (std::vector<ObjectId>{7, 8}));
     EXPECT_TRUE(session.LastTriangleRecording);
+    EXPECT_TRUE(palette.button9Sets.empty());
     EXPECT_TRUE(document->writes.empty());
 }
 

@@ -3,14 +3,42 @@
 
 #include <gtest/gtest.h>
 
-#include "fake_document.h"
+#include "support/recording_host.h"
 
 namespace cad {
 namespace {
 
-using ::cad::testing::FakeDocument;
-using ::cad::testing::FakePolyline;
 using geom::TAcadPoint;
+using korvo::testing::HostFixture;
+
+// The polyline handed to the search: only its coordinates and closure are read. Any flat array,
+// also one no CAD program hands out (an odd trailing value).
+class PolylineValue : public LWPolyline {
+  public:
+    PolylineValue(std::vector<double> coords, bool closed)
+        : coords_(std::move(coords)), closed_(closed) {}
+    std::vector<double> Coordinates() const override { return coords_; }
+    bool Closed() const override { return closed_; }
+    ObjectId ObjectID() const override { return 1; }
+    GroupData GetXData(const std::string&) const override { return {}; }
+    void SetXData(const GroupData&) override {}
+    void Delete() override {}
+    std::string EntityName() const override { return "AcDbPolyline"; }
+    std::string Layer() const override { return "0"; }
+    void Layer(const std::string&) override {}
+    void Update() override {}
+    void Rotate(const Point3&, double) override {}
+    void Erase() override {}
+
+  private:
+    std::vector<double> coords_;
+    bool closed_;
+};
+
+// A drawing whose extents run from min to max: one line across them.
+void WithExtents(HostFixture& host, Point3 min, Point3 max) {
+    host.AddLine(min.x, min.y, max.x, max.y);
+}
 
 void ExpectNear(const TAcadPoint& actual, const TAcadPoint& expected) {
     EXPECT_NEAR(static_cast<double>(actual.x), static_cast<double>(expected.x), 1e-9);
@@ -72,10 +100,10 @@ TEST(PickedPolylineSegment, FindsTheSegmentWhoseFootIsNearest) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FakeDocument document;
-        document.variables = {{"EXTMIN", Point3{-100, -100, 0}}, {"EXTMAX", Point3{100, 100, 0}}};
-        const FakePolyline polyline(document.drawing, 1, c.coords, c.closed);
-        const auto found = PickedPolylineSegment(document, polyline, c.pick);
+        HostFixture host;
+        WithExtents(host, {-100, -100, 0}, {100, 100, 0});
+        const PolylineValue polyline(c.coords, c.closed);
+        const auto found = PickedPolylineSegment(host.doc(), polyline, c.pick);
         ASSERT_EQ(found.has_value(), c.expected.has_value());
         if (found) {
             ExpectNear(found->foot, c.expected->foot);
@@ -86,17 +114,22 @@ TEST(PickedPolylineSegment, FindsTheSegmentWhoseFootIsNearest) {
 }
 
 TEST(PickedPolylineSegment, IgnoresFeetFartherThanTheExtentsDiagonal) {
-    FakeDocument document;
-    document.variables = {{"EXTMIN", Point3{0, 0, 0}}, {"EXTMAX", Point3{3, 4, 0}}};  // 5 across
-    const FakePolyline polyline(document.drawing, 1, {0, 0, 10, 0, 10, 10}, false);
-    EXPECT_FALSE(PickedPolylineSegment(document, polyline, {5, 5, 0}).has_value());
-    EXPECT_TRUE(PickedPolylineSegment(document, polyline, {5, 4.9, 0}).has_value());
+    HostFixture host;
+    WithExtents(host, {0, 0, 0}, {3, 4, 0});  // 5 across
+    const PolylineValue polyline({0, 0, 10, 0, 10, 10}, false);
+    EXPECT_FALSE(PickedPolylineSegment(host.doc(), polyline, {5, 5, 0}).has_value());
+    EXPECT_TRUE(PickedPolylineSegment(host.doc(), polyline, {5, 4.9, 0}).has_value());
 }
 
 TEST(PickedPolylineSegment, AFailingReadReachesTheCaller) {
-    FakeDocument document;
-    const FakePolyline polyline(document.drawing, 1, {0, 0, 10, 0, 10, 10}, false);
-    EXPECT_THROW(PickedPolylineSegment(document, polyline, {5, 1, 0}), AutomationError);
+    for (const char* failing : {"EXTMIN", "EXTMAX"}) {
+        SCOPED_TRACE(failing);
+        HostFixture host;
+        WithExtents(host, {-100, -100, 0}, {100, 100, 0});
+        host.document->failingReads = {failing};
+        const PolylineValue polyline({0, 0, 10, 0, 10, 10}, false);
+        EXPECT_THROW(PickedPolylineSegment(host.doc(), polyline, {5, 1, 0}), AutomationError);
+    }
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "division/handlers.h"
-#include "host_fixture.h"
+#include "support/recording_host.h"
 
 namespace division::testing {
 

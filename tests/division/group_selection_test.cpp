@@ -9,6 +9,7 @@
 
 #include "division/division_texts.h"
 #include "division_host.h"
+#include "support/geometry_checks.h"
 
 namespace division {
 namespace {
@@ -173,7 +174,7 @@ TEST(GroupSelection, ErrorsReachTheCallerAndTheSelectionSetGoes) {
     host.AddLine({0, 0, 0}, {4, 0, 0});
     host.AddLine({4, 0, 0}, {4, 3, 0});
     host.AddLine({0, 0, 0}, {4, 3, 0});
-    host.palette.scale = "?";
+    host.palette.fields["Edit8"] = "?";
     host.input->Window({-1, -1, 0}, {11, 11, 0});
     EXPECT_THROW(host.Press("Button13"), cad::BadNumber);
     EXPECT_EQ(host.document->SelectionSets()->Count(), 0);

@@ -9,6 +9,7 @@
 
 #include "division/division_texts.h"
 #include "division_host.h"
+#include "support/geometry_checks.h"
 
 namespace division {
 namespace {
@@ -270,7 +271,7 @@ TEST(RegionCommand, NothingHappensWithoutTheCadProgram) {
 TEST(RegionCommand, BadNumberFieldEndsTheCommandSilentlyBeforeTheBoundary) {
     DivisionHost host;
     host.Outline(kSquare);
-    host.palette.sideTextHeight = "x";
+    host.palette.fields["Edit3"] = "x";
     host.input->Point(5, 5);
     host.Press("Button10");
     EXPECT_TRUE(host.document->commands.empty());

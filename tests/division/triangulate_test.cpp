@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "division/triangulate_detail.h"
+#include "support/row_name.h"
 
 namespace geom {
 void PrintTo(const TAcadPoint& p, std::ostream* os) {
@@ -64,14 +65,6 @@ requires requires(const Row& row) {
 void PrintTo(const Row& row, std::ostream* os) {
     *os << row.name;
 }
-
-// Names a table row's test after its name field.
-struct {
-    template <class Row>
-    std::string operator()(const testing::TestParamInfo<Row>& row) const {
-        return row.param.name;
-    }
-} RowName;
 
 Outcome Divide(Engine engine, const std::vector<TAcadPoint>& polygon, double viewSize) {
     Outcome out;
@@ -160,7 +153,8 @@ TEST_P(WorkedPolygon, GivesTheWorkedResultInBothEngines) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Triangulate, WorkedPolygon, testing::ValuesIn(kWorkedCases), RowName);
+INSTANTIATE_TEST_SUITE_P(Triangulate, WorkedPolygon, testing::ValuesIn(kWorkedCases),
+                         korvo::testing::RowName());
 
 TEST(TriangulatePolygon, ReadsOnlyTheFirstNVertVertices) {
     const std::vector<TAcadPoint> padded = {P(0, 0),  P(10, 0),  P(10, 10),
@@ -249,7 +243,8 @@ TEST_P(InsideTest, CountsRayCrossings) {
               c.inside);
 }
 
-INSTANTIATE_TEST_SUITE_P(PointInPolygon, InsideTest, testing::ValuesIn(kInsideCases), RowName);
+INSTANTIATE_TEST_SUITE_P(PointInPolygon, InsideTest, testing::ValuesIn(kInsideCases),
+                         korvo::testing::RowName());
 
 TEST(PointInPolygon, SeesOnlyTheFirstNEntries) {
     // The first three entries of the square form a triangle that leaves (2, 8) outside.
@@ -282,7 +277,8 @@ TEST_P(CrossTest, SeesCrossingsAwayFromItsEnds) {
     EXPECT_EQ(SegmentCrossesPolygon(c.a, c.b, kLShape, 6), c.crosses);
 }
 
-INSTANTIATE_TEST_SUITE_P(SegmentCrossesPolygon, CrossTest, testing::ValuesIn(kCrossCases), RowName);
+INSTANTIATE_TEST_SUITE_P(SegmentCrossesPolygon, CrossTest, testing::ValuesIn(kCrossCases),
+                         korvo::testing::RowName());
 
 struct DiagonalCase {
     const char* name;
@@ -308,7 +304,8 @@ TEST_P(DiagonalTest, NeedsItsMidpointInsideAndNoCrossing) {
     EXPECT_EQ(IsValidDiagonal(c.a, c.c, kLShape, 6, kLShape, 6, c.viewSize), c.valid);
 }
 
-INSTANTIATE_TEST_SUITE_P(IsValidDiagonal, DiagonalTest, testing::ValuesIn(kDiagonalCases), RowName);
+INSTANTIATE_TEST_SUITE_P(IsValidDiagonal, DiagonalTest, testing::ValuesIn(kDiagonalCases),
+                         korvo::testing::RowName());
 
 TEST(IsValidDiagonal, ChecksTheWorkingPolygonToo) {
     // Inside the L, but the working polygon has already lost (0,0): the midpoint is outside it.
@@ -341,7 +338,8 @@ TEST_P(CyclicTest, TakesTheIndexModuloN) {
     EXPECT_EQ(CyclicVertex(kList, c.i, c.n), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(CyclicVertex, CyclicTest, testing::ValuesIn(kCyclicCases), RowName);
+INSTANTIATE_TEST_SUITE_P(CyclicVertex, CyclicTest, testing::ValuesIn(kCyclicCases),
+                         korvo::testing::RowName());
 
 struct MatchCase {
     const char* name;
@@ -389,7 +387,7 @@ TEST_P(MatchTest, MatchesByCoordinates) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PointInListAndRemovePoint, MatchTest, testing::ValuesIn(kMatchCases),
-                         RowName);
+                         korvo::testing::RowName());
 
 // ---- The indexed engine against the plain one ------------------------------------------------
 
@@ -511,7 +509,7 @@ TEST_P(EngineAgreement, IndexedEngineMatchesPlainExactly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Triangulate, EngineAgreement, testing::ValuesIn(kDifferentialCases),
-                         RowName);
+                         korvo::testing::RowName());
 
 TEST(TriangulatePolygon, CompleteDivisionHasNVertMinusTwoTrianglesCoveringTheArea) {
     std::mt19937 rng(7);

@@ -7,10 +7,15 @@
 #include "dxf/atomic_file.h"
 #include "dxf/document.h"
 #include "dxf/error.h"
-#include "test_support.h"
+#include "support/bytes.h"
+#include "support/scratch_folder.h"
 
 namespace dxf {
 namespace {
+
+using korvo::testing::ReadBytes;
+using korvo::testing::ScratchFolder;
+using korvo::testing::WriteBytes;
 
 namespace fs = std::filesystem;
 
@@ -26,7 +31,7 @@ std::vector<std::string> Names(const fs::path& dir) {
 }
 
 // Root writes into read-only directories; such a row cannot fail for root.
-bool CanWriteReadOnlyDirectories(const test::ScratchDir& scratch) {
+bool CanWriteReadOnlyDirectories(const ScratchFolder& scratch) {
     const fs::path dir = scratch / "probe";
     fs::create_directory(dir);
     fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
@@ -39,7 +44,7 @@ bool CanWriteReadOnlyDirectories(const test::ScratchDir& scratch) {
 struct FailureCase {
     const char* name;
     // Prepares the scratch dir; returns the target to save to.
-    fs::path (*prepare)(const test::ScratchDir&);
+    fs::path (*prepare)(const ScratchFolder&);
     const char* reason;
 };
 
@@ -49,31 +54,31 @@ void PrintTo(const FailureCase& row, std::ostream* out) {
 
 const FailureCase kFailures[] = {
     {"ReadOnlyTarget",
-     [](const test::ScratchDir& dir) {
-         test::WriteBytes(dir / "a.dxf", kOld);
+     [](const ScratchFolder& dir) {
+         WriteBytes(dir / "a.dxf", kOld);
          fs::permissions(dir / "a.dxf", fs::perms::owner_read | fs::perms::group_read);
          return dir / "a.dxf";
      },
      "the file is read-only"},
     {"UnwritableDirectory",
-     [](const test::ScratchDir& dir) {
+     [](const ScratchFolder& dir) {
          fs::create_directory(dir / "locked");
-         test::WriteBytes(dir / "locked" / "a.dxf", kOld);
+         WriteBytes(dir / "locked" / "a.dxf", kOld);
          fs::permissions(dir / "locked", fs::perms::owner_read | fs::perms::owner_exec);
          return dir / "locked" / "a.dxf";
      },
      "cannot create a temporary file in"},
     {"TargetIsDirectory",
-     [](const test::ScratchDir& dir) {
+     [](const ScratchFolder& dir) {
          fs::create_directory(dir / "a.dxf");
          return dir / "a.dxf";
      },
      "not a regular file"},
-    {"MissingDirectory", [](const test::ScratchDir& dir) { return dir / "none" / "a.dxf"; },
+    {"MissingDirectory", [](const ScratchFolder& dir) { return dir / "none" / "a.dxf"; },
      "cannot create a temporary file in"},
     {"ParentIsAFile",
-     [](const test::ScratchDir& dir) {
-         test::WriteBytes(dir / "file", kOld);
+     [](const ScratchFolder& dir) {
+         WriteBytes(dir / "file", kOld);
          return dir / "file" / "a.dxf";
      },
      "Not a directory"},
@@ -82,7 +87,7 @@ const FailureCase kFailures[] = {
 class FailedSave : public testing::TestWithParam<FailureCase> {};
 
 TEST_P(FailedSave, LeavesEverythingAsItWas) {
-    test::ScratchDir scratch;
+    ScratchFolder scratch;
     if (std::string_view(GetParam().name) == "UnwritableDirectory" &&
         CanWriteReadOnlyDirectories(scratch))
         GTEST_SKIP() << "running with permission to write read-only directories";
@@ -101,7 +106,7 @@ TEST_P(FailedSave, LeavesEverythingAsItWas) {
         EXPECT_NE(message.find(GetParam().reason), std::string::npos) << message;
     }
     if (existed) {
-        EXPECT_EQ(test::ReadBytes(target), kOld);
+        EXPECT_EQ(ReadBytes(target), kOld);
     }
     if (fs::is_directory(dir)) {
         EXPECT_EQ(Names(dir), before);  // no temporary file left behind
@@ -112,12 +117,12 @@ INSTANTIATE_TEST_SUITE_P(Save, FailedSave, testing::ValuesIn(kFailures),
                          [](const auto& row) { return std::string(row.param.name); });
 
 TEST(Save, ReplacesTheFileAndKeepsItsMode) {
-    test::ScratchDir scratch;
+    ScratchFolder scratch;
     const fs::path target = scratch / "a.dxf";
-    test::WriteBytes(target, kOld);
+    WriteBytes(target, kOld);
     ::chmod(target.c_str(), 0640);
     Document::Parse(kNew).Save(target);
-    EXPECT_EQ(test::ReadBytes(target), kNew);
+    EXPECT_EQ(ReadBytes(target), kNew);
     struct stat info {};
     ASSERT_EQ(::stat(target.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
@@ -125,22 +130,22 @@ TEST(Save, ReplacesTheFileAndKeepsItsMode) {
 }
 
 TEST(Save, WritesThroughASymbolicLink) {
-    test::ScratchDir scratch;
+    ScratchFolder scratch;
     fs::create_directory(scratch / "real");
-    test::WriteBytes(scratch / "real" / "a.dxf", kOld);
+    WriteBytes(scratch / "real" / "a.dxf", kOld);
     fs::create_symlink(scratch / "real" / "a.dxf", scratch / "link.dxf");
     Document::Parse(kNew).Save(scratch / "link.dxf");
     EXPECT_TRUE(fs::is_symlink(scratch / "link.dxf"));
-    EXPECT_EQ(test::ReadBytes(scratch / "real" / "a.dxf"), kNew);
+    EXPECT_EQ(ReadBytes(scratch / "real" / "a.dxf"), kNew);
 }
 
 TEST(Save, RelativePathWithoutDirectory) {
-    test::ScratchDir scratch;
+    ScratchFolder scratch;
     const fs::path previous = fs::current_path();
     fs::current_path(scratch.Path());
     Document::Parse(kNew).Save("new.dxf");
     fs::current_path(previous);
-    EXPECT_EQ(test::ReadBytes(scratch / "new.dxf"), kNew);
+    EXPECT_EQ(ReadBytes(scratch / "new.dxf"), kNew);
     EXPECT_EQ(Names(scratch.Path()), std::vector<std::string>{"new.dxf"});
 }
 
@@ -152,7 +157,7 @@ TEST(Load, MissingFileSaysWhy) {
         EXPECT_STREQ(error.what(),
                      "cannot read '/nonexistent/korvo/a.dxf': No such file or directory");
     }
-    test::ScratchDir scratch;
+    ScratchFolder scratch;
     EXPECT_THROW(Document::Load(scratch.Path()), Error);
     try {
         Document::Load("/dev/zero");

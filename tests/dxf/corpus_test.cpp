@@ -2,10 +2,16 @@
 #include <gtest/gtest.h>
 
 #include "dxf/document.h"
-#include "test_support.h"
+#include "support/bytes.h"
+#include "support/dxf_text.h"
+#include "support/scratch_folder.h"
 
 namespace dxf {
 namespace {
+
+using korvo::testing::CorpusFile;
+using korvo::testing::ReadBytes;
+using korvo::testing::ScratchFolder;
 
 struct CorpusCase {
     const char* stem;
@@ -46,15 +52,15 @@ void PrintTo(const CorpusCase& row, std::ostream* out) {
 class CorpusRoundTrip : public testing::TestWithParam<CorpusCase> {};
 
 TEST_P(CorpusRoundTrip, UnchangedDocumentSavesIdenticalBytes) {
-    const auto path = test::CorpusFile(GetParam().stem);
-    const std::string original = test::ReadBytes(path);
+    const auto path = CorpusFile(GetParam().stem);
+    const std::string original = ReadBytes(path);
     ASSERT_FALSE(original.empty()) << path;
     const Document document = Document::Load(path);
     EXPECT_EQ(document.format, GetParam().format);
 
-    test::ScratchDir dir;
+    ScratchFolder dir;
     document.Save(dir / "copy.dxf");
-    const std::string copy = test::ReadBytes(dir / "copy.dxf");
+    const std::string copy = ReadBytes(dir / "copy.dxf");
     EXPECT_EQ(copy.size(), original.size());
     EXPECT_TRUE(copy == original)
         << "first difference at byte "
@@ -64,7 +70,7 @@ TEST_P(CorpusRoundTrip, UnchangedDocumentSavesIdenticalBytes) {
 }
 
 TEST_P(CorpusRoundTrip, RecordsLandInTheirSections) {
-    const Document document = Document::Load(test::CorpusFile(GetParam().stem));
+    const Document document = Document::Load(CorpusFile(GetParam().stem));
     const Section* entities = document.FindSection("ENTITIES");
     ASSERT_NE(entities, nullptr);
     std::size_t records = 0;
@@ -85,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(Corpus, CorpusRoundTrip, testing::ValuesIn(kCorpus),
                          [](const auto& row) { return std::string(row.param.stem); });
 
 TEST(CorpusRoundTrip, SubEntitiesStayWithTheirParent) {
-    const Document document = Document::Load(test::CorpusFile("r13_dos932_polyline_xdata"));
+    const Document document = Document::Load(CorpusFile("r13_dos932_polyline_xdata"));
     const Section* entities = document.FindSection("ENTITIES");
     ASSERT_NE(entities, nullptr);
     std::size_t polylines = 0;
@@ -104,7 +110,7 @@ TEST(CorpusRoundTrip, SubEntitiesStayWithTheirParent) {
 }
 
 TEST(CorpusRoundTrip, InsertKeepsItsAttributes) {
-    const Document document = Document::Load(test::CorpusFile("r2018_text_lwpolyline_attrib"));
+    const Document document = Document::Load(CorpusFile("r2018_text_lwpolyline_attrib"));
     const Section* entities = document.FindSection("ENTITIES");
     ASSERT_NE(entities, nullptr);
     const auto insert = std::find_if(entities->entities.begin(), entities->entities.end(),
@@ -116,7 +122,7 @@ TEST(CorpusRoundTrip, InsertKeepsItsAttributes) {
 }
 
 TEST(CorpusRoundTrip, BinaryValuesReadAsText) {
-    const Document document = Document::Load(test::CorpusFile("r2000_binary"));
+    const Document document = Document::Load(CorpusFile("r2000_binary"));
     EXPECT_EQ(document.Version(), "AC1015");
     ASSERT_NE(document.FindHeader(), nullptr);
     EXPECT_EQ(document.FindHeader()->GetPoint("$EXTMIN"), (Point{-100.0, -100.0, -100.0}));
@@ -130,7 +136,7 @@ TEST(CorpusRoundTrip, BinaryValuesReadAsText) {
 }
 
 TEST(CorpusRoundTrip, BinaryEditIsWrittenInBinaryTypes) {
-    Document document = Document::Load(test::CorpusFile("r2000_binary"));
+    Document document = Document::Load(CorpusFile("r2000_binary"));
     TagGroup& text = document.Entities().front().group;
     text.Set(1, "changed");
     text.Set(40, "12.5");

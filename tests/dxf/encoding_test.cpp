@@ -3,15 +3,18 @@
 
 #include "dxf/document.h"
 #include "dxf/new_drawing.h"
-#include "test_support.h"
+#include "support/dxf_text.h"
 
 namespace dxf {
 namespace {
 
+using korvo::testing::CorpusFile;
+using korvo::testing::Dxf;
+
 // An R2000 drawing in Shift-JIS with the layer 測量 and the text 三角形①ﾍﾛﾝ.
 std::string ShiftJisDrawing() {
     // clang-format off
-    return test::Dxf({
+    return Dxf({
         {0, "SECTION"}, {2, "HEADER"},
         {9, "$ACADVER"}, {1, "AC1015"},
         {9, "$DWGCODEPAGE"}, {3, "ANSI_932"},
@@ -65,7 +68,7 @@ TEST(Encoding, ShiftJisChangesAreWrittenInTheCodePage) {
 
 TEST(Encoding, Utf8DrawingFrom2007) {
     // clang-format off
-    const std::string original = test::Dxf({
+    const std::string original = Dxf({
         {0, "SECTION"}, {2, "HEADER"},
         {9, "$ACADVER"}, {1, "AC1021"},
         {9, "$DWGCODEPAGE"}, {3, "ANSI_932"},
@@ -98,7 +101,7 @@ TEST(Encoding, CodecFollowsTheHeader) {
 
 TEST(Encoding, EscapedCorpusTextDecodes) {
     // Cyrillic as lower-case \U+ escapes, as dxflib writes them, in an ANSI_1252 R2000 file.
-    const Document document = Document::Load(test::CorpusFile("r2000_mtext_lowercase_escapes"));
+    const Document document = Document::Load(CorpusFile("r2000_mtext_lowercase_escapes"));
     bool found = false;
     for (const Entity& entity : document.FindSection("ENTITIES")->entities) {
         const auto text = entity.group.Get(1);

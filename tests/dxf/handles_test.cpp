@@ -5,10 +5,13 @@
 #include "dxf/error.h"
 #include "dxf/group_code.h"
 #include "dxf/handles.h"
-#include "test_support.h"
+#include "support/dxf_text.h"
 
 namespace dxf {
 namespace {
+
+using korvo::testing::CorpusFile;
+using korvo::testing::Dxf;
 
 std::uint64_t Handle(std::string_view text) {
     return ParseHandle(text).value();
@@ -53,7 +56,7 @@ std::uint64_t LargestHandle(const Document& document) {
 TEST(Handles, NewHandlesAboveEverythingInCorpusFiles) {
     for (const char* stem : {"r13_duplicate_handles_dimension", "r2018_uncommon_entities",
                              "r2000_binary", "r12_leica_disto_s910_survey"}) {
-        Document document = Document::Load(test::CorpusFile(stem));
+        Document document = Document::Load(CorpusFile(stem));
         const std::uint64_t largest = LargestHandle(document);
         const std::uint64_t seed = Handle(document.FindHeader()->Get("$HANDSEED").value());
         const std::uint64_t first = Handle(document.NewHandle());
@@ -82,7 +85,7 @@ TEST(Handles, DuplicatesAndDanglingReferencesAreAvoided) {
     };
     for (const Row& row : rows) {
         // clang-format off
-        std::string file = test::Dxf({
+        std::string file = Dxf({
             {0, "SECTION"}, {2, "HEADER"},
             {9, "$ACADVER"}, {1, "AC1015"},
             {9, "$HANDSEED"}, {5, row.seed},
@@ -102,7 +105,7 @@ TEST(Handles, DuplicatesAndDanglingReferencesAreAvoided) {
 }
 
 TEST(Handles, SeedSurvivesSaveAndLoad) {
-    Document document = Document::Load(test::CorpusFile("r13_duplicate_handles_dimension"));
+    Document document = Document::Load(CorpusFile("r13_duplicate_handles_dimension"));
     const std::string handle = document.NewHandle();
     const Document again = Document::Parse(document.Serialize());
     EXPECT_GT(Handle(again.FindHeader()->Get("$HANDSEED").value()), Handle(handle));

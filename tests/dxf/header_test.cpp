@@ -3,13 +3,15 @@
 
 #include "dxf/document.h"
 #include "dxf/error.h"
-#include "test_support.h"
+#include "support/dxf_text.h"
 
 namespace dxf {
 namespace {
 
+using korvo::testing::Dxf;
+
 // clang-format off
-const std::string kFile = test::Dxf({
+const std::string kFile = Dxf({
     {0, "SECTION"}, {2, "HEADER"},
     {9, "$ACADVER"}, {1, "AC1015"},
     {9, "$ANGBASE"}, {50, "0.0"},

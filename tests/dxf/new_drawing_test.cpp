@@ -3,13 +3,19 @@
 
 #include "dxf/error.h"
 #include "dxf/new_drawing.h"
-#include "test_support.h"
+#include "support/dxf_text.h"
+#include "support/run_command.h"
+#include "support/scratch_folder.h"
 
 namespace dxf {
 namespace {
 
+using korvo::testing::CorpusFile;
+using korvo::testing::RunCommand;
+using korvo::testing::ScratchFolder;
+
 bool HasEzdxf() {
-    return test::RunCommand("/usr/bin/python3 -c 'import ezdxf' 2>/dev/null").first == 0;
+    return RunCommand("/usr/bin/python3 -c 'import ezdxf' 2>/dev/null").first == 0;
 }
 
 // A new Japanese drawing with a layer, an application name and three entities.
@@ -103,7 +109,7 @@ TEST(NewDrawing, EntriesGetHandlesOwnersAndCounts) {
 }
 
 TEST(NewDrawing, OldDrawingsGetOldStyleEntries) {
-    Document document = Document::Load(test::CorpusFile("r12_ascii_insert_block_text"));
+    Document document = Document::Load(CorpusFile("r12_ascii_insert_block_text"));
     AddLayer(document, "NEW");
     const TagGroup* entry = FindEntry(document, "LAYER", "NEW");
     ASSERT_NE(entry, nullptr);
@@ -115,10 +121,10 @@ TEST(NewDrawing, OldDrawingsGetOldStyleEntries) {
 TEST(NewDrawing, EzdxfReadsIt) {
     if (!HasEzdxf())
         GTEST_SKIP() << "python3-ezdxf is not installed";
-    test::ScratchDir scratch;
+    ScratchFolder scratch;
     const auto path = scratch / "new.dxf";
     SampleDrawing().Save(path);
-    const auto [status, output] = test::RunCommand(
+    const auto [status, output] = RunCommand(
         "PYTHONIOENCODING=utf-8 /usr/bin/python3 -c '"
         "import ezdxf,sys\n"
         "d=ezdxf.readfile(sys.argv[1])\n"
@@ -142,12 +148,12 @@ TEST(NewDrawing, EzdxfReadsIt) {
 }
 
 TEST(NewDrawing, OgrinfoReadsIt) {
-    if (test::RunCommand("command -v ogrinfo >/dev/null 2>&1").first != 0)
+    if (RunCommand("command -v ogrinfo >/dev/null 2>&1").first != 0)
         GTEST_SKIP() << "ogrinfo is not installed";
-    test::ScratchDir scratch;
+    ScratchFolder scratch;
     const auto path = scratch / "new.dxf";
     SampleDrawing().Save(path);
-    const auto [status, output] = test::RunCommand("ogrinfo -ro -al -q " + path.string() + " 2>&1");
+    const auto [status, output] = RunCommand("ogrinfo -ro -al -q " + path.string() + " 2>&1");
     EXPECT_EQ(status, 0) << output;
     EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
     EXPECT_NE(output.find("LINESTRING Z (0 0 0,10 5 0)"), std::string::npos) << output;
@@ -165,7 +171,7 @@ TEST(NewDrawing, EditedCorpusDrawingsReadInEzdxf) {
     for (const char* stem :
          {"r12_leica_disto_s910_survey", "r13_dos932_polyline_xdata", "r2000_binary",
           "r2007_dxfrw_layout_text_insert", "r2018_netdxf_sample_all_entities"}) {
-        Document document = Document::Load(test::CorpusFile(stem));
+        Document document = Document::Load(CorpusFile(stem));
         AddLayer(document, "測量");
         Entity line = NewEntity(document, "LINE", "測量");
         if (document.Release() >= 1012)
@@ -175,9 +181,9 @@ TEST(NewDrawing, EditedCorpusDrawingsReadInEzdxf) {
             line.group.tags.emplace_back(code, value);
         const std::string handle(line.group.Handle());
         document.Entities().push_back(std::move(line));
-        test::ScratchDir scratch;
+        ScratchFolder scratch;
         document.Save(scratch / "edited.dxf");
-        const auto [status, output] = test::RunCommand(
+        const auto [status, output] = RunCommand(
             "PYTHONIOENCODING=utf-8 /usr/bin/python3 -c '"
             "import ezdxf,sys\n"
             "d=ezdxf.readfile(sys.argv[1])\n"

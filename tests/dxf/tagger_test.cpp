@@ -6,10 +6,14 @@
 #include "dxf/document.h"
 #include "dxf/error.h"
 #include "dxf/tagger.h"
-#include "test_support.h"
+#include "support/bytes.h"
+#include "support/dxf_text.h"
 
 namespace dxf {
 namespace {
+
+using korvo::testing::CorpusFile;
+using korvo::testing::ReadBytes;
 
 struct MalformedCase {
     const char* name;
@@ -94,7 +98,7 @@ TEST(Malformed, ErrorCarriesTheLineNumber) {
 // Cutting a real file anywhere gives an error, never a crash or a partial document.
 TEST(Malformed, EveryTruncationIsAnError) {
     for (const char* stem : {"r2000_mtext_lowercase_escapes", "r2000_binary"}) {
-        const std::string bytes = test::ReadBytes(test::CorpusFile(stem));
+        const std::string bytes = ReadBytes(CorpusFile(stem));
         ASSERT_FALSE(bytes.empty());
         const std::size_t step = bytes.size() / 97 + 1;
         // The last cut keeps "EOF" but drops its line end, which is a complete file.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include "support/row_name.h"
 
 namespace geom {
 
@@ -29,11 +30,6 @@ void ExpectNear(TAcadPoint actual, TAcadPoint expected, long double tol) {
     EXPECT_NEAR(static_cast<double>(actual.x), static_cast<double>(expected.x), tol);
     EXPECT_NEAR(static_cast<double>(actual.y), static_cast<double>(expected.y), tol);
     EXPECT_EQ(actual.z, expected.z);
-}
-
-template <class Row>
-std::string RowName(const testing::TestParamInfo<Row>& info) {
-    return info.param.name;
 }
 
 // ---- PointAngle
@@ -74,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
         AngleRow{"DifferenceAtToleranceIsNotSnapped", P(0, 0), P(1e-5L, 5),
                  kPi / 2 - std::atan(1e-5L / 5), false},
         AngleRow{"SmallButNotSnappedSlope", P(0, 0), P(1, 2e-5L), std::atan(2e-5L), false}),
-    RowName<AngleRow>);
+    korvo::testing::RowName());
 
 // ---- PolarPoint
 
@@ -113,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PolarRow{"NegativeDistanceUp", P(1, 2), kUp, -0.5, P(1, 1.5L), true},
                     PolarRow{"Diagonal", P(1, 2, 7), static_cast<double>(kPi / 4), std::sqrt(2.0),
                              P(2, 3, 7), false}),
-    RowName<PolarRow>);
+    korvo::testing::RowName());
 
 TEST(PolarPoint, SquareToSnappedDirectionMovesAlongAxis) {
     // Leftward direction plus a quarter turn, as the perpendicular helpers build it.
@@ -172,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
         IntersectRow{"ParallelSegments", P(0, 0), P(1, 1), P(1, 0), P(2, 1), true, false, {}},
         IntersectRow{"CollinearLines", P(0, 0), P(1, 0), P(2, 0), P(3, 0), false, false, {}},
         IntersectRow{"DegenerateLine", P(1, 1), P(1, 1), P(0, 0), P(3, 3), false, false, {}}),
-    RowName<IntersectRow>);
+    korvo::testing::RowName());
 
 // ---- AreaFromSides
 
@@ -196,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
                     AreaRow{"Surveyed", 1000.4, 2000.4, 2500.4, 950'582.3399832362},
                     AreaRow{"FlatIsZero", 1, 2, 3, 0}, AreaRow{"TooLongSideIsZero", 1, 1, 5, 0},
                     AreaRow{"AllZero", 0, 0, 0, 0}),
-    RowName<AreaRow>);
+    korvo::testing::RowName());
 
 // ---- PerpendicularFoot
 
@@ -234,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
         FootRow{"BeyondSegmentOnLine", P(5, 1), P(0, 0), P(2, 0), false, true, true, P(5, 0)},
         FootRow{"AtSegmentEnd", P(2, 7), P(0, 0), P(2, 0), true, true, true, P(2, 0)},
         FootRow{"CoincidentLinePoints", P(5, 1), P(1, 1), P(1, 1), false, false, false, {}}),
-    RowName<FootRow>);
+    korvo::testing::RowName());
 
 // ---- IsOnSegment, SamePoint
 
@@ -258,7 +254,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, IsOnSegmentTest,
                                          OnSegmentRow{"OffLine", P(1, 0.01L), false},
                                          OnSegmentRow{"BeyondEnd", P(2.001L, 0), false},
                                          OnSegmentRow{"BeforeStart", P(-0.001L, 0), false}),
-                         RowName<OnSegmentRow>);
+                         korvo::testing::RowName());
 
 TEST(SamePoint, ToleranceIsStrictAndZIgnored) {
     EXPECT_TRUE(SamePoint(P(1, 1, 0), P(1.0009L, 0.9991L, 50), 0.001));
@@ -297,7 +293,7 @@ INSTANTIATE_TEST_SUITE_P(
                     VertexRow{"SameRay", P(1, 1), P(0, 0), P(2, 2), 0},
                     VertexRow{"ObtuseAcrossSeam", P(-1, 1), P(0, 0), P(1, -1e-3L),
                               static_cast<double>(3 * kPi / 4 + std::atan(1e-3L))}),
-    RowName<VertexRow>);
+    korvo::testing::RowName());
 
 // ---- ApexFromSides
 
@@ -348,7 +344,7 @@ INSTANTIATE_TEST_SUITE_P(
         ApexRow{"TinyTriangleIsRejected", P(0, 0), P(1, 0), 0.50001, 0.50001, 0, {}, {}, false},
         ApexRow{"SidesTooShort", P(0, 0), P(4, 0), 1, 1, 0, {}, {}, false},
         ApexRow{"SideTooLong", P(0, 0), P(4, 0), 1, 9, 0, {}, {}, false}),
-    RowName<ApexRow>);
+    korvo::testing::RowName());
 
 // ---- Incenter
 
@@ -384,7 +380,7 @@ INSTANTIATE_TEST_SUITE_P(
                     IncenterRow{"FarFromOrigin", P(10000.25L, 20000.5L, 12),
                                 P(10030.75L, 20004.125L), P(10011, 20041.5L)},
                     IncenterRow{"Obtuse", P(0, 0), P(10, 0), P(-3, 1)}),
-    RowName<IncenterRow>);
+    korvo::testing::RowName());
 
 // Points on one axis line make the bisectors exactly parallel.
 TEST(Incenter, ParallelBisectorsGiveTheCentroid) {
@@ -468,7 +464,7 @@ INSTANTIATE_TEST_SUITE_P(
                 P(1, 1),
                 false,
                 {}}),
-    RowName<BaseRow>);
+    korvo::testing::RowName());
 
 // ---- HasSegment
 

@@ -8,14 +8,10 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include "support/row_name.h"
 
 namespace geom {
 namespace {
-
-template <class Row>
-std::string RowName(const testing::TestParamInfo<Row>& info) {
-    return info.param.name;
-}
 
 // ---- RoundToText
 
@@ -49,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RoundRow{"SecondDroppedDigitIgnored", 0.05, 0, "0", "0", "0"},
                     RoundRow{"WholeNumberKeepsZeros", 7, 3, "7.000", "7.000", "7.000"},
                     RoundRow{"Zero", 0, 2, "0.00", "0.00", "0.00"}),
-    RowName<RoundRow>);
+    korvo::testing::RowName());
 
 INSTANTIATE_TEST_SUITE_P(
     EdgeCases, RoundToTextTest,
@@ -79,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
         RoundRow{"Infinity", std::numeric_limits<double>::infinity(), 2, "inf", "inf", "inf"},
         RoundRow{"NegativeInfinity", -std::numeric_limits<double>::infinity(), 2, "-inf", "-inf",
                  "-inf"}),
-    RowName<RoundRow>);
+    korvo::testing::RowName());
 
 TEST(RoundToText, UnknownModeTruncates) {
     EXPECT_EQ(RoundToText(2, 3, 1.239), "1.23");
@@ -154,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ParseRow{"Plus", "+3", 3}, ParseRow{"Minus", "-4.25", -4.25},
                     ParseRow{"Exponent", "1.5E3", 1500}, ParseRow{"LeadingPoint", ".5", 0.5},
                     ParseRow{"TrailingPoint", "7.", 7}),
-    RowName<ParseRow>);
+    korvo::testing::RowName());
 
 class ParseNumberRejectTest : public testing::TestWithParam<ParseRow> {};
 
@@ -170,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ParseRow{"Infinity", "inf", 0}, ParseRow{"NegativeNaN", "-nan", 0},
                     ParseRow{"Hex", "0x10", 0}, ParseRow{"Overflow", "1e999", 0},
                     ParseRow{"TrailingWord", "12m", 0}),
-    RowName<ParseRow>);
+    korvo::testing::RowName());
 
 TEST(ParseNumber, MessageQuotesTheText) {
     try {
@@ -218,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
         BaseHeightRow{"BlanksAroundNumbers", " 3 ", "4\t", "5", 0, kRoundHalfUp, 1, "5", "2"},
         BaseHeightRow{"RoundsAfterScaling", "1234.5", "1000", "1000", 2, kRoundHalfUp, 1000, "1.23",
                       "0.79"}),
-    RowName<BaseHeightRow>);
+    korvo::testing::RowName());
 
 TEST(BaseHeightTexts, NonNumberSideThrows) {
     std::string base, height;

@@ -13,15 +13,20 @@
 #include "app/headless_view.h"
 #include "app/palette_form.h"
 #include "batch/batch_run.h"
-#include "geom/rounding.h"
-#include "host/automation/automation_host.h"
 #include "dxf/document.h"
 #include "dxf/error.h"
+#include "geom/rounding.h"
+#include "host/automation/automation_host.h"
 #include "host/dxf_mapping/drawing_file.h"
-#include "scratch.h"
+#include "support/bytes.h"
+#include "support/scratch_folder.h"
 
 namespace robustness {
 namespace {
+
+using korvo::testing::ReadBytes;
+using korvo::testing::ScratchFolder;
+using korvo::testing::WriteBytes;
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
@@ -164,7 +169,7 @@ struct BatchResult {
     std::string err;
 };
 
-BatchResult RunScript(const Scratch& scratch, const std::optional<fs::path>& drawing,
+BatchResult RunScript(const ScratchFolder& scratch, const std::optional<fs::path>& drawing,
                       std::string_view script, const std::optional<fs::path>& output,
                       const std::optional<fs::path>& settings = std::nullopt) {
     batch::Options options;
@@ -378,7 +383,7 @@ const DrawingRow kDrawings[] = {
 
 class BadDrawing : public testing::TestWithParam<DrawingRow> {
   protected:
-    Scratch scratch_;
+    ScratchFolder scratch_;
     fs::path file_ = scratch_ / "in.dxf";
     fs::path output_ = scratch_ / "out.dxf";
 };
@@ -469,7 +474,7 @@ TEST(BadDrawingSize, AMillionEntitiesAreReadAndWrittenWhole) {
 
 // New records get handles of their own, even in a file whose handles repeat.
 TEST(BadDrawingHandles, NewRecordsNeverRepeatAHandle) {
-    Scratch scratch;
+    ScratchFolder scratch;
     const std::string bytes = Drawing(Line("A0", "30", "0", "35", "5") +
                                       Line("B1", "30", "5", "35", "0") + Text("B1", "twin"));
     WriteBytes(scratch / "in.dxf", bytes);
@@ -590,7 +595,7 @@ const SettingsRow kSettings[] = {
 class BadSettings : public testing::TestWithParam<SettingsRow> {};
 
 TEST_P(BadSettings, EachValueFallsBackOrIsHeldToItsRange) {
-    Scratch scratch;
+    ScratchFolder scratch;
     const fs::path file = scratch / "korvo.ini";
     WriteBytes(file, GetParam().content);
     app::HeadlessView view;
@@ -645,7 +650,7 @@ const FieldRow kFields[] = {
 class BadField : public testing::TestWithParam<FieldRow> {};
 
 TEST_P(BadField, ChangesNothingAndSaysWhatTheFrameLetsThrough) {
-    Scratch scratch;
+    ScratchFolder scratch;
     WriteBytes(scratch / "in.dxf", Drawing(Line("B1", "30", "0", "35", "5")));
     const FieldRow& row = GetParam();
     const BatchResult good =
@@ -675,7 +680,7 @@ INSTANTIATE_TEST_SUITE_P(Fields, BadField, testing::ValuesIn(kFields),
 struct OutputRow {
     const char* name;
     // Prepares the folder; returns the path to write.
-    fs::path (*prepare)(const Scratch&);
+    fs::path (*prepare)(const ScratchFolder&);
     const char* reason;  // the end of the error
 };
 
@@ -684,23 +689,23 @@ void PrintTo(const OutputRow& row, std::ostream* out) {
 }
 
 const OutputRow kOutputs[] = {
-    {"MissingFolder", [](const Scratch& s) { return s / "none" / "target"; },
+    {"MissingFolder", [](const ScratchFolder& s) { return s / "none" / "target"; },
      "No such file or directory"},
     {"ReadOnlyFile",
-     [](const Scratch& s) {
+     [](const ScratchFolder& s) {
          WriteBytes(s / "target", "previous");
          fs::permissions(s / "target", fs::perms::owner_read);
          return s / "target";
      },
      "the file is read-only"},
     {"FolderInPlace",
-     [](const Scratch& s) {
+     [](const ScratchFolder& s) {
          fs::create_directory(s / "target");
          return s / "target";
      },
      "not a regular file"},
     {"FileAsFolder",
-     [](const Scratch& s) {
+     [](const ScratchFolder& s) {
          WriteBytes(s / "file", "previous");
          return s / "file" / "target";
      },
@@ -710,7 +715,7 @@ const OutputRow kOutputs[] = {
 class BadOutput : public testing::TestWithParam<OutputRow> {};
 
 TEST_P(BadOutput, DrawingIsRefusedAndTheOldFileKept) {
-    Scratch scratch;
+    ScratchFolder scratch;
     const fs::path output = GetParam().prepare(scratch);
     const bool existed = fs::is_regular_file(output);
     WriteBytes(scratch / "in.dxf", Drawing(""));
@@ -726,7 +731,7 @@ TEST_P(BadOutput, DrawingIsRefusedAndTheOldFileKept) {
 }
 
 TEST_P(BadOutput, SettingsSaveShowsTheErrorAndTheRunEnds) {
-    Scratch scratch;
+    ScratchFolder scratch;
     const fs::path settings = GetParam().prepare(scratch);
     const bool existed = fs::is_regular_file(settings);
     WriteBytes(scratch / "in.dxf", Drawing(""));

@@ -14,10 +14,16 @@
 #include "dxf/atomic_file.h"
 #include "dxf/document.h"
 #include "dxf/error.h"
-#include "scratch.h"
+#include "support/bytes.h"
+#include "support/scratch_folder.h"
 
 namespace robustness {
 namespace {
+
+using korvo::testing::FolderNames;
+using korvo::testing::ReadBytes;
+using korvo::testing::ScratchFolder;
+using korvo::testing::WriteBytes;
 
 namespace fs = std::filesystem;
 
@@ -97,7 +103,7 @@ TEST(InterruptedDrawingSave, EveryFailingStepLeavesThePreviousFile) {
     const dxf::Document& document = NewDocument();
     for (std::size_t step = 1;; ++step) {
         SCOPED_TRACE("failing step " + std::to_string(step));
-        Scratch scratch;
+        ScratchFolder scratch;
         const fs::path file = scratch / "a.dxf";
         WriteBytes(file, kOldDrawing);
         std::string error;
@@ -124,7 +130,7 @@ TEST(InterruptedDrawingSave, EveryFailingStepLeavesThePreviousFile) {
         EXPECT_TRUE(error.starts_with("cannot save '" + file.string() + "': ")) << error;
         EXPECT_TRUE(error.ends_with(": Input/output error")) << error;
         EXPECT_EQ(ReadBytes(file), kOldDrawing);
-        EXPECT_EQ(Names(scratch.Path()), std::vector<std::string>{"a.dxf"});
+        EXPECT_EQ(FolderNames(scratch.Path()), std::vector<std::string>{"a.dxf"});
     }
 }
 
@@ -132,10 +138,10 @@ TEST(InterruptedDrawingSave, FailingFirstSaveLeavesNoFile) {
     const dxf::Document& document = NewDocument();
     for (std::size_t step = 1; step <= 8; ++step) {
         SCOPED_TRACE("failing step " + std::to_string(step));
-        Scratch scratch;
+        ScratchFolder scratch;
         const Faults faults(step, false);
         EXPECT_THROW(document.Save(scratch / "new.dxf"), dxf::Error);
-        EXPECT_TRUE(Names(scratch.Path()).empty());
+        EXPECT_TRUE(FolderNames(scratch.Path()).empty());
     }
 }
 
@@ -144,14 +150,14 @@ TEST(InterruptedDrawingSave, ProcessEndingAtAnyStepLeavesOneWholeFile) {
     const std::string saved = document.Serialize();
     for (std::size_t step = 1; step <= 9; ++step) {
         SCOPED_TRACE("ending at step " + std::to_string(step));
-        Scratch scratch;
+        ScratchFolder scratch;
         const fs::path file = scratch / "a.dxf";
         WriteBytes(file, kOldDrawing);
         const bool completed = SaveInChildEndingAt(step, [&] { document.Save(file); });
         EXPECT_EQ(completed, step == 9);
         EXPECT_EQ(ReadBytes(file), completed ? saved : kOldDrawing);
         // What the cut leaves behind is hidden and never the drawing's own name.
-        for (const std::string& name : Names(scratch.Path())) {
+        for (const std::string& name : FolderNames(scratch.Path())) {
             if (name != "a.dxf") {
                 EXPECT_TRUE(name.starts_with(".a.dxf.")) << name;
             }
@@ -177,7 +183,7 @@ class InterruptedSettingsSave : public testing::Test {
         return palette;
     }
 
-    Scratch scratch_;
+    ScratchFolder scratch_;
     fs::path file_ = scratch_ / "korvo.ini";
     std::string old_;
     app::HeadlessView view_;
@@ -205,7 +211,7 @@ TEST_F(InterruptedSettingsSave, EveryFailingStepShowsTheErrorAndKeepsTheFile) {
         }
         EXPECT_EQ(view_.notices, std::vector<app::Notice>{cannotWrite});
         EXPECT_EQ(ReadBytes(file_), old_);
-        EXPECT_EQ(Names(scratch_.Path()), std::vector<std::string>{"korvo.ini"});
+        EXPECT_EQ(FolderNames(scratch_.Path()), std::vector<std::string>{"korvo.ini"});
     }
 }
 

@@ -13,9 +13,9 @@ namespace {
 using testing::FakeApplication;
 using testing::FakeDocument;
 using testing::FakeLine;
-using testing::FakePalette;
 using testing::FakeReference;
 using testing::FakeText;
+using testing::TablePalette;
 using Texts = std::vector<std::string>;
 
 const Texts kTwoTriangles = {"1,3000.00000000,4000.00000000,5000.00000000",
@@ -24,7 +24,7 @@ const Texts kTwoTriangles = {"1,3000.00000000,4000.00000000,5000.00000000",
 struct Host {
     std::shared_ptr<FakeDocument> document = std::make_shared<FakeDocument>();
     FakeApplication application{document};
-    FakePalette palette;
+    TablePalette palette;
 
     void Draw(const Texts& lines = kTwoTriangles) {
         DrawAreaTable(application, *document, palette, lines);

@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <deque>
-#include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <regex>
@@ -15,9 +13,8 @@
 #include <vector>
 
 #include "cad/automation.h"
-#include "cad/palette.h"
 #include "cad/platform.h"
-#include "geom/rounding.h"
+#include "support/test_palette.h"
 
 namespace table::testing {
 
@@ -560,83 +557,9 @@ class FakePlatform : public cad::CadPlatform {
     }
 };
 
-// The palette's settings with their defaults; number fields are texts, read as the palette
-// reads them.
-class FakePalette : public cad::Palette {
-  public:
-    std::map<std::string, std::string> fields = {
-        {"Edit8", "1000"},
-        {"Edit9", "400"},
-        {"Edit10", "800"},
-        {"Edit11", "1500,3000,3000,3000,4500"},
-        {"Edit20", "1500,3000,3000,4500"},
-        {"Edit12", "H_TEXT"},
-    };
-    int areaMethod = 0;
-    bool allData = true;
-    int keta1 = 2, keta2 = 4, keta3 = 2;
-    int marume1 = 1, marume2 = 1, marume3 = 1;
-    int counter = 1;
-    std::vector<int> counterSets;
-    std::vector<std::pair<std::string, std::string>> messages;
-    std::vector<bool> button9;
-    std::vector<int> sleeps;
-    int eventsProcessed = 0;
-    std::function<void()> onMessage;
-
-    double ScaleFactor() const override { return Number("Edit8"); }
-    double SideMultiplier() const override { return 1; }
-    double SideTextHeight() const override { return 300; }
-    double NumberTextHeight() const override { return 400; }
-    double NumberRadius() const override { return 500; }
-    double TableTextHeight() const override { return Number("Edit9"); }
-    double TableRowHeight() const override { return Number("Edit10"); }
-    std::string TableWidths() const override {
-        return fields.at(areaMethod == 0 ? "Edit11" : "Edit20");
-    }
-    std::string TextLayer() const override { return fields.at("Edit12"); }
-    std::string SideLayer() const override { return "H_HEN"; }
-    std::string HeightLayer() const override { return "H_TAKASA"; }
-    double RotationAngleDegrees() const override { return 90; }
-    double ArrowSize() const override { return 300; }
-    bool LeaderArrow() const override { return true; }
-    double SideA() const override { return 0; }
-    double SideB() const override { return 0; }
-    bool AutoSide() const override { return true; }
-    int AreaMethod() const override { return areaMethod; }
-    bool AllData() const override { return allData; }
-    int Keta1() const override { return keta1; }
-    int Keta2() const override { return keta2; }
-    int Keta3() const override { return keta3; }
-    int Marume1() const override { return marume1; }
-    int Marume2() const override { return marume2; }
-    int Marume3() const override { return marume3; }
-    int Counter() const override { return counter; }
-    // The counter's range, 1..1000, holds what is set.
-    void SetCounter(int position) override {
-        counterSets.push_back(position);
-        counter = std::clamp(position, 1, 1000);
-    }
-    geom::TAcadTriangle LastBaseTriangle() const override { return {}; }
-    void SetLastBaseTriangle(const geom::TAcadTriangle&) override {}
-    void SetButton9Enabled(bool enabled) override { button9.push_back(enabled); }
-    void ShowMessage(const std::string& caption, const std::string& text) override {
-        messages.emplace_back(caption, text);
-        if (onMessage) {
-            onMessage();
-        }
-    }
-    void ProcessEvents() override { ++eventsProcessed; }
-    void Sleep(int milliseconds) override { sleeps.push_back(milliseconds); }
-
-  private:
-    double Number(const std::string& field) const {
-        try {
-            return geom::ParseNumber(fields.at(field));
-        } catch (const geom::ConversionError&) {
-            throw cad::BadNumber("'" + fields.at(field) + "' is not a valid floating point value");
-        }
-    }
+// The palette as the table tests start it: 尺度 1000, the rest the test palette's.
+struct TablePalette : korvo::testing::TestPalette {
+    TablePalette() { fields["Edit8"] = "1000"; }
 };
 
 }  // namespace table::testing

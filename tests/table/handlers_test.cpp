@@ -11,10 +11,10 @@ namespace {
 
 using testing::FakeApplication;
 using testing::FakeDocument;
-using testing::FakePalette;
 using testing::FakePlatform;
 using testing::FakeText;
 using testing::ScreenPick;
+using testing::TablePalette;
 using Texts = std::vector<std::string>;
 
 const std::pair<std::string, std::string> kNoDataMessage{"Acad_Korvo",
@@ -24,7 +24,7 @@ struct Palette {
     std::shared_ptr<FakeDocument> document = std::make_shared<FakeDocument>();
     FakePlatform platform;
     cad::CadSession session{platform};
-    FakePalette palette;
+    TablePalette palette;
 
     Palette() {
         platform.application = std::make_shared<FakeApplication>(document);
@@ -60,7 +60,7 @@ TEST(Button3Click, TabulatesTheNumberedTrianglesInNumberOrder) {
     // The last-triangle record is reset and the flip button disabled; no cancel is sent.
     EXPECT_TRUE(p.session.LastTriangleIds.empty());
     EXPECT_FALSE(p.session.LastTriangleRecording);
-    EXPECT_EQ(p.palette.button9, std::vector<bool>{false});
+    EXPECT_EQ(p.palette.button9Sets, std::vector<bool>{false});
 }
 
 TEST(Button3Click, EndsQuietlyOrWithItsMessageWhenThereIsNothingToTabulate) {
@@ -144,7 +144,7 @@ TEST(Button3Click, DoesNothingWhenTheCadProgramIsNotRunning) {
     p.Press("Button3");
     EXPECT_TRUE(p.document->selectionSets->modes.empty());
     EXPECT_EQ(p.session.LastTriangleIds, (std::vector<cad::ObjectId>{5, 6}));
-    EXPECT_TRUE(p.palette.button9.empty());
+    EXPECT_TRUE(p.palette.button9Sets.empty());
 }
 
 TEST(Button4Click, SetsTheCounterOnePastTheHighestNumber) {

@@ -2,8 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_cad.h"
-#include "host/automation/automation_host.h"
-#include "keep_alive.h"
+#include "support/embedded_host.h"
 #include "table/handlers.h"
 #include "table/table_layout.h"
 
@@ -12,16 +11,12 @@ namespace {
 
 using Texts = std::vector<std::string>;
 
-struct HostPalette {
-    std::shared_ptr<host::Drawing> drawing = std::make_shared<host::Drawing>();
-    std::shared_ptr<host::ScriptedInput> input = std::make_shared<host::ScriptedInput>();
-    std::shared_ptr<host::HostApplication> app = host::MakeEmbeddedHost(drawing, input);
+struct HostPalette : korvo::testing::EmbeddedHost {
     testing::FakePlatform platform;
     cad::CadSession session{platform};
-    testing::FakePalette palette;
+    testing::TablePalette palette;
 
-    HostPalette() { platform.application = std::make_shared<testing::KeepAliveApplication>(app); }
-    cad::Document& doc() { return *platform.application->ActiveDocument(); }
+    HostPalette() { platform.application = hostApp; }
     void Press(const char* button) { Handlers().at(button)(session, palette); }
 
     // A number text with its record, as the number marks write it.

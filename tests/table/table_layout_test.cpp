@@ -296,7 +296,7 @@ TEST(LayOutAreaTable, RefusesLinesAndSettingsThatMakeNoTable) {
 }
 
 TEST(ReadTableSettings, ReadsThePalette) {
-    testing::FakePalette palette;
+    testing::TablePalette palette;
     palette.keta1 = 3;
     palette.marume2 = geom::kRoundUp;
     palette.keta3 = 1;
@@ -339,7 +339,7 @@ TEST(ReadTableSettings, RefusesFieldsThatAreNotNumbersAndWidthsOfAnotherCount) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        testing::FakePalette palette;
+        testing::TablePalette palette;
         palette.areaMethod = c.method;
         palette.fields[c.field] = c.text;
         switch (c.error) {
@@ -357,7 +357,7 @@ TEST(ReadTableSettings, RefusesFieldsThatAreNotNumbersAndWidthsOfAnotherCount) {
 }
 
 TEST(ReadTableSettings, NamesTheWidthsAndTheColumnsInItsRefusal) {
-    testing::FakePalette palette;
+    testing::TablePalette palette;
     palette.fields["Edit11"] = "1500,3000,3000,4500";
     try {
         ReadTableSettings(palette);

@@ -6,7 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "host_fixture.h"
+#include "support/geometry_checks.h"
+#include "support/recording_host.h"
 
 namespace {
 
@@ -20,8 +21,8 @@ constexpr char kSidePrompt[] = "作成側を指示 : ";
 // a = 3, b = 5 (multiplier 1).
 struct BaseLineFixture : HostFixture {
     explicit BaseLineFixture(bool polylineBase = false) {
-        palette.sideA = "3";
-        palette.sideB = "5";
+        palette.fields["Edit1"] = "3";
+        palette.fields["Edit2"] = "5";
         palette.autoSide = false;
         if (polylineBase) {
             AddPolyline({{0, 0}, {4, 0}, {4, -6}});
@@ -148,8 +149,8 @@ INSTANTIATE_TEST_SUITE_P(Sides, AutomaticSide, ::testing::ValuesIn(kAutoSideCase
 
 TEST(BaseLine, LengthsThatMakeNoTriangleAreRefusedWithAMessage) {
     BaseLineFixture host;
-    host.palette.sideA = "1";
-    host.palette.sideB = "1";
+    host.palette.fields["Edit1"] = "1";
+    host.palette.fields["Edit2"] = "1";
     host.input->Pick(0.5, 0);
 
     tools::Button1Click(host.session, host.palette);
@@ -202,7 +203,7 @@ TEST(BaseLine, CircleAtTheBasePromptDoesNothing) {
 
 TEST(BaseLine, FieldThatIsNotANumberEndsSilentlyWithoutTheLayerReset) {
     BaseLineFixture host;
-    host.palette.sideA = "three";
+    host.palette.fields["Edit1"] = "three";
     host.input->Pick(0.5, 0);
 
     EXPECT_NO_THROW(tools::Button1Click(host.session, host.palette));
@@ -274,7 +275,7 @@ TEST(AbFlip, NumberFieldThatIsNotANumberReachesTheErrorBox) {
     host.input->Pick(0.5, 0);
     host.input->Point(2, 1);
     tools::Button1Click(host.session, host.palette);
-    host.palette.sideTextHeight = "x";
+    host.palette.fields["Edit3"] = "x";
 
     EXPECT_THROW(tools::Button9Click(host.session, host.palette), cad::BadNumber);
     EXPECT_TRUE(host.SidesTo({0, 3, 0}));

@@ -3,7 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "host_fixture.h"
+#include "support/geometry_checks.h"
+#include "support/recording_host.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ struct PickCase {
 const PickCase kPickCases[] = {
     {"LineDividedByTheScale",
      [](HostFixture& host) {
-         host.palette.scale = "1000";
+         host.palette.fields["Edit8"] = "1000";
          host.AddLine({0, 0, 0}, {10000, 0, 0});
      },
      {4000, 0, 0},
@@ -110,12 +111,12 @@ const EndCase kEndCases[] = {
     {"EscAtThePrompt", [](HostFixture& host) { host.input->Cancel(); }},
     {"TextHeightNotANumber",
      [](HostFixture& host) {
-         host.palette.sideTextHeight = "abc";
+         host.palette.fields["Edit3"] = "abc";
          host.input->Pick(5, 0);
      }},
     {"TextLayerMissing",
      [](HostFixture& host) {
-         host.palette.textLayer = "NO_SUCH_LAYER";
+         host.palette.fields["Edit12"] = "NO_SUCH_LAYER";
          host.input->Pick(5, 0);
      }},
 };

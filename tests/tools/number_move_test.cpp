@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "host_fixture.h"
+#include <numeric>
+
+#include "support/geometry_checks.h"
+#include "support/recording_host.h"
 
 namespace {
 
@@ -86,7 +89,7 @@ TEST_P(NumberMoveLeader, MovesThenLeadsFromTheOldCentreToTheMovedCircle) {
     EXPECT_FALSE(host.palette.button9Enabled);
     EXPECT_EQ(host.input->Pending(), 0u);
     // Each of the two waits slept before asking and kept the palette responsive.
-    EXPECT_GE(host.palette.sleptMilliseconds, 200);
+    EXPECT_GE(std::accumulate(host.palette.sleeps.begin(), host.palette.sleeps.end(), 0), 200);
     EXPECT_GE(host.palette.eventsProcessed, 2);
     EXPECT_GE(host.app->stateQueries, 2);
 }
@@ -193,7 +196,7 @@ class NumberMoveFailure : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(NumberMoveFailure, ReachesTheErrorBoxAfterTheMoveWithTheArrowUntouched) {
     MarkFixture host;
-    host.palette.arrowSize = GetParam().arrowSize;
+    host.palette.fields["Edit14"] = GetParam().arrowSize;
     host.document->SetVariable("DIMSCALE", GetParam().dimScale);
     host.document->SetVariable("DIMASZ", 2.5);
     host.SelectMarkAndMoveBy(3000);

@@ -5,7 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "host_fixture.h"
+#include "support/geometry_checks.h"
+#include "support/recording_host.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ class TextRotation : public ::testing::TestWithParam<RotationCase> {};
 TEST_P(TextRotation, TurnsAboutThePointTheTextHangsOn) {
     const RotationCase& c = GetParam();
     HostFixture host;
-    host.palette.rotationAngle = c.angle;
+    host.palette.fields["Edit13"] = c.angle;
     host.palette.button9Enabled = true;
     const Point3 at{1, 1, 0};
     const auto text = host.AddText("12.34", at, 0.5, c.alignment);

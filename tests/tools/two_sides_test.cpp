@@ -6,7 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "host_fixture.h"
+#include "support/geometry_checks.h"
+#include "support/recording_host.h"
 
 namespace {
 
@@ -212,7 +213,7 @@ TEST(TwoSides, EscAtTheSecondPromptEndsSilently) {
 
 TEST(TwoSides, NumberFieldThatIsNotANumberReachesTheErrorBoxAfterTheLengths) {
     HostFixture host;
-    host.palette.numberRadius = "r";
+    host.palette.fields["Edit6"] = "r";
     host.AddLine({0, 0, 0}, {4, 0, 0});
     host.AddLine({0, 3, 0}, {0, 0, 0});
     host.input->Pick(2, 0);

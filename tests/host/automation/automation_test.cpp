@@ -2,16 +2,16 @@
 // sets, text properties, layers and blocks, as the operations rely on them.
 #include <gtest/gtest.h>
 
-#include "../case_name.h"
+#include "support/row_name.h"
 
 #include <cmath>
 
-#include "../host_fixture.h"
+#include "support/embedded_host.h"
 
 namespace host {
 namespace {
 
-using testing::HostFixture;
+using korvo::testing::EmbeddedHost;
 
 struct VariableCase {
     const char* name;
@@ -25,7 +25,7 @@ class VariableTest : public ::testing::TestWithParam<VariableCase> {};
 
 TEST_P(VariableTest, SetAndReadBack) {
     const VariableCase& c = GetParam();
-    HostFixture f;
+    EmbeddedHost f;
     f.drawing->AddLayer("H_TEXT");
     const bool known = f.drawing->Variables().Has(c.variable);
     const cad::Variant before = known ? f.doc().GetVariable(c.variable) : cad::Variant{};
@@ -57,10 +57,10 @@ const VariableCase kVariables[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Variables, VariableTest, ::testing::ValuesIn(kVariables),
-                         testing::CaseName());
+                         korvo::testing::RowName());
 
 TEST(Variables, ExtentsFollowTheModel) {
-    HostFixture f;
+    EmbeddedHost f;
     EXPECT_EQ(f.doc().GetVariable("EXTMIN"), cad::Variant(cad::Point3{1e20, 1e20, 1e20}));
     f.AddLine(-1, 2, 5, 7);
     EXPECT_EQ(f.doc().GetVariable("EXTMIN"), cad::Variant(cad::Point3{-1, 2, 0}));
@@ -68,7 +68,7 @@ TEST(Variables, ExtentsFollowTheModel) {
 }
 
 TEST(Utility, GetEntityPicksOrCancels) {
-    HostFixture f;
+    EmbeddedHost f;
     f.doc().ModelSpace()->AddLine({0, 0, 0}, {10, 0, 0});
     f.input->Pick(5, 0.01);
     f.input->Pick(5, 50);
@@ -84,7 +84,7 @@ TEST(Utility, GetEntityPicksOrCancels) {
 }
 
 TEST(Utility, GetPointSetsLastpointAndTakesTypedPoints) {
-    HostFixture f;
+    EmbeddedHost f;
     f.input->Text("3,4");
     f.input->Text("@1,1");
     EXPECT_EQ(f.doc().Utility()->GetPoint(std::nullopt, "P: "), (cad::Point3{3, 4, 0}));
@@ -93,7 +93,7 @@ TEST(Utility, GetPointSetsLastpointAndTakesTypedPoints) {
 }
 
 TEST(SelectionSets, NamesAreUniqueUntilDeleted) {
-    HostFixture f;
+    EmbeddedHost f;
     auto sets = f.doc().SelectionSets();
     auto set = sets->Add("SSTEMP_1");
     EXPECT_THROW(sets->Add("ssTemp_1"), cad::AutomationError);
@@ -105,7 +105,7 @@ TEST(SelectionSets, NamesAreUniqueUntilDeleted) {
 }
 
 TEST(SelectionSets, SelectOnScreenEscLeavesTheSetAsItWas) {
-    HostFixture f;
+    EmbeddedHost f;
     f.doc().ModelSpace()->AddLine({0, 0, 0}, {10, 0, 0});
     auto set = f.doc().SelectionSets()->Add("S");
     set->Select(cad::SelectMode::All, std::nullopt, std::nullopt, {});
@@ -115,7 +115,7 @@ TEST(SelectionSets, SelectOnScreenEscLeavesTheSetAsItWas) {
 }
 
 TEST(SelectionSets, ModesOfTheOperations) {
-    HostFixture f;
+    EmbeddedHost f;
     auto space = f.doc().ModelSpace();
     space->AddLine({0, 0, 0}, {10, 0, 0});
     space->AddText("10.00", {5, 0, 0}, 1.0);
@@ -144,7 +144,7 @@ TEST(SelectionSets, ModesOfTheOperations) {
 }
 
 TEST(Text, PropertiesOfALengthLabel) {
-    HostFixture f;
+    EmbeddedHost f;
     const auto text = f.doc().ModelSpace()->AddText("10.00", {5, 0, 0}, 0.3);
     EXPECT_EQ(text->Alignment(), 0);
     EXPECT_THROW(text->TextAlignmentPoint({5, 0, 0}), cad::AutomationError);
@@ -161,7 +161,7 @@ TEST(Text, PropertiesOfALengthLabel) {
 
 // A refused change leaves an entity as a reader left it, so that it is written back untouched.
 TEST(Text, RefusedChangesLeaveAReadEntityUntouched) {
-    HostFixture f;
+    EmbeddedHost f;
     Entity read;
     read.geometry = TextData{};
     read.modified = false;
@@ -181,7 +181,7 @@ TEST(Text, RefusedChangesLeaveAReadEntityUntouched) {
 }
 
 TEST(Entities, LayerMustExistAndErasedObjectsAreGone) {
-    HostFixture f;
+    EmbeddedHost f;
     f.doc().Layers()->Add("h_text");
     auto line = f.doc().ModelSpace()->AddLine({0, 0, 0}, {1, 0, 0});
     EXPECT_EQ(line->Layer(), "0");
@@ -199,7 +199,7 @@ TEST(Entities, LayerMustExistAndErasedObjectsAreGone) {
 
 // Files hold names callers may not give: bound xref layers carry '|', anonymous blocks '*'.
 TEST(Names, TheModelTakesFileNamesTheInterfaceRefusesThem) {
-    HostFixture f;
+    EmbeddedHost f;
     EXPECT_EQ(f.drawing->AddLayer("SITE|WALLS").name, "SITE|WALLS");
     EXPECT_NE(f.drawing->FindBlock(f.drawing->AddBlock("*U7", {})), nullptr);
     EXPECT_THROW(f.doc().Layers()->Add("SITE|ROADS"), cad::AutomationError);
@@ -208,7 +208,7 @@ TEST(Names, TheModelTakesFileNamesTheInterfaceRefusesThem) {
 }
 
 TEST(Blocks, ReferencedBlockCannotBeDeleted) {
-    HostFixture f;
+    EmbeddedHost f;
     auto blocks = f.doc().Blocks();
     const int layouts = blocks->Count();
     auto block = blocks->Add({0, 0, 0}, "Korvo_1");
@@ -226,7 +226,7 @@ TEST(Blocks, ReferencedBlockCannotBeDeleted) {
 }
 
 TEST(Drawing, ChangesRaiseTheRevisionAndMarkEntities) {
-    HostFixture f;
+    EmbeddedHost f;
     Entity read;
     read.geometry = LineData{};
     read.modified = false;

@@ -5,32 +5,32 @@
 
 #include <gtest/gtest.h>
 
-#include "../case_name.h"
+#include "support/row_name.h"
 
 #include <cmath>
 
-#include "../host_fixture.h"
+#include "support/embedded_host.h"
 
 namespace host {
 namespace {
 
-using testing::HostFixture;
+using korvo::testing::EmbeddedHost;
 
 const std::string kInsertTable = "(command \"_-INSERT\" \"Korvo_1\" \"S\" 1 \"R\" 0)(princ)\r";
 
-HostFixture WithTableBlock(const char* name = "Korvo_1") {
-    HostFixture f;
+EmbeddedHost WithTableBlock(const char* name = "Korvo_1") {
+    EmbeddedHost f;
     const auto block = f.doc().Blocks()->Add({0, 0, 0}, name);
     block->AddLine({0, 0, 0}, {15000, 0, 0});
     return f;
 }
 
-const InsertData& LastInsert(HostFixture& f) {
+const InsertData& LastInsert(EmbeddedHost& f) {
     return std::get<InsertData>(f.drawing->Get(f.drawing->LastEntity()).geometry);
 }
 
 TEST(Insert, AutoLispFormAsksForThePointAndInserts) {
-    HostFixture f = WithTableBlock();
+    EmbeddedHost f = WithTableBlock();
     f.input->Point(100, 200);
     f.doc().SendCommand(kInsertTable);
     const InsertData& insert = LastInsert(f);
@@ -43,21 +43,21 @@ TEST(Insert, AutoLispFormAsksForThePointAndInserts) {
     EXPECT_EQ(
         f.input->Prompts(),
         std::vector<std::string>{"Specify insertion point or [Basepoint/Scale/X/Y/Z/Rotate]: "});
-    EXPECT_TRUE(f.app->GetAcadState().IsQuiescent);
+    EXPECT_TRUE(f.hostApp->GetAcadState().IsQuiescent);
 }
 
 TEST(Insert, EscAtThePointInsertsNothing) {
-    HostFixture f = WithTableBlock();
+    EmbeddedHost f = WithTableBlock();
     const ObjectId before = f.drawing->LastEntity();
     f.input->Cancel();
     f.doc().SendCommand(kInsertTable);
     EXPECT_EQ(f.drawing->LastEntity(), before);
-    EXPECT_TRUE(f.app->GetAcadState().IsQuiescent);
+    EXPECT_TRUE(f.hostApp->GetAcadState().IsQuiescent);
     EXPECT_EQ(f.input->Messages().back(), "*Cancel*");
 }
 
 TEST(Insert, PlainCommandLineWithAQuotedNameScaleAndRotation) {
-    HostFixture f = WithTableBlock("Area Table");
+    EmbeddedHost f = WithTableBlock("Area Table");
     f.doc().SendCommand("-INSERT \"Area Table\" S 2 R 90 10,20\r");
     const InsertData& insert = LastInsert(f);
     EXPECT_EQ(insert.block, "Area Table");
@@ -68,19 +68,19 @@ TEST(Insert, PlainCommandLineWithAQuotedNameScaleAndRotation) {
 }
 
 TEST(Insert, UnknownBlockIsAClearError) {
-    HostFixture f;
+    EmbeddedHost f;
     try {
         f.doc().SendCommand("(command \"_-INSERT\" \"Nowhere\" \"S\" 1 \"R\" 0)(princ)\r");
         FAIL() << "no error";
     } catch (const cad::AutomationError& e) {
         EXPECT_STREQ(e.what(), "INSERT: block \"Nowhere\" not found");
     }
-    EXPECT_TRUE(f.app->GetAcadState().IsQuiescent);
+    EXPECT_TRUE(f.hostApp->GetAcadState().IsQuiescent);
 }
 
 // A number text and its circle at (1000, 2000) radius 500, and a bystander line.
 struct MarkDrawing {
-    HostFixture f;
+    EmbeddedHost f;
     ObjectId text = 0;
     ObjectId circle = 0;
     ObjectId bystander = 0;
@@ -126,7 +126,7 @@ TEST(Move, EscAtTheSecondPointMovesNothingAndLeavesTheBasePoint) {
     EXPECT_EQ(std::get<CircleData>(m.f.drawing->Get(m.circle).geometry).center,
               (Point3{1000, 2000, 0}));
     EXPECT_EQ(ToPoint(m.f.drawing->GetVariable("LASTPOINT")), (Point3{1000, 2000, 0}));
-    EXPECT_TRUE(m.f.app->GetAcadState().IsQuiescent);
+    EXPECT_TRUE(m.f.hostApp->GetAcadState().IsQuiescent);
 }
 
 struct LeaderCase {
@@ -138,7 +138,7 @@ struct LeaderCase {
 class LeaderTest : public ::testing::TestWithParam<LeaderCase> {};
 
 TEST_P(LeaderTest, ArrowOfDimaszTimesDimscaleAndVariablesUntouched) {
-    HostFixture f;
+    EmbeddedHost f;
     auto& doc = f.doc();
     doc.SetVariable("DIMSCALE", GetParam().dimScale);
     doc.SetVariable("DIMASZ", GetParam().arrowSize / GetParam().dimScale);
@@ -163,17 +163,18 @@ const LeaderCase kLeaders[] = {
     {"ScaleHundred", 100.0, 400.0},
 };
 
-INSTANTIATE_TEST_SUITE_P(Scales, LeaderTest, ::testing::ValuesIn(kLeaders), testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(Scales, LeaderTest, ::testing::ValuesIn(kLeaders),
+                         korvo::testing::RowName());
 
 TEST(Leader, AnnotationTextIsRefusedClearly) {
-    HostFixture f;
+    EmbeddedHost f;
     EXPECT_THROW(f.doc().SendCommand("_LEADER 0,0 10,0\r\rsome text\r"), cad::AutomationError);
     EXPECT_EQ(f.drawing->LastEntity(), 0);
-    EXPECT_TRUE(f.app->GetAcadState().IsQuiescent);
+    EXPECT_TRUE(f.hostApp->GetAcadState().IsQuiescent);
 }
 
 TEST(Clayer, TypedWithEscapeAndAQuotedName) {
-    HostFixture f;
+    EmbeddedHost f;
     f.drawing->AddLayer("My Layer");
     f.drawing->AddLayer("H_TEXT");
     for (char c : std::string("\x1b_CLAYER \"my layer\"\r")) {
@@ -187,26 +188,26 @@ TEST(Clayer, TypedWithEscapeAndAQuotedName) {
 }
 
 TEST(CommandLine, CancelCharacterEndsAWaitingCommand) {
-    HostFixture f;
+    EmbeddedHost f;
     f.drawing->AddLayer("A");
     f.editor().TypeCharacters("_CLAYER ");
-    EXPECT_FALSE(f.app->GetAcadState().IsQuiescent);
+    EXPECT_FALSE(f.hostApp->GetAcadState().IsQuiescent);
     f.editor().TypeCharacters("\x03");
-    EXPECT_TRUE(f.app->GetAcadState().IsQuiescent);
+    EXPECT_TRUE(f.hostApp->GetAcadState().IsQuiescent);
     // The word after the cancel starts afresh: A is no command.
     EXPECT_THROW(f.editor().TypeCharacters("A\r"), cad::AutomationError);
     EXPECT_EQ(f.drawing->GetVariable("CLAYER"), cad::Variant(std::string("0")));
 }
 
 TEST(CommandLine, UnknownCommandIsAnError) {
-    HostFixture f;
+    EmbeddedHost f;
     try {
         f.doc().SendCommand("_FROB 1,2\r");
         FAIL() << "no error";
     } catch (const cad::AutomationError& e) {
         EXPECT_STREQ(e.what(), "unknown command \"_FROB\"");
     }
-    EXPECT_TRUE(f.app->GetAcadState().IsQuiescent);
+    EXPECT_TRUE(f.hostApp->GetAcadState().IsQuiescent);
     EXPECT_THROW(f.doc().SendCommand("(setq a 1)\r"), cad::AutomationError);
 }
 
@@ -236,7 +237,7 @@ TEST(CommandLine, NotQuiescentWhileACommandWaits) {
 }
 
 TEST(CommandLine, Utf16UnitsTypedOneByOneWithASplitSurrogatePair) {
-    HostFixture f;
+    EmbeddedHost f;
     f.drawing->AddLayer("\xF0\xA0\xAE\xB7\xE7\x95\xAA");  // U+20BB7 and 番
     for (char16_t unit : std::u16string(u"\x1b_CLAYER \xD842\xDFB7\x756A\r")) {
         f.editor().TypeUtf16(std::u16string(1, unit));
@@ -302,7 +303,7 @@ class SquareFinder : public BoundaryFinder {
 const std::string kBoundary = "_-BOUNDARY A O P \r5.0000,5.0000\r\r";
 
 TEST(Boundary, WithoutAFinderIsAClearError) {
-    HostFixture f;
+    EmbeddedHost f;
     f.editor().SetBoundaryFinder(nullptr);
     try {
         f.doc().SendCommand(kBoundary);
@@ -311,11 +312,11 @@ TEST(Boundary, WithoutAFinderIsAClearError) {
         EXPECT_STREQ(e.what(),
                      "BOUNDARY needs a boundary finder, and none is installed in this host");
     }
-    EXPECT_TRUE(f.app->GetAcadState().IsQuiescent);
+    EXPECT_TRUE(f.hostApp->GetAcadState().IsQuiescent);
 }
 
 TEST(Boundary, AddsTheFoundPolylineAsTheLastEntity) {
-    HostFixture f;
+    EmbeddedHost f;
     auto finder = std::make_shared<SquareFinder>();
     f.editor().SetBoundaryFinder(finder);
     f.doc().SendCommand(kBoundary);
@@ -328,7 +329,7 @@ TEST(Boundary, AddsTheFoundPolylineAsTheLastEntity) {
 }
 
 TEST(Boundary, NothingFoundAddsNothing) {
-    HostFixture f;
+    EmbeddedHost f;
     auto finder = std::make_shared<SquareFinder>();
     finder->found = false;
     f.editor().SetBoundaryFinder(finder);

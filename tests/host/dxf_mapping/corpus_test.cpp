@@ -2,11 +2,22 @@
 // ones keep every original record, and independent readers (ezdxf, GDAL) take the result.
 #include <gtest/gtest.h>
 
-#include "dxf_mapping_support.h"
 #include "dxf/error.h"
+#include "dxf_mapping_support.h"
+#include "support/bytes.h"
+#include "support/dxf_text.h"
+#include "support/row_name.h"
+#include "support/run_command.h"
+#include "support/scratch_folder.h"
 
 namespace dxf_mapping {
 namespace {
+
+using korvo::testing::CorpusFile;
+using korvo::testing::Quoted;
+using korvo::testing::ReadBytes;
+using korvo::testing::RunCommand;
+using korvo::testing::ScratchFolder;
 
 struct CorpusCase {
     const char* name;
@@ -35,16 +46,10 @@ const CorpusCase kCorpus[] = {
     {"R2018Uncommon", "r2018_uncommon_entities"},
 };
 
-struct CaseName {
-    std::string operator()(const ::testing::TestParamInfo<CorpusCase>& row) const {
-        return row.param.name;
-    }
-};
-
 class CorpusMapping : public ::testing::TestWithParam<CorpusCase> {};
 
 TEST_P(CorpusMapping, UnchangedDrawingSavesTheBytesItCameFrom) {
-    const std::string original = test::ReadBytes(test::CorpusFile(GetParam().stem));
+    const std::string original = ReadBytes(CorpusFile(GetParam().stem));
     ASSERT_FALSE(original.empty());
     const DrawingFile file = DrawingFile::Parse(original);
     EXPECT_GT(file.drawing().MaxId(), 0);
@@ -59,7 +64,7 @@ TEST_P(CorpusMapping, UnchangedDrawingSavesTheBytesItCameFrom) {
 constexpr char kNumberText[] = "求積 ①";
 
 // What the palette adds: layers, a side line, a number text with its record, a circle, a leader.
-void Annotate(test::Host& host) {
+void Annotate(korvo::testing::EmbeddedHost& host) {
     cad::Document& doc = host.doc();
     doc.Layers()->Add("H_HEN");
     doc.Layers()->Add("H_TEXT");
@@ -75,12 +80,12 @@ void Annotate(test::Host& host) {
 }
 
 TEST_P(CorpusMapping, AnnotatedDrawingKeepsEveryRecordAndReadsElsewhere) {
-    test::ScratchDir dir;
-    const auto original = test::CorpusFile(GetParam().stem);
+    ScratchFolder dir;
+    const auto original = CorpusFile(GetParam().stem);
     const auto annotated = dir / "annotated.dxf";
     const DrawingFile file = DrawingFile::Load(original);
     const host::ObjectId before = file.drawing().MaxId();
-    test::Host host(file.SharedDrawing());
+    korvo::testing::EmbeddedHost host(file.SharedDrawing());
     Annotate(host);
     ASSERT_EQ(file.drawing().MaxId(), before + 4);
     file.Save(annotated);
@@ -106,14 +111,14 @@ TEST_P(CorpusMapping, AnnotatedDrawingKeepsEveryRecordAndReadsElsewhere) {
     if (!test::HaveEzdxf()) {
         GTEST_SKIP() << "python3-ezdxf is not installed under /usr/bin/python3";
     }
-    const auto [status, output] = test::DxfCheck(
-        "compare " + test::Quoted(original.string()) + " " + test::Quoted(annotated.string()) +
-        " --text " + test::Quoted(kNumberText) + " --xdata LT_KORVO");
+    const auto [status, output] =
+        test::DxfCheck("compare " + Quoted(original.string()) + " " + Quoted(annotated.string()) +
+                       " --text " + Quoted(kNumberText) + " --xdata LT_KORVO");
     EXPECT_EQ(status, 0) << output;
 
     // GDAL reads what it read before (it has no reader for binary DXF).
     const auto ogrinfo = [](const std::filesystem::path& path) {
-        return test::RunCommand("ogrinfo -ro -al -q " + test::Quoted(path.string()) + " 2>&1");
+        return RunCommand("ogrinfo -ro -al -q " + Quoted(path.string()) + " 2>&1");
     };
     if (!test::HaveOgrinfo() || ogrinfo(original).second.find("FAILURE") != std::string::npos) {
         GTEST_SKIP() << "ogrinfo is not installed or does not read the original";
@@ -124,7 +129,8 @@ TEST_P(CorpusMapping, AnnotatedDrawingKeepsEveryRecordAndReadsElsewhere) {
     EXPECT_EQ(ogrOutput.find("ERROR"), std::string::npos) << ogrOutput;
 }
 
-INSTANTIATE_TEST_SUITE_P(Corpus, CorpusMapping, ::testing::ValuesIn(kCorpus), CaseName());
+INSTANTIATE_TEST_SUITE_P(Corpus, CorpusMapping, ::testing::ValuesIn(kCorpus),
+                         korvo::testing::RowName());
 
 }  // namespace
 }  // namespace dxf_mapping

@@ -4,15 +4,19 @@
 
 #include <cmath>
 
-#include "dxf_mapping_support.h"
 #include "dxf/group_code.h"
 #include "dxf/handles.h"
 #include "dxf/new_drawing.h"
+#include "dxf_mapping_support.h"
 #include "host/model/text_extents.h"
 #include "host/model/transform.h"
+#include "support/dxf_text.h"
+#include "support/row_name.h"
 
 namespace dxf_mapping {
 namespace {
+
+using korvo::testing::Dxf;
 
 // A new drawing of the given version (the template with its $ACADVER changed).
 DrawingFile NewOfVersion(const char* version, const char* codePage = "ANSI_932") {
@@ -134,12 +138,6 @@ const TypeCase kTypes[] = {
     {"Leader2018", "AC1032", Leader()},
 };
 
-struct TypeName {
-    std::string operator()(const ::testing::TestParamInfo<TypeCase>& row) const {
-        return row.param.name;
-    }
-};
-
 class NewEntity : public ::testing::TestWithParam<TypeCase> {};
 
 TEST_P(NewEntity, ReadsBackAsWritten) {
@@ -169,7 +167,7 @@ TEST_P(NewEntity, ReadsBackAsWritten) {
     EXPECT_NE(reread.drawing().FindBlock("MARK"), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Types, NewEntity, ::testing::ValuesIn(kTypes), TypeName());
+INSTANTIATE_TEST_SUITE_P(Types, NewEntity, ::testing::ValuesIn(kTypes), korvo::testing::RowName());
 
 TEST(NewEntity, R12HasNoLwpolylineOrLeaderAndGetsTheirEquivalents) {
     const DrawingFile file = NewOfVersion("AC1009");
@@ -224,18 +222,12 @@ const AlignmentCase kAlignments[] = {
     {"BottomRight", cad::acAlignmentBottomRight, 2, 1},
 };
 
-struct AlignmentName {
-    std::string operator()(const ::testing::TestParamInfo<AlignmentCase>& row) const {
-        return row.param.name;
-    }
-};
-
 class TextAlignment : public ::testing::TestWithParam<AlignmentCase> {};
 
 TEST_P(TextAlignment, AlignmentCodeIsGroups72And73AndBack) {
     const AlignmentCase& c = GetParam();
     const DrawingFile file = DrawingFile::New();
-    test::Host host(file.SharedDrawing());
+    korvo::testing::EmbeddedHost host(file.SharedDrawing());
     const auto text = host.doc().ModelSpace()->AddText("12.34", {1000, 2000, 0}, 300);
     text->Alignment(c.code);
     if (c.code != cad::acAlignmentLeft) {
@@ -271,7 +263,7 @@ TEST_P(TextAlignment, AlignmentCodeIsGroups72And73AndBack) {
     }
 
     const DrawingFile reread = DrawingFile::Parse(file.Serialize());
-    test::Host again(reread.SharedDrawing());
+    korvo::testing::EmbeddedHost again(reread.SharedDrawing());
     const auto copy = cad::As<cad::Text>(again.doc().ModelSpace()->Item(0));
     EXPECT_EQ(copy->Alignment(), c.code);
     if (c.code != cad::acAlignmentLeft) {
@@ -281,14 +273,14 @@ TEST_P(TextAlignment, AlignmentCodeIsGroups72And73AndBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Alignments, TextAlignment, ::testing::ValuesIn(kAlignments),
-                         AlignmentName());
+                         korvo::testing::RowName());
 
 // Every extended data type, in a Shift-JIS R2000 file and a UTF-8 R2018 one.
 class TypedXData : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(TypedXData, ValuesComeBackInTheirKinds) {
     const DrawingFile file = NewOfVersion(GetParam());
-    test::Host host(file.SharedDrawing());
+    korvo::testing::EmbeddedHost host(file.SharedDrawing());
     const auto line = host.doc().ModelSpace()->AddLine({0, 0, 0}, {1, 1, 0});
     const cad::GroupData data{
         {1001, 1000, 1002, 1003, 1004, 1005, 1002, 1010, 1011, 1040, 1041, 1042, 1070, 1071},
@@ -328,7 +320,7 @@ TEST(CodePage, ShiftJisTextEditedInItsCodePage) {
                        dxf::Tag(100, "AcDbText")};
     document.Entities().push_back(text);
     const DrawingFile file = DrawingFile::FromDocument(std::move(document));
-    test::Host host(file.SharedDrawing());
+    korvo::testing::EmbeddedHost host(file.SharedDrawing());
     const auto entity = cad::As<cad::Text>(host.doc().ModelSpace()->Item(0));
     EXPECT_EQ(entity->TextString(), "測点");
     EXPECT_EQ(entity->Layer(), "文字");
@@ -359,7 +351,7 @@ TEST(Handles, NewRecordsAboveEverythingSeenWithTheirOwner) {
     document.Entities().push_back(line);
     ASSERT_EQ(document.Header().Get("$HANDSEED"), "30");
     const DrawingFile file = DrawingFile::FromDocument(std::move(document));
-    test::Host host(file.SharedDrawing());
+    korvo::testing::EmbeddedHost host(file.SharedDrawing());
     host.doc().Layers()->Add("H_HEN");
     host.doc().ModelSpace()->AddLine({0, 0, 0}, {5, 5, 0})->Layer("H_HEN");
     host.doc().ModelSpace()->AddCircle({0, 0, 0}, 5);
@@ -402,7 +394,7 @@ TEST_P(BadHandle, NewRecordsSaveWithoutIt) {
     bytes.insert(at + tag.size() - 1, "\n1");  // before the value's closing NUL
 
     const DrawingFile file = DrawingFile::Parse(bytes);
-    test::Host host(file.SharedDrawing());
+    korvo::testing::EmbeddedHost host(file.SharedDrawing());
     host.doc().Layers()->Add("H_HEN");
     host.doc().ModelSpace()->AddLine({0, 0, 0}, {1, 1, 0})->Layer("H_HEN");
     host.doc()
@@ -434,18 +426,18 @@ INSTANTIATE_TEST_SUITE_P(References, BadHandle,
                          [](const auto& row) { return std::string(row.param.name); });
 
 TEST(Handles, FileWithoutHandlesGetsNoneWritten) {
-    const std::string r12 = test::Dxf({{0, "SECTION"},
-                                       {2, "ENTITIES"},
-                                       {0, "LINE"},
-                                       {8, "0"},
-                                       {10, "0"},
-                                       {20, "0"},
-                                       {11, "1"},
-                                       {21, "1"},
-                                       {0, "ENDSEC"},
-                                       {0, "EOF"}});
+    const std::string r12 = Dxf({{0, "SECTION"},
+                                 {2, "ENTITIES"},
+                                 {0, "LINE"},
+                                 {8, "0"},
+                                 {10, "0"},
+                                 {20, "0"},
+                                 {11, "1"},
+                                 {21, "1"},
+                                 {0, "ENDSEC"},
+                                 {0, "EOF"}});
     const DrawingFile file = DrawingFile::Parse(r12);
-    test::Host host(file.SharedDrawing());
+    korvo::testing::EmbeddedHost host(file.SharedDrawing());
     host.doc().ModelSpace()->AddCircle({0, 0, 0}, 5);
     const std::string saved = file.Serialize();
     EXPECT_EQ(saved.find("\n5\n"), std::string::npos) << saved;
@@ -456,14 +448,14 @@ TEST(Handles, FileWithoutHandlesGetsNoneWritten) {
 
 TEST(Erase, ErasedRecordsAreLeftOutTheOthersKept) {
     const DrawingFile file = DrawingFile::New();
-    test::Host host(file.SharedDrawing());
+    korvo::testing::EmbeddedHost host(file.SharedDrawing());
     const auto modelSpace = host.doc().ModelSpace();
     modelSpace->AddLine({0, 0, 0}, {1, 0, 0});
     modelSpace->AddLine({0, 1, 0}, {1, 1, 0});
     modelSpace->AddLine({0, 2, 0}, {1, 2, 0});
     const DrawingFile saved = DrawingFile::Parse(file.Serialize());
     const std::vector<dxf::Entity> before = SavedEntities(saved);
-    test::Host again(saved.SharedDrawing());
+    korvo::testing::EmbeddedHost again(saved.SharedDrawing());
     again.doc().ModelSpace()->Item(1)->Erase();
     const std::vector<dxf::Entity> after = SavedEntities(saved);
     ASSERT_EQ(after.size(), 2u);
@@ -473,11 +465,11 @@ TEST(Erase, ErasedRecordsAreLeftOutTheOthersKept) {
 
 TEST(Erase, DeletedBlockTakesItsRecordAlong) {
     const DrawingFile file = DrawingFile::New();
-    test::Host host(file.SharedDrawing());
+    korvo::testing::EmbeddedHost host(file.SharedDrawing());
     host.doc().Blocks()->Add({0, 0, 0}, "TEMP")->AddLine({0, 0, 0}, {1, 1, 0});
     const DrawingFile saved = DrawingFile::Parse(file.Serialize());
     ASSERT_NE(saved.ToDocument().FindBlock("TEMP"), nullptr);
-    test::Host again(saved.SharedDrawing());
+    korvo::testing::EmbeddedHost again(saved.SharedDrawing());
     const auto blocks = again.doc().Blocks();
     for (int i = 0; i < blocks->Count(); ++i) {
         if (blocks->Item(i)->Name() == "TEMP") {
@@ -492,7 +484,7 @@ TEST(Erase, DeletedBlockTakesItsRecordAlong) {
 
 TEST(Move, MovedEntitiesPatchOnlyTheirPoints) {
     const DrawingFile file = DrawingFile::Parse(DrawingFile::New().Serialize());
-    test::Host host(file.SharedDrawing());
+    korvo::testing::EmbeddedHost host(file.SharedDrawing());
     host.doc().ModelSpace()->AddText("1", {10, 10, 0}, 2.5);
     const DrawingFile saved = DrawingFile::Parse(file.Serialize());
     host::MoveEntities(saved.drawing(), {1}, {5, -5, 0});

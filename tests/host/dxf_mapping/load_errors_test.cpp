@@ -2,11 +2,15 @@
 // model keeps as they came are never refused for their values.
 #include <gtest/gtest.h>
 
-#include "dxf_mapping_support.h"
 #include "dxf/error.h"
+#include "dxf_mapping_support.h"
+#include "support/dxf_text.h"
+#include "support/row_name.h"
 
 namespace dxf_mapping {
 namespace {
+
+using korvo::testing::Dxf;
 
 struct BadCase {
     const char* name;
@@ -16,9 +20,9 @@ struct BadCase {
 };
 
 std::string InEntities(std::initializer_list<std::pair<int, std::string_view>> record) {
-    std::string text = test::Dxf({{0, "SECTION"}, {2, "ENTITIES"}});
-    text += test::Dxf(record);
-    return text + test::Dxf({{0, "ENDSEC"}, {0, "EOF"}});
+    std::string text = Dxf({{0, "SECTION"}, {2, "ENTITIES"}});
+    text += Dxf(record);
+    return text + Dxf({{0, "ENDSEC"}, {0, "EOF"}});
 }
 
 // Lines: "0" 1, SECTION 2, "2" 3, ENTITIES 4, then the record's code 5, its type 6, ...
@@ -43,37 +47,30 @@ const BadCase kBad[] = {
      InEntities(
          {{0, "CIRCLE"}, {10, "0"}, {20, "0"}, {40, "1"}, {1001, "LT_KORVO"}, {1040, "inf"}}),
      16, "group code 1040"},
-    {"TruncatedFile", test::Dxf({{0, "SECTION"}, {2, "ENTITIES"}, {0, "LINE"}, {10, "0"}}), 8,
+    {"TruncatedFile", Dxf({{0, "SECTION"}, {2, "ENTITIES"}, {0, "LINE"}, {10, "0"}}), 8,
      "unexpected end of file"},
-    {"MissingEndsec", test::Dxf({{0, "SECTION"}, {2, "ENTITIES"}, {0, "SECTION"}}), 5,
-     "ENDSEC expected"},
+    {"MissingEndsec", Dxf({{0, "SECTION"}, {2, "ENTITIES"}, {0, "SECTION"}}), 5, "ENDSEC expected"},
     // Only the first of each is read, so saving would drop the second one's records.
     {"SecondEntitiesSection",
-     test::Dxf({{0, "SECTION"},
-                {2, "ENTITIES"},
-                {0, "ENDSEC"},
-                {0, "SECTION"},
-                {2, "ENTITIES"},
-                {0, "LINE"},
-                {8, "0"},
-                {0, "ENDSEC"},
-                {0, "EOF"}}),
+     Dxf({{0, "SECTION"},
+          {2, "ENTITIES"},
+          {0, "ENDSEC"},
+          {0, "SECTION"},
+          {2, "ENTITIES"},
+          {0, "LINE"},
+          {8, "0"},
+          {0, "ENDSEC"},
+          {0, "EOF"}}),
      10, "a second ENTITIES section"},
     {"SecondBlocksSection",
-     test::Dxf({{0, "SECTION"},
-                {2, "BLOCKS"},
-                {0, "ENDSEC"},
-                {0, "SECTION"},
-                {2, "BLOCKS"},
-                {0, "ENDSEC"},
-                {0, "EOF"}}),
+     Dxf({{0, "SECTION"},
+          {2, "BLOCKS"},
+          {0, "ENDSEC"},
+          {0, "SECTION"},
+          {2, "BLOCKS"},
+          {0, "ENDSEC"},
+          {0, "EOF"}}),
      10, "a second BLOCKS section"},
-};
-
-struct Name {
-    std::string operator()(const ::testing::TestParamInfo<BadCase>& row) const {
-        return row.param.name;
-    }
 };
 
 class BadDrawing : public ::testing::TestWithParam<BadCase> {};
@@ -91,7 +88,8 @@ TEST_P(BadDrawing, OneErrorNamingTheLine) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Drawings, BadDrawing, ::testing::ValuesIn(kBad), Name());
+INSTANTIATE_TEST_SUITE_P(Drawings, BadDrawing, ::testing::ValuesIn(kBad),
+                         korvo::testing::RowName());
 
 TEST(BadDrawing, TheDrawingInUseStaysWhenAnotherFailsToLoad) {
     DrawingFile current = DrawingFile::Parse(

@@ -2,12 +2,20 @@
 // dimension styles, blocks, the system variables in the header, and the view.
 #include <gtest/gtest.h>
 
-#include "dxf_mapping_support.h"
 #include "dxf/group_code.h"
 #include "dxf/new_drawing.h"
+#include "dxf_mapping_support.h"
+#include "support/dxf_text.h"
+#include "support/row_name.h"
+#include "support/run_command.h"
+#include "support/scratch_folder.h"
 
 namespace dxf_mapping {
 namespace {
+
+using korvo::testing::Quoted;
+using korvo::testing::RunCommand;
+using korvo::testing::ScratchFolder;
 
 std::optional<std::string> HeaderValue(const dxf::Document& document, const char* name, int code) {
     const dxf::HeaderVar* var = document.FindHeader()->Find(name);
@@ -43,19 +51,12 @@ const VariableCase kVariables[] = {
     {"ClayerSpelledAsTheLayer", "CLAYER", std::string("h_text"), "$CLAYER", 8, "H_TEXT"},
 };
 
-struct Name {
-    template <class T>
-    std::string operator()(const ::testing::TestParamInfo<T>& row) const {
-        return row.param.name;
-    }
-};
-
 class HeaderVariable : public ::testing::TestWithParam<VariableCase> {};
 
 TEST_P(HeaderVariable, SetThroughTheAutomationWrittenToTheHeader) {
     const VariableCase& c = GetParam();
     const DrawingFile file = DrawingFile::New();
-    test::Host host(file.SharedDrawing());
+    korvo::testing::EmbeddedHost host(file.SharedDrawing());
     host.doc().Layers()->Add("H_TEXT");
     host.doc().SetVariable(c.variable, c.value);
     const dxf::Document saved = file.ToDocument();
@@ -67,7 +68,8 @@ TEST_P(HeaderVariable, SetThroughTheAutomationWrittenToTheHeader) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Variables, HeaderVariable, ::testing::ValuesIn(kVariables), Name());
+INSTANTIATE_TEST_SUITE_P(Variables, HeaderVariable, ::testing::ValuesIn(kVariables),
+                         korvo::testing::RowName());
 
 TEST(Header, VariablesReadFromTheFile) {
     dxf::Document document = dxf::NewDrawing();
@@ -88,7 +90,7 @@ TEST(Header, VariablesReadFromTheFile) {
 
 TEST(Tables, EntriesForWhatNewRecordsUse) {
     const DrawingFile file = DrawingFile::New();
-    test::Host host(file.SharedDrawing());
+    korvo::testing::EmbeddedHost host(file.SharedDrawing());
     cad::Document& doc = host.doc();
     doc.Layers()->Add("H_TAKASA");
     doc.Layers()->Add("高さ");
@@ -138,7 +140,7 @@ TEST(Tables, EntriesForWhatNewRecordsUse) {
 
 TEST(Tables, NewBlockWithItsRecordAndOwners) {
     const DrawingFile file = DrawingFile::New();
-    test::Host host(file.SharedDrawing());
+    korvo::testing::EmbeddedHost host(file.SharedDrawing());
     const auto block = host.doc().Blocks()->Add({5, 5, 0}, "AREA_TABLE");
     block->AddLine({0, 0, 0}, {10, 0, 0});
     block->AddText("面積", {1, 1, 0}, 400);
@@ -175,9 +177,9 @@ TEST(Tables, ViewWrittenToTheActiveViewport) {
 
 // What --new writes, with what the palette adds, is a drawing other programs open.
 TEST(NewDrawing, OpensInOtherPrograms) {
-    test::ScratchDir dir;
+    ScratchFolder dir;
     const DrawingFile file = DrawingFile::New();
-    test::Host host(file.SharedDrawing());
+    korvo::testing::EmbeddedHost host(file.SharedDrawing());
     cad::Document& doc = host.doc();
     doc.Layers()->Add("H_TEXT");
     const auto text = doc.ModelSpace()->AddText("① 求積", {0, 0, 0}, 400);
@@ -192,8 +194,7 @@ TEST(NewDrawing, OpensInOtherPrograms) {
     if (!test::HaveEzdxf()) {
         GTEST_SKIP() << "python3-ezdxf is not installed under /usr/bin/python3";
     }
-    const auto [status, output] =
-        test::DxfCheck("summary " + test::Quoted((dir / "new.dxf").string()));
+    const auto [status, output] = test::DxfCheck("summary " + Quoted((dir / "new.dxf").string()));
     EXPECT_EQ(status, 0) << output;
     for (const char* line : {"version AC1015\n", "type LEADER 1\n", "text ① 求積\n",
                              "xdata LT_KORVO 1\n", "layer H_TEXT\n", "audit 0\n"}) {
@@ -202,8 +203,8 @@ TEST(NewDrawing, OpensInOtherPrograms) {
     if (!test::HaveOgrinfo()) {
         GTEST_SKIP() << "ogrinfo is not installed";
     }
-    const auto [ogrStatus, ogrOutput] = test::RunCommand(
-        "ogrinfo -ro -al -q " + test::Quoted((dir / "new.dxf").string()) + " 2>&1");
+    const auto [ogrStatus, ogrOutput] =
+        RunCommand("ogrinfo -ro -al -q " + Quoted((dir / "new.dxf").string()) + " 2>&1");
     EXPECT_EQ(ogrStatus, 0) << ogrOutput;
     EXPECT_EQ(ogrOutput.find("ERROR"), std::string::npos) << ogrOutput;
     EXPECT_EQ(ogrOutput.find("FAILURE"), std::string::npos) << ogrOutput;

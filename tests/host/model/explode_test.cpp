@@ -3,17 +3,17 @@
 
 #include <gtest/gtest.h>
 
-#include "../case_name.h"
+#include "support/row_name.h"
 
 #include <cmath>
 
 #include "host/model/text_extents.h"
-#include "../host_fixture.h"
+#include "support/embedded_host.h"
 
 namespace host {
 namespace {
 
-using testing::HostFixture;
+using korvo::testing::EmbeddedHost;
 
 constexpr double kEps = 1e-9;
 
@@ -25,7 +25,7 @@ void ExpectPoint(const Point3& actual, const Point3& expected) {
 
 // Block "B" with base (1, 1): a line (1, 1)-(3, 1), a circle at (2, 2) radius 0.5, a text "A" at
 // (1, 1) height 1 carrying extended data, on layer 0.
-void DefineBlock(HostFixture& f) {
+void DefineBlock(EmbeddedHost& f) {
     const auto block = f.doc().Blocks()->Add({1, 1, 0}, "B");
     block->AddLine({1, 1, 0}, {3, 1, 0});
     block->AddCircle({2, 2, 0}, 0.5);
@@ -45,7 +45,7 @@ class ExplodeTest : public ::testing::TestWithParam<ExplodeCase> {};
 
 TEST_P(ExplodeTest, PiecesLandInModelSpaceTransformed) {
     const ExplodeCase& c = GetParam();
-    HostFixture f;
+    EmbeddedHost f;
     DefineBlock(f);
     InsertData insert;
     insert.block = "B";
@@ -96,10 +96,10 @@ const ExplodeCase kExplodes[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(References, ExplodeTest, ::testing::ValuesIn(kExplodes),
-                         testing::CaseName());
+                         korvo::testing::RowName());
 
 TEST(Explode, NonUniformScaleWithACircleIsRefusedWhole) {
-    HostFixture f;
+    EmbeddedHost f;
     DefineBlock(f);
     InsertData insert;
     insert.block = "B";
@@ -111,7 +111,7 @@ TEST(Explode, NonUniformScaleWithACircleIsRefusedWhole) {
 }
 
 TEST(Explode, NestedReferenceBecomesAReferenceInModelSpace) {
-    HostFixture f;
+    EmbeddedHost f;
     DefineBlock(f);
     const BlockKey outer = f.drawing->AddBlock("OUTER", {0, 0, 0});
     Entity inner;
@@ -146,7 +146,7 @@ class RotateTest : public ::testing::TestWithParam<RotateCase> {};
 
 TEST_P(RotateTest, AboutTheTextsOwnPoint) {
     const RotateCase& c = GetParam();
-    HostFixture f;
+    EmbeddedHost f;
     const auto text = f.doc().ModelSpace()->AddText("10.00", {100, 100, 0}, 1.0);
     if (c.alignment != 0) {
         text->Alignment(c.alignment);
@@ -165,10 +165,11 @@ const RotateCase kRotations[] = {
     {"NegativeQuarterReadsAsThreeQuarters", 0, -90, {100, 100, 0}, 270},
 };
 
-INSTANTIATE_TEST_SUITE_P(Texts, RotateTest, ::testing::ValuesIn(kRotations), testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(Texts, RotateTest, ::testing::ValuesIn(kRotations),
+                         korvo::testing::RowName());
 
 TEST(Move, KeptEntityTypesRefuseWithoutMovingAnything) {
-    HostFixture f;
+    EmbeddedHost f;
     const ObjectId line = f.AddLine(0, 0, 1, 0);
     OtherData other;
     other.type = "MTEXT";
@@ -179,7 +180,7 @@ TEST(Move, KeptEntityTypesRefuseWithoutMovingAnything) {
 }
 
 TEST(Move, MirroredCircleMovesInTheWorld) {
-    HostFixture f;
+    EmbeddedHost f;
     Entity circle;
     circle.normal = {0, 0, -1};
     circle.geometry = CircleData{{-5, 0, 0}, 1};  // world (5, 0)

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../case_name.h"
+#include "support/row_name.h"
 
 #include <cmath>
 
@@ -44,7 +44,7 @@ const AdvanceCase kAdvances[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Texts, TextAdvanceTest, ::testing::ValuesIn(kAdvances),
-                         testing::CaseName());
+                         korvo::testing::RowName());
 
 // "AB" is 1.2 heights wide; at height 2 the box is 2.4 by 2.
 struct BoxCase {
@@ -82,7 +82,8 @@ const BoxCase kBoxes[] = {
     {"BottomCentreTurnedQuarter", 13, kQuarter, {{{10, 18.8}, {10, 21.2}, {8, 21.2}, {8, 18.8}}}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Alignments, TextBoxTest, ::testing::ValuesIn(kBoxes), testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(Alignments, TextBoxTest, ::testing::ValuesIn(kBoxes),
+                         korvo::testing::RowName());
 
 TEST(TextBox, AlignedTextSpansItsPointsAndScalesItsHeight) {
     TextData text;

@@ -2,21 +2,21 @@
 // application registered on the way, replacement per application, and the checks on each group.
 #include <gtest/gtest.h>
 
-#include "../case_name.h"
+#include "support/row_name.h"
 
-#include "../host_fixture.h"
+#include "support/embedded_host.h"
 
 namespace host {
 namespace {
 
-using testing::HostFixture;
+using korvo::testing::EmbeddedHost;
 
 cad::GroupData Record(const char* app, cad::Point3 lengths) {
     return {{1001, 1010}, {std::string(app), lengths}};
 }
 
 TEST(XData, RoundTripRegistersTheApplication) {
-    HostFixture f;
+    EmbeddedHost f;
     const auto text = f.doc().ModelSpace()->AddText("7", {1, 1, 0}, 400);
     ASSERT_EQ(f.drawing->FindApp("LT_KORVO"), nullptr);
     text->SetXData(Record("LT_KORVO", {4, 5, 3}));
@@ -32,7 +32,7 @@ TEST(XData, RoundTripRegistersTheApplication) {
 }
 
 TEST(XData, EachApplicationIsReplacedOnItsOwn) {
-    HostFixture f;
+    EmbeddedHost f;
     const auto text = f.doc().ModelSpace()->AddText("7", {1, 1, 0}, 400);
     text->SetXData(Record("LT_KORVO", {4, 5, 3}));
     text->SetXData(
@@ -56,7 +56,7 @@ struct BadXDataCase {
 class BadXDataTest : public ::testing::TestWithParam<BadXDataCase> {};
 
 TEST_P(BadXDataTest, IsRefusedAndChangesNothing) {
-    HostFixture f;
+    EmbeddedHost f;
     const auto text = f.doc().ModelSpace()->AddText("7", {1, 1, 0}, 400);
     text->SetXData(Record("LT_KORVO", {4, 5, 3}));
     EXPECT_THROW(text->SetXData(GetParam().data), cad::AutomationError);
@@ -76,7 +76,8 @@ const BadXDataCase kBad[] = {
     {"TextTooLong", {{1001, 1000}, {std::string("A"), std::string(256, 'x')}}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Groups, BadXDataTest, ::testing::ValuesIn(kBad), testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(Groups, BadXDataTest, ::testing::ValuesIn(kBad),
+                         korvo::testing::RowName());
 
 }  // namespace
 }  // namespace host

@@ -4,17 +4,17 @@
 
 #include <gtest/gtest.h>
 
-#include "../case_name.h"
+#include "support/row_name.h"
 
 #include <cmath>
 
 #include "host/model/text_extents.h"
-#include "../host_fixture.h"
+#include "support/embedded_host.h"
 
 namespace host {
 namespace {
 
-using testing::HostFixture;
+using korvo::testing::EmbeddedHost;
 
 cad::GroupData TypeFilter(const char* pattern) {
     return {{0}, {std::string(pattern)}};
@@ -48,7 +48,7 @@ class CrossingTextTest : public ::testing::TestWithParam<TextWindowCase> {};
 // One text at (5, 0) (bottom-centre texts) or (0, 0) (left texts), height 1.
 TEST_P(CrossingTextTest, CrossingWindow) {
     const TextWindowCase& c = GetParam();
-    HostFixture f;
+    EmbeddedHost f;
     const double x = c.alignment == 0 ? 0.0 : 5.0;
     const ObjectId id = f.Add(Text(c.text, c.alignment, x, 0.0, c.rotationDegrees * kPi / 180.0));
     const auto selected =
@@ -75,12 +75,12 @@ const TextWindowCase kTextWindows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Texts, CrossingTextTest, ::testing::ValuesIn(kTextWindows),
-                         testing::CaseName());
+                         korvo::testing::RowName());
 
 // Lines at y 0 and 5, a polyline from (0, 10) to (10, 10) bulging up to (5, 15), a circle at
 // (20, 0) radius 2 and the text "AB" at (20, 10).
-HostFixture FenceDrawing() {
-    HostFixture f;
+EmbeddedHost FenceDrawing() {
+    EmbeddedHost f;
     f.AddLine(0, 0, 10, 0);
     f.AddLine(0, 5, 10, 5);
     LwPolylineData arc;
@@ -102,7 +102,7 @@ class FenceTest : public ::testing::TestWithParam<FenceCase> {};
 
 TEST_P(FenceTest, Count) {
     const FenceCase& c = GetParam();
-    HostFixture f = FenceDrawing();
+    EmbeddedHost f = FenceDrawing();
     const EntityFilter filter = c.filter ? EntityFilter(TypeFilter(c.filter)) : EntityFilter();
     EXPECT_EQ(SelectFence(*f.drawing, c.fence, filter).size(), c.count);
 }
@@ -123,15 +123,16 @@ const FenceCase kFences[] = {
     {"FarProbeStoppingShort", {{5, 1e6, 0}, {5, 0.1, 0}}, "LINE", 1},
 };
 
-INSTANTIATE_TEST_SUITE_P(Fences, FenceTest, ::testing::ValuesIn(kFences), testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(Fences, FenceTest, ::testing::ValuesIn(kFences),
+                         korvo::testing::RowName());
 
 TEST(Fence, NeedsTwoPoints) {
-    HostFixture f = FenceDrawing();
+    EmbeddedHost f = FenceDrawing();
     EXPECT_THROW(SelectFence(*f.drawing, {{0, 0, 0}}, EntityFilter()), cad::AutomationError);
 }
 
 TEST(Window, TakesOnlyWhatLiesWhollyInside) {
-    HostFixture f = FenceDrawing();
+    EmbeddedHost f = FenceDrawing();
     const auto inside = SelectWindow(*f.drawing, {-1, -1, 0}, {11, 6, 0}, EntityFilter());
     EXPECT_EQ(inside, (std::vector<ObjectId>{1, 2}));
     // The polyline's bulge reaches y 15: a window up to 14 does not hold it.
@@ -140,7 +141,7 @@ TEST(Window, TakesOnlyWhatLiesWhollyInside) {
 }
 
 TEST(Crossing, AWindowInsideACircleDoesNotTakeIt) {
-    HostFixture f = FenceDrawing();
+    EmbeddedHost f = FenceDrawing();
     EXPECT_TRUE(
         SelectCrossing(*f.drawing, {19.5, -0.5, 0}, {20.5, 0.5, 0}, EntityFilter()).empty());
     EXPECT_EQ(SelectCrossing(*f.drawing, {21.5, -0.5, 0}, {22.5, 0.5, 0}, EntityFilter()).size(),
@@ -148,7 +149,7 @@ TEST(Crossing, AWindowInsideACircleDoesNotTakeIt) {
 }
 
 TEST(Crossing, TakesAReferenceByItsBlockContents) {
-    HostFixture f;
+    EmbeddedHost f;
     const BlockKey block = f.drawing->AddBlock("B", {0, 0, 0});
     Entity line;
     line.geometry = LineData{{0, 0, 0}, {10, 0, 0}};
@@ -165,7 +166,7 @@ TEST(Crossing, TakesAReferenceByItsBlockContents) {
 }
 
 TEST(Last, FollowsErasingAndIgnoresBlockContents) {
-    HostFixture f;
+    EmbeddedHost f;
     const EntityFilter all;
     EXPECT_EQ(SelectLast(*f.drawing, all), 0);
     const ObjectId a = f.AddLine(0, 0, 1, 0);
@@ -185,7 +186,7 @@ TEST(Last, FollowsErasingAndIgnoresBlockContents) {
 }
 
 TEST(Pick, TakesTheNearestWithinTheAperture) {
-    HostFixture f;
+    EmbeddedHost f;
     const ObjectId low = f.AddLine(0, 0, 10, 0);
     const ObjectId high = f.AddLine(0, 0.02, 10, 0.02);
     const double aperture = PickAperture(*f.drawing);
@@ -197,14 +198,14 @@ TEST(Pick, TakesTheNearestWithinTheAperture) {
 }
 
 TEST(Pick, ApertureFollowsTheView) {
-    HostFixture f;
+    EmbeddedHost f;
     f.drawing->SetView({0, 0, 0}, 800.0);
     f.drawing->SetScreenSize(1000, 400);
     EXPECT_NEAR(PickAperture(*f.drawing), 3.0 * 800.0 / 400.0, 1e-12);
 }
 
 TEST(Index, StaysRightThroughChanges) {
-    HostFixture f;
+    EmbeddedHost f;
     const ObjectId line = f.AddLine(0, 0, 1, 0);
     EXPECT_EQ(PickAt(*f.drawing, {0.5, 0, 0}, 0.01, EntityFilter()), line);
     f.drawing->Modify(line, [](Entity& e) { e.geometry = LineData{{50, 50, 0}, {51, 50, 0}}; });
@@ -222,7 +223,7 @@ TEST(Index, StaysRightThroughChanges) {
 }
 
 TEST(Filter, LayerAndBlockNamePatterns) {
-    HostFixture f;
+    EmbeddedHost f;
     f.drawing->AddLayer("H_TEXT");
     const ObjectId onText = f.Add(CircleData{{0, 0, 0}, 1}, "H_TEXT");
     f.Add(CircleData{{0, 0, 0}, 1}, "0");

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../case_name.h"
+#include "support/row_name.h"
 
 namespace host {
 namespace {
@@ -66,7 +66,8 @@ const WildcardCase kCases[] = {
     {"TrailingCommaAddsEmptyPattern", "", "LINE,", true},
 };
 
-INSTANTIATE_TEST_SUITE_P(Patterns, WildcardTest, ::testing::ValuesIn(kCases), testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(Patterns, WildcardTest, ::testing::ValuesIn(kCases),
+                         korvo::testing::RowName());
 
 }  // namespace
 }  // namespace host

@@ -20,9 +20,10 @@
 
 #include "app/operations.h"
 #include "app/palette_form.h"
-#include "case_name.h"
 #include "host/automation/embedded_platform.h"
 #include "host/model/entities.h"
+#include "support/row_name.h"
+#include "support/scratch_folder.h"
 #include "ui/qt/command_bar.h"
 #include "ui/qt/drawing_files.h"
 #include "ui/qt/drawing_view.h"
@@ -367,13 +368,7 @@ TEST(Program, PanningAndZoomingLeaveTheDrawingUnmodified) {
 // Files in a temporary folder, written and read by the DXF layer.
 class DxfFolder : public ::testing::Test {
   protected:
-    void SetUp() override {
-        folder_ =
-            std::filesystem::temp_directory_path() / ("korvo-qt-dxf-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder_);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-    std::filesystem::path folder_;
+    korvo::testing::ScratchFolder folder_;
     qt::DxfDrawingFiles files_;
 };
 

@@ -21,7 +21,8 @@
 
 #include "app/palette_form.h"
 #include "app/settings_file.h"
-#include "case_name.h"
+#include "support/row_name.h"
+#include "support/scratch_folder.h"
 #include "ui/qt/palette_window.h"
 #include "ui/qt/render/drawing_font.h"
 #include "ui/qt/up_down.h"
@@ -153,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
         {"Edit23", "3", "", true, true},
         {"SpeedButton1", "", "", true, true},
     }),
-    [](const ::testing::TestParamInfo<ControlRow>& row) { return row.param.name; });
+    korvo::testing::RowName());
 
 TEST(PaletteWindow, ControlsSitInTheirGroupsInTableOrder) {
     Palette palette;
@@ -400,9 +401,7 @@ TEST(PaletteWindow, DefaultErrorBoxHasTheStopIconCaptionAndFullStop) {
 }
 
 TEST(PaletteWindow, PositionIsSavedAndRestoredThroughTheSettingsFile) {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("korvo-palette-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
+    const korvo::testing::ScratchFolder folder;
     const auto settings = app::SettingsLocation::Single(folder / "korvo.ini");
     {
         Palette palette(settings);
@@ -416,7 +415,6 @@ TEST(PaletteWindow, PositionIsSavedAndRestoredThroughTheSettingsFile) {
         Palette palette(settings);
         EXPECT_EQ(palette.window.pos(), QPoint(123, 77));
     }
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

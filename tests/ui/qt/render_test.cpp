@@ -11,10 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "case_name.h"
 #include "gui_environment.h"
 #include "host/model/drawing.h"
 #include "host/model/text_extents.h"
+#include "support/row_name.h"
+#include "support/scratch_folder.h"
 #include "ui/qt/render/drawing_renderer.h"
 #include "ui/qt/render/png_export.h"
 #include "ui/qt/render/text_codes.h"
@@ -558,13 +559,7 @@ INSTANTIATE_TEST_SUITE_P(Renderer, ViewFit,
 
 class PngFile : public ::testing::Test {
   protected:
-    void SetUp() override {
-        folder_ =
-            std::filesystem::temp_directory_path() / ("korvo-render-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder_);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-    std::filesystem::path folder_;
+    korvo::testing::ScratchFolder folder_;
 };
 
 TEST_F(PngFile, ShowsTheExtentsOnWhite) {

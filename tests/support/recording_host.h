@@ -1,50 +1,88 @@
-// The embedded host with scripted user input behind a CAD session, for the operations' tests:
-// a drawing, the application the frame attaches to, the CAD windows the window channel finds
-// (typed characters reach the host's command line), and a record of the command lines sent.
+// The real embedded host behind a recording wrapper, for the operations' tests: the automation
+// calls the tests assert on are recorded (command lines, variables set, selections made, the
+// SNAPMODE at prompts, the idle polls, windows brought to the front, characters typed), and the
+// failures of a CAD program can be
+// injected (a variable that cannot be read or set, an idle poll that throws, the program not
+// running). Prompts are answered from the host's scripted input; a cancelled prompt is an input
+// that answers with Esc.
 #pragma once
 
-#include <cmath>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "annotate/target.h"
 #include "cad/platform.h"
 #include "cad/session.h"
-#include "host/automation/automation_host.h"
-#include "host/model/drawing.h"
 #include "host/automation/embedded_platform.h"
-#include "host/input/user_input.h"
-#include "test_palette.h"
+#include "support/embedded_host.h"
+#include "support/test_palette.h"
 
 namespace korvo::testing {
 
-inline ::testing::AssertionResult Near(const cad::Point3& actual, const cad::Point3& expected,
-                                       double tolerance = 1e-9) {
-    if (std::abs(actual.x - expected.x) <= tolerance &&
-        std::abs(actual.y - expected.y) <= tolerance &&
-        std::abs(actual.z - expected.z) <= tolerance) {
-        return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure()
-           << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") is not (" << expected.x
-           << ", " << expected.y << ", " << expected.z << ")";
-}
+// One selection made on a set: its mode (none: on screen), the corners passed and the filter.
+struct RecordedSelection {
+    std::optional<cad::SelectMode> mode;
+    std::optional<cad::Point3> corner1;
+    std::optional<cad::Point3> corner2;
+    cad::GroupData filter;
+};
 
-// Angles equal up to whole turns.
-inline ::testing::AssertionResult SameAngle(double actual, double expected,
-                                            double tolerance = 1e-12) {
-    if (std::abs(std::remainder(actual - expected, 2 * 3.14159265358979323846)) <= tolerance) {
-        return ::testing::AssertionSuccess();
+// A selection set of the host recording the selections made on it.
+class RecordingSelectionSet : public cad::SelectionSet {
+  public:
+    RecordingSelectionSet(std::shared_ptr<cad::SelectionSet> inner,
+                          std::vector<RecordedSelection>& log)
+        : inner_(std::move(inner)), log_(log) {}
+    std::string Name() const override { return inner_->Name(); }
+    int Count() const override { return inner_->Count(); }
+    std::shared_ptr<cad::Entity> Item(int index) const override { return inner_->Item(index); }
+    void Clear() override { inner_->Clear(); }
+    void Select(cad::SelectMode mode, const std::optional<cad::Point3>& corner1,
+                const std::optional<cad::Point3>& corner2, const cad::GroupData& filter) override {
+        log_.push_back({mode, corner1, corner2, filter});
+        inner_->Select(mode, corner1, corner2, filter);
     }
-    return ::testing::AssertionFailure() << actual << " is not " << expected << " (mod 2 pi)";
-}
+    void SelectAtPoint(const cad::Point3& point, const cad::GroupData& filter) override {
+        inner_->SelectAtPoint(point, filter);
+    }
+    void SelectByPolygon(cad::SelectMode mode, const std::vector<cad::Point3>& points,
+                         const cad::GroupData& filter) override {
+        inner_->SelectByPolygon(mode, points, filter);
+    }
+    void SelectOnScreen(const cad::GroupData& filter) override {
+        log_.push_back({std::nullopt, std::nullopt, std::nullopt, filter});
+        inner_->SelectOnScreen(filter);
+    }
+    void Delete() override { inner_->Delete(); }
+
+  private:
+    std::shared_ptr<cad::SelectionSet> inner_;
+    std::vector<RecordedSelection>& log_;
+};
+
+class RecordingSelectionSets : public cad::SelectionSets {
+  public:
+    RecordingSelectionSets(std::shared_ptr<cad::SelectionSets> inner,
+                           std::vector<RecordedSelection>& log)
+        : inner_(std::move(inner)), log_(log) {}
+    int Count() const override { return inner_->Count(); }
+    std::shared_ptr<cad::SelectionSet> Item(int index) const override {
+        return std::make_shared<RecordingSelectionSet>(inner_->Item(index), log_);
+    }
+    std::shared_ptr<cad::SelectionSet> Add(const std::string& name) override {
+        return std::make_shared<RecordingSelectionSet>(inner_->Add(name), log_);
+    }
+
+  private:
+    std::shared_ptr<cad::SelectionSets> inner_;
+    std::vector<RecordedSelection>& log_;
+};
 
 // The host's document, with every command line and what DIMASZ and DIMLDRBLK were when it was
-// sent.
+// sent, every variable set and every selection made.
 class RecordingDocument : public cad::Document {
   public:
     struct SentCommand {
@@ -55,18 +93,36 @@ class RecordingDocument : public cad::Document {
 
     explicit RecordingDocument(std::shared_ptr<cad::Document> inner) : inner_(std::move(inner)) {}
 
+    std::vector<SentCommand> commands;
+    std::vector<std::pair<std::string, cad::Variant>> writes;  // variables set, in order
+    std::vector<RecordedSelection> selections;
+    std::vector<int> snapModeAtPrompts;
+    std::set<std::string> failingReads;   // GetVariable of these throws
+    std::set<std::string> failingWrites;  // SetVariable of these throws
+
     std::shared_ptr<cad::ModelSpace> ModelSpace() override { return inner_->ModelSpace(); }
     std::shared_ptr<cad::Blocks> Blocks() override { return inner_->Blocks(); }
     std::shared_ptr<cad::Layers> Layers() override { return inner_->Layers(); }
-    std::shared_ptr<cad::SelectionSets> SelectionSets() override { return inner_->SelectionSets(); }
+    std::shared_ptr<cad::SelectionSets> SelectionSets() override {
+        return std::make_shared<RecordingSelectionSets>(inner_->SelectionSets(), selections);
+    }
     // Fetched for every prompt: SNAPMODE then is what the user works with.
     std::shared_ptr<cad::Utility> Utility() override {
         snapModeAtPrompts.push_back(cad::VariantToInt(inner_->GetVariable("SNAPMODE")));
         return inner_->Utility();
     }
-    cad::Variant GetVariable(const std::string& name) override { return inner_->GetVariable(name); }
+    cad::Variant GetVariable(const std::string& name) override {
+        if (failingReads.contains(name)) {
+            throw cad::AutomationError("cannot read " + name);
+        }
+        return inner_->GetVariable(name);
+    }
     void SetVariable(const std::string& name, const cad::Variant& value) override {
+        if (failingWrites.contains(name)) {
+            throw cad::AutomationError("cannot set " + name);
+        }
         inner_->SetVariable(name, value);
+        writes.emplace_back(name, value);
     }
     void SendCommand(const std::string& commandLine) override {
         commands.push_back({commandLine, cad::VariantToDouble(inner_->GetVariable("DIMASZ")),
@@ -76,9 +132,6 @@ class RecordingDocument : public cad::Document {
     std::shared_ptr<cad::Object> ObjectIdToObject(cad::ObjectId id) override {
         return inner_->ObjectIdToObject(id);
     }
-
-    std::vector<SentCommand> commands;
-    std::vector<int> snapModeAtPrompts;
 
   private:
     std::shared_ptr<cad::Document> inner_;
@@ -93,10 +146,14 @@ class RecordingApplication : public cad::Application {
     cad::WindowHandle HWND() override { return inner_->HWND(); }
     cad::AcadState GetAcadState() override {
         ++stateQueries;
+        if (stateFails) {
+            throw cad::AutomationError("the CAD program stopped answering");
+        }
         return inner_->GetAcadState();
     }
 
     int stateQueries = 0;
+    bool stateFails = false;  // every idle poll throws
 
   private:
     std::shared_ptr<cad::Application> inner_;
@@ -106,10 +163,10 @@ class RecordingApplication : public cad::Application {
 // The embedded host's platform, attaching to the recording application instead of the host's own,
 // with a record of the windows brought to the front and the characters typed to the command
 // line; "not running" on request.
-class HostPlatform : public cad::CadPlatform {
+class RecordingPlatform : public cad::CadPlatform {
   public:
-    HostPlatform(std::shared_ptr<host::HostApplication> hostApp,
-                 std::shared_ptr<cad::Application> attached)
+    RecordingPlatform(std::shared_ptr<host::HostApplication> hostApp,
+                      std::shared_ptr<cad::Application> attached)
         : embedded_(std::move(hostApp)), attached_(std::move(attached)) {}
 
     bool running = true;
@@ -161,24 +218,23 @@ class HostPlatform : public cad::CadPlatform {
     std::shared_ptr<cad::Application> attached_;
 };
 
-// One drawing, its scripted input, the session and palette an operation runs with. The view is
-// small, so that picks and the side-line test at a point see only what is within 0.1 units.
-struct HostFixture {
+// One drawing, its scripted input, the session and palette an operation runs with; the
+// automation calls go through the recording wrapper. The view is small, so that picks and the
+// side-line test at a point see only what is within 0.1 units.
+struct HostFixture : EmbeddedHost {
     HostFixture() { drawing->SetView({5, 5, 0}, 30); }
 
-    std::shared_ptr<host::Drawing> drawing = std::make_shared<host::Drawing>();
-    std::shared_ptr<host::ScriptedInput> input = std::make_shared<host::ScriptedInput>();
-    std::shared_ptr<host::HostApplication> hostApp = host::MakeEmbeddedHost(drawing, input);
     std::shared_ptr<RecordingDocument> document =
         std::make_shared<RecordingDocument>(hostApp->ActiveDocument());
     std::shared_ptr<RecordingApplication> app =
         std::make_shared<RecordingApplication>(hostApp, document);
-    HostPlatform platform{hostApp, app};
+    RecordingPlatform platform{hostApp, app};
     cad::CadSession session{platform};
     TestPalette palette;
 
-    annotate::Target Target() { return {*document, palette, session}; }
+    cad::Document& doc() { return *document; }
 
+    using EmbeddedHost::AddLine;
     std::shared_ptr<cad::Line> AddLine(cad::Point3 start, cad::Point3 end) {
         return document->ModelSpace()->AddLine(start, end);
     }
@@ -190,9 +246,7 @@ struct HostFixture {
             polyline.vertices.push_back({x, y});
         }
         polyline.closed = closed;
-        host::Entity entity;
-        entity.geometry = std::move(polyline);
-        return drawing->AddEntity(drawing->ModelSpace(), std::move(entity));
+        return Add(std::move(polyline));
     }
     std::shared_ptr<cad::Text> AddText(const std::string& text, cad::Point3 at, double height,
                                        int alignment = cad::acAlignmentLeft) {

@@ -3,24 +3,24 @@
 
 #include <gtest/gtest.h>
 
-#include "fake_cad.h"
+#include "support/test_palette.h"
 
-namespace table {
+namespace cad {
 namespace {
 
-class BusyApplication : public cad::Application {
+class BusyApplication : public Application {
   public:
     int busy = 0;
     int failAt = -1;  // the poll (0-based) that raises
     int polls = 0;
-    testing::FakePalette* palette = nullptr;
+    korvo::testing::TestPalette* palette = nullptr;
     std::vector<int> sleepsBeforePoll;
-    std::shared_ptr<cad::Document> ActiveDocument() override { return nullptr; }
-    cad::WindowHandle HWND() override { return 0; }
-    cad::AcadState GetAcadState() override {
+    std::shared_ptr<Document> ActiveDocument() override { return nullptr; }
+    WindowHandle HWND() override { return 0; }
+    AcadState GetAcadState() override {
         sleepsBeforePoll.push_back(static_cast<int>(palette->sleeps.size()));
         if (polls++ == failAt) {
-            throw cad::AutomationError("the CAD program is gone");
+            throw AutomationError("the CAD program is gone");
         }
         return {busy-- <= 0};
     }
@@ -33,11 +33,11 @@ TEST(WaitForQuiescent, SleepsBeforeEveryPollUntilIdle) {
     };
     for (const Case c : {Case{0, 200}, Case{1, 200}, Case{5, 100}}) {
         SCOPED_TRACE(c.busy);
-        testing::FakePalette palette;
+        korvo::testing::TestPalette palette;
         BusyApplication application;
         application.busy = c.busy;
         application.palette = &palette;
-        cad::WaitForQuiescent(application, palette, c.interval);
+        WaitForQuiescent(application, palette, c.interval);
         EXPECT_EQ(application.polls, c.busy + 1);
         EXPECT_EQ(palette.sleeps, std::vector<int>(c.busy + 1, c.interval));
         EXPECT_EQ(palette.eventsProcessed, c.busy + 1);
@@ -50,14 +50,14 @@ TEST(WaitForQuiescent, SleepsBeforeEveryPollUntilIdle) {
 }
 
 TEST(WaitForQuiescent, AnErrorOfTheApplicationEndsTheWait) {
-    testing::FakePalette palette;
+    korvo::testing::TestPalette palette;
     BusyApplication application;
     application.busy = 1000000;
     application.failAt = 2;
     application.palette = &palette;
-    EXPECT_THROW(cad::WaitForQuiescent(application, palette, 200), cad::AutomationError);
+    EXPECT_THROW(WaitForQuiescent(application, palette, 200), AutomationError);
     EXPECT_EQ(application.polls, 3);
 }
 
 }  // namespace
-}  // namespace table
+}  // namespace cad

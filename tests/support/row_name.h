@@ -1,4 +1,4 @@
-// Names table rows after their name field in the test output.
+// Names parameterised tests' rows after their name field in the test output.
 #pragma once
 
 #include <gtest/gtest.h>
