@@ -80,7 +80,7 @@ class TestPalette : public cad::Palette {
   private:
     static double Number(const std::string& text) {
         try {
-            return geom::ParseNumber(text);
+            return geom::ParseGeomNumber(text);
         } catch (const geom::ConversionError&) {
             throw cad::BadNumber("'" + text + "' is not a valid floating point value");
         }
