@@ -194,7 +194,7 @@ TEST_F(InterruptedSettingsSave, EveryFailingStepShowsTheErrorAndKeepsTheFile) {
             const std::string saved = ReadBytes(file_);
             EXPECT_NE(saved.find("M_Layer=NEW\n"), std::string::npos);
             EXPECT_NE(saved.find("note5999=kept as the user wrote it\n"), std::string::npos);
-            EXPECT_GE(plan.steps.size(), 9u);  // create, 4 writes, mode, flush, close, rename
+            EXPECT_GE(plan.steps.size(), 9u);  // create, mode, 4 writes, flush, close, rename
             break;
         }
         EXPECT_EQ(view_.notices, std::vector<app::Notice>{cannotWrite});
