@@ -9,9 +9,9 @@
 #include <iterator>
 #include <sstream>
 
-#include "dxf/atomic_file.h"
 #include "dxf/group_code.h"
 #include "dxf/new_drawing.h"
+#include "files/files.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ constexpr int kGeneratedEntities = 100'000;
 
 const std::string& CorpusBytes() {
     static const std::string bytes =
-        dxf::ReadFile(std::filesystem::path(KORVO_CORPUS_DIR) / kLargestCorpusFile);
+        files::ReadWholeFile(std::filesystem::path(KORVO_CORPUS_DIR) / kLargestCorpusFile);
     return bytes;
 }
 

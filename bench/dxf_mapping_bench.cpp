@@ -4,10 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
+#include "files/files.h"
 #include "host/dxf_mapping/drawing_file.h"
 #include "host/model/transform.h"
 
@@ -15,11 +14,6 @@ namespace {
 
 constexpr char kLargest[] = KORVO_CORPUS_DIR "/r2018_netdxf_sample_all_entities.dxf";
 constexpr int kSide = 158;  // 158 × 158 cells of four entities: ~100,000 entities
-
-std::string ReadBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // A survey's worth of the entities the palette writes, all new in the model.
 dxf_mapping::DrawingFile Survey() {
@@ -91,12 +85,12 @@ void SaveLoop(benchmark::State& state, const dxf_mapping::DrawingFile& file, std
 }
 
 void BM_LoadLargestCorpusFile(benchmark::State& state) {
-    LoadLoop(state, ReadBytes(kLargest));
+    LoadLoop(state, files::ReadWholeFile(kLargest));
 }
 BENCHMARK(BM_LoadLargestCorpusFile)->Unit(benchmark::kMillisecond);
 
 void BM_SaveLargestCorpusFile(benchmark::State& state) {
-    const std::string bytes = ReadBytes(kLargest);
+    const std::string bytes = files::ReadWholeFile(kLargest);
     SaveLoop(state, dxf_mapping::DrawingFile::Parse(bytes), bytes.size());
 }
 BENCHMARK(BM_SaveLargestCorpusFile)->Unit(benchmark::kMillisecond);

@@ -38,7 +38,7 @@ std::string_view SkipPlus(std::string_view text) {
 
 }  // namespace
 
-double ParseNumber(std::string_view text) {
+double ParseFieldNumber(std::string_view text) {
     const std::string_view digits = SkipPlus(TrimBlanks(text));
     double value = 0.0;
     const char* end = digits.data() + digits.size();

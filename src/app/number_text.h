@@ -8,8 +8,9 @@
 namespace app {
 
 // A field's text as a number: surrounding blanks allowed, an optional sign, a full stop decimal
-// and an exponent; no thousands separators. Throws cad::BadNumber naming the text otherwise.
-double ParseNumber(std::string_view text);
+// and an exponent; no thousands separators. Throws cad::BadNumber naming the text otherwise, with
+// the palette's message (geom::ParseGeomNumber is the rule of the side and width texts).
+double ParseFieldNumber(std::string_view text);
 
 // A decimal integer that fits 32 bits, surrounding blanks allowed; nothing otherwise.
 std::optional<int> ParseInteger(std::string_view text);

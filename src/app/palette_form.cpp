@@ -281,7 +281,7 @@ const std::string& TForm1::TextOf(std::string_view name) const {
 }
 
 double TForm1::NumberOf(std::string_view name) const {
-    return ParseNumber(TextOf(name));
+    return ParseFieldNumber(TextOf(name));
 }
 
 bool TForm1::CheckedOf(std::string_view name) const {

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "app/app_texts.h"
-#include "app/atomic_file.h"
 #include "app/text_encoding.h"
+#include "files/files.h"
 
 namespace app {
 namespace {
@@ -101,7 +101,7 @@ std::optional<IniDocument> ReadSettingsFile(const fs::path& file) {
     if (!fs::is_regular_file(file, ec)) {
         return std::nullopt;
     }
-    const std::optional<std::string> bytes = ReadWholeFile(file);
+    const std::optional<std::string> bytes = files::TryReadWholeFile(file);
     return IniDocument::FromText(bytes ? SettingsTextToUtf8(*bytes) : std::string());
 }
 
@@ -115,7 +115,7 @@ void UpdateSettingsFile(const fs::path& file, const std::function<void(IniDocume
     if (fs::exists(file, ec)) {
         // Writing over a file we could not read would lose whatever else it holds.
         const std::optional<std::string> bytes =
-            fs::is_regular_file(file, ec) ? ReadWholeFile(file) : std::nullopt;
+            fs::is_regular_file(file, ec) ? files::TryReadWholeFile(file) : std::nullopt;
         if (!bytes) {
             throw SettingsWriteError(file);
         }
@@ -123,7 +123,8 @@ void UpdateSettingsFile(const fs::path& file, const std::function<void(IniDocume
     }
     update(document);
     try {
-        WriteFileAtomically(file, document.Text());
+        // Unlike a drawing's, the temporary file is not hidden and takes the saver as its owner.
+        files::ReplaceFile(file, document.Text(), {.hiddenTemporary = false, .keepOwner = false});
     } catch (const std::exception&) {
         throw SettingsWriteError(file);
     }

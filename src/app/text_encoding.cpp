@@ -1,9 +1,11 @@
-// UTF-8 validation and CP932 decoding through iconv.
+// CP932 decoding through iconv, and a settings file's bytes as UTF-8.
 #include "app/text_encoding.h"
 
 #include <iconv.h>
 
 #include <cerrno>
+
+#include "text/utf.h"
 
 namespace app {
 namespace {
@@ -31,49 +33,6 @@ class IconvHandle {
 };
 
 }  // namespace
-
-bool IsValidUtf8(std::string_view bytes) {
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        int length = 0;
-        char32_t code = 0;
-        char32_t least = 0;
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        } else if ((lead & 0xE0) == 0xC0) {
-            length = 2;
-            code = lead & 0x1F;
-            least = 0x80;
-        } else if ((lead & 0xF0) == 0xE0) {
-            length = 3;
-            code = lead & 0x0F;
-            least = 0x800;
-        } else if ((lead & 0xF8) == 0xF0) {
-            length = 4;
-            code = lead & 0x07;
-            least = 0x10000;
-        } else {
-            return false;
-        }
-        if (bytes.size() - i < static_cast<std::size_t>(length)) {
-            return false;
-        }
-        for (int k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(bytes[i + k]);
-            if ((next & 0xC0) != 0x80) {
-                return false;
-            }
-            code = (code << 6) | (next & 0x3F);
-        }
-        if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-            return false;
-        }
-        i += length;
-    }
-    return true;
-}
 
 std::string Cp932ToUtf8(std::string_view bytes) {
     std::string out;
@@ -116,7 +75,7 @@ std::string SettingsTextToUtf8(std::string_view bytes) {
     if (bytes.starts_with(kUtf8Bom)) {
         bytes.remove_prefix(kUtf8Bom.size());
     }
-    if (IsValidUtf8(bytes)) {
+    if (text::IsValidUtf8(bytes)) {
         return std::string(bytes);
     }
     return Cp932ToUtf8(bytes);

@@ -7,9 +7,6 @@
 
 namespace app {
 
-// Well-formed UTF-8: no overlong forms, surrogates or code points past U+10FFFF.
-bool IsValidUtf8(std::string_view bytes);
-
 // Shift-JIS in its Windows form (code page 932) to UTF-8; a byte sequence that is not CP932
 // becomes U+FFFD rather than failing the whole text.
 std::string Cp932ToUtf8(std::string_view bytes);

@@ -4,8 +4,6 @@
 #include <QSize>
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 
@@ -15,10 +13,11 @@
 #include "batch/batch_input.h"
 #include "batch/script.h"
 #include "cad/session.h"
-#include "host/automation/automation_host.h"
 #include "dxf/error.h"
-#include "host/dxf_mapping/drawing_file.h"
+#include "files/files.h"
+#include "host/automation/automation_host.h"
 #include "host/automation/embedded_platform.h"
+#include "host/dxf_mapping/drawing_file.h"
 #include "ui/qt/render/png_export.h"
 
 namespace batch {
@@ -27,18 +26,6 @@ namespace {
 // The picture's longer side; the shorter one follows the drawing's proportions.
 constexpr int kPictureSide = 1600;
 constexpr int kPictureMinSide = 200;
-
-std::optional<std::string> ReadText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
-    }
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        return std::nullopt;
-    }
-    return text;
-}
 
 QSize PictureSize(const host::Drawing& drawing) {
     const host::Box2 box = drawing.ModelExtents();
@@ -120,7 +107,7 @@ void Session::Press(const PressStep& press) {
 
 int RunBatch(const Options& options, std::ostream& out, std::ostream& err) {
     const std::string scriptName = options.script.string();
-    const std::optional<std::string> text = ReadText(options.script);
+    const std::optional<std::string> text = files::TryReadWholeFile(options.script);
     if (!text) {
         err << "korvo-batch: cannot read the script " << scriptName << '\n';
         return kExitScriptError;

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "cad/utf16.h"
+#include "text/utf.h"
 
 namespace cad {
 
@@ -18,8 +18,8 @@ bool IsControl(char16_t unit) {
 }  // namespace
 
 std::optional<std::string> LayerRestoreText(std::string_view layerName) {
-    const std::u16string units = Utf8ToUtf16(layerName);
-    if (units.empty() || Utf16ToUtf8(units) != layerName) {
+    const std::u16string units = text::Utf8ToUtf16(layerName);
+    if (units.empty() || text::Utf16ToUtf8(units) != layerName) {
         return std::nullopt;  // empty, or not UTF-8: the typed name would not be this one
     }
     bool needsQuotes = units.front() == u'\'';

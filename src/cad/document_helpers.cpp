@@ -5,7 +5,7 @@
 #include <charconv>
 #include <exception>
 
-#include "cad/ascii_case.h"
+#include "text/ascii_case.h"
 
 namespace cad {
 
@@ -33,7 +33,7 @@ std::int64_t HighestNumberAfter(const Collection& collection, std::string_view p
     const int count = collection.Count();
     for (int i = 0; i < count; ++i) {
         const std::string name = collection.Item(i)->Name();
-        if (StartsWithIgnoringAsciiCase(name, prefix)) {
+        if (text::StartsWithIgnoringAsciiCase(name, prefix)) {
             // ASCII folding keeps byte lengths, so the prefix's length in bytes cuts the name.
             highest =
                 std::max(highest, IntegerOrZero(std::string_view(name).substr(prefix.size())));
@@ -69,7 +69,7 @@ bool EnsureLayer(Document& document, const std::string& layerName, bool makeCurr
     bool found = false;
     const int count = layers.Count();
     for (int i = 0; i < count && !found; ++i) {
-        found = EqualsIgnoringAsciiCase(layers.Item(i)->Name(), layerName);
+        found = text::EqualsIgnoringAsciiCase(layers.Item(i)->Name(), layerName);
     }
     if (!found) {
         layers.Add(layerName);
@@ -83,7 +83,7 @@ bool EnsureLayer(Document& document, const std::string& layerName, bool makeCurr
 NumberedBlock AddNumberedBlock(Document& document, const std::string& prefix) {
     const auto blocksOwner = Required(document.Blocks(), "block collection");
     Blocks& blocks = *blocksOwner;
-    const std::int64_t next = HighestNumberAfter(blocks, AsciiUpper(prefix)) + 1;
+    const std::int64_t next = HighestNumberAfter(blocks, text::AsciiUpper(prefix)) + 1;
     NumberedBlock added;
     added.block = blocks.Add(Point3{}, prefix + std::to_string(next));
     added.name = Required(added.block, "new block")->Name();
@@ -96,7 +96,7 @@ bool DeleteBlockByName(Document& document, std::string_view blockName) {
     const int count = blocks.Count();
     for (int i = 0; i < count; ++i) {
         const std::shared_ptr<Block> block = blocks.Item(i);
-        if (EqualsIgnoringAsciiCase(block->Name(), blockName)) {
+        if (text::EqualsIgnoringAsciiCase(block->Name(), blockName)) {
             try {
                 block->Delete();
                 return true;

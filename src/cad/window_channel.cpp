@@ -1,7 +1,7 @@
 // Window matching by title and class name, the copy-data record, and character typing.
 #include "cad/window_channel.h"
 
-#include "cad/utf16.h"
+#include "text/utf.h"
 
 namespace cad {
 
@@ -33,7 +33,7 @@ bool IsMfcClass(std::u16string_view className, std::u16string_view kind) {
 }  // namespace
 
 std::optional<CopyDataRecord> CadCommandRecord(std::string_view text) {
-    const std::u16string units = Utf8ToUtf16(text);
+    const std::u16string units = text::Utf8ToUtf16(text);
     if (units.size() > kCopyDataMaxUnits) {
         return std::nullopt;
     }
@@ -122,7 +122,7 @@ bool WindowChannel::TypeToCommandLine(std::string_view text) {
     if (!Exists(target)) {
         return false;
     }
-    for (const char16_t unit : Utf8ToUtf16(text)) {
+    for (const char16_t unit : text::Utf8ToUtf16(text)) {
         windows_.SendCharacter(target, unit);
     }
     return true;

@@ -9,12 +9,15 @@
 #include <cstdio>
 
 #include "dxf/group_code.h"
+#include "text/ascii_case.h"
+#include "text/utf.h"
 
 namespace dxf {
 
 namespace {
 
-constexpr char32_t kReplacement = 0xFFFD;
+using text::AppendUtf8;
+using text::kReplacement;
 
 struct CodePageName {
     std::string_view dxf;
@@ -45,68 +48,11 @@ constexpr CodePageName kCodePages[] = {
 constexpr std::array<std::string_view, 5> kMbcsPages = {"CP932", "CP950", "CP949", "JOHAB",
                                                         "CP936"};
 
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-// Reads one code point at `pos`, advancing it; malformed sequences read as U+FFFD, one byte.
-char32_t NextUtf8(std::string_view text, std::size_t& pos) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(pos);
-    std::size_t length = 0;
-    char32_t c = 0;
-    char32_t minimum = 0;
-    if (lead < 0x80) {
-        ++pos;
-        return lead;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, c = lead & 0x1F, minimum = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, c = lead & 0x0F, minimum = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, c = lead & 0x07, minimum = 0x10000;
-    } else {
-        ++pos;
-        return kReplacement;
-    }
-    if (pos + length > text.size()) {
-        ++pos;
-        return kReplacement;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(pos + i) & 0xC0) != 0x80) {
-            ++pos;
-            return kReplacement;
-        }
-        c = (c << 6) | (byte(pos + i) & 0x3F);
-    }
-    if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-        ++pos;
-        return kReplacement;
-    }
-    pos += length;
-    return c;
-}
-
 std::string SanitizedUtf8(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t pos = 0; pos < text.size();)
-        AppendUtf8(out, NextUtf8(text, pos));
+        AppendUtf8(out, text::NextCodePoint(text, pos));
     return out;
 }
 
@@ -202,7 +148,7 @@ struct TextCodec::Converters {
 std::string CharsetOf(std::string_view codePage) {
     codePage = Trim(codePage);
     for (const CodePageName& page : kCodePages) {
-        if (EqualNoCase(page.dxf, codePage))
+        if (text::EqualsIgnoringAsciiCase(page.dxf, codePage))
             return std::string(page.iconv);
     }
     return {};
@@ -287,7 +233,7 @@ std::string TextCodec::Encode(std::string_view utf8) const {
     out.reserve(utf8.size());
     for (std::size_t pos = 0; pos < utf8.size();) {
         const std::size_t start = pos;
-        const char32_t c = NextUtf8(utf8, pos);
+        const char32_t c = text::NextCodePoint(utf8, pos);
         if (c < 0x80) {
             out += static_cast<char>(c);
             continue;

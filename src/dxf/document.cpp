@@ -3,13 +3,19 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
-#include "dxf/atomic_file.h"
+#include "dxf/error.h"
 #include "dxf/group_code.h"
+#include "files/files.h"
+#include "text/ascii_case.h"
 
 namespace dxf {
 
 namespace {
+
+// Positions are 32-bit; no drawing comes near this.
+constexpr std::uint64_t kMaxFileSize = 0xFFFFFFFFu;
 
 // The order AutoCAD writes sections in; a section added to a document goes in its place.
 constexpr std::array<std::string_view, 8> kSectionOrder = {
@@ -58,11 +64,21 @@ void ObserveDocument(HandleAllocator& handles, const Document& document) {
 }  // namespace
 
 Document Document::Load(const std::filesystem::path& path) {
-    return Parse(ReadFile(path));
+    std::string bytes;
+    try {
+        bytes = files::ReadWholeFile(path, {.regularOnly = true, .maxSize = kMaxFileSize});
+    } catch (const files::Error& e) {
+        throw Error("cannot read '" + path.string() + "': " + e.what());
+    }
+    return Parse(bytes);
 }
 
 void Document::Save(const std::filesystem::path& path) const {
-    WriteFileAtomically(path, Serialize());
+    try {
+        files::ReplaceFile(path, Serialize());
+    } catch (const files::Error& e) {
+        throw Error("cannot save '" + path.string() + "': " + e.what());
+    }
 }
 
 const Section* Document::FindSection(std::string_view name) const {
@@ -114,7 +130,7 @@ Block* Document::FindBlock(std::string_view name) {
     if (section == nullptr)
         return nullptr;
     for (Block& block : section->blocks) {
-        if (EqualNoCase(block.Name(), name))
+        if (text::EqualsIgnoringAsciiCase(block.Name(), name))
             return &block;
     }
     return nullptr;

@@ -24,9 +24,6 @@ constexpr bool IsNumeric(ValueKind kind) {
 // Codes whose values are handles of other objects; new handles must not collide with them.
 bool IsPointerCode(int code);
 
-// ASCII case-insensitive comparison, as DXF compares names (layers, applications, blocks).
-bool EqualNoCase(std::string_view a, std::string_view b);
-
 // Values with the blanks some writers pad numbers with removed.
 std::string_view Trim(std::string_view text);
 

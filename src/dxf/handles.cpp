@@ -5,6 +5,7 @@
 
 #include "dxf/error.h"
 #include "dxf/group_code.h"
+#include "text/ascii_case.h"
 
 namespace dxf {
 
@@ -22,12 +23,7 @@ std::optional<std::uint64_t> ParseHandle(std::string_view text) {
 std::string FormatHandle(std::uint64_t handle) {
     char buffer[17];
     const auto end = std::to_chars(buffer, buffer + sizeof buffer, handle, 16).ptr;
-    std::string text(buffer, end);
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'f')
-            c = static_cast<char>(c - 'a' + 'A');
-    }
-    return text;
+    return text::AsciiUpper(std::string_view(buffer, end));
 }
 
 void HandleAllocator::Observe(std::uint64_t handle) {

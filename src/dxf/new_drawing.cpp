@@ -3,6 +3,7 @@
 
 #include "dxf/error.h"
 #include "dxf/group_code.h"
+#include "text/ascii_case.h"
 
 namespace dxf {
 
@@ -239,7 +240,7 @@ TagGroup* FindEntry(Document& document, std::string_view table, std::string_view
         return nullptr;
     for (TagGroup& entry : symbols->entries) {
         const auto name = entry.Get(2);
-        if (name && EqualNoCase(document.Decode(Trim(*name)), nameUtf8))
+        if (name && text::EqualsIgnoringAsciiCase(document.Decode(Trim(*name)), nameUtf8))
             return &entry;
     }
     return nullptr;

@@ -2,6 +2,7 @@
 #include "dxf/sections.h"
 
 #include "dxf/group_code.h"
+#include "text/ascii_case.h"
 
 namespace dxf {
 
@@ -20,7 +21,7 @@ std::string_view Table::Name() const {
 
 const TagGroup* Table::FindEntry(std::string_view name) const {
     for (const TagGroup& entry : entries) {
-        if (EqualNoCase(NameOf(entry), name))
+        if (text::EqualsIgnoringAsciiCase(NameOf(entry), name))
             return &entry;
     }
     return nullptr;

@@ -2,6 +2,7 @@
 #include "dxf/tag_group.h"
 
 #include "dxf/group_code.h"
+#include "text/ascii_case.h"
 
 namespace dxf {
 
@@ -131,7 +132,7 @@ std::vector<XDataBlock> TagGroup::XData() const {
 
 std::optional<XDataBlock> TagGroup::FindXData(std::string_view app) const {
     for (const XDataBlock& block : XData()) {
-        if (EqualNoCase(block.app, app))
+        if (text::EqualsIgnoringAsciiCase(block.app, app))
             return block;
     }
     return std::nullopt;

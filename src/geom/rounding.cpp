@@ -96,7 +96,7 @@ std::string_view Trim(std::string_view text) {
 }
 
 double SideValue(std::string_view text) {
-    return Trim(text).empty() ? 0.0 : ParseNumber(text);
+    return Trim(text).empty() ? 0.0 : ParseGeomNumber(text);
 }
 
 }  // namespace
@@ -157,7 +157,7 @@ void BaseHeightTexts(std::string_view side1, std::string_view side2, std::string
     heightText = RoundToText(n, mode, static_cast<double>(height / sc));
 }
 
-double ParseNumber(std::string_view text) {
+double ParseGeomNumber(std::string_view text) {
     std::string_view body = Trim(text);
     const bool plus = !body.empty() && body.front() == '+';
     if (plus) {

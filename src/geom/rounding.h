@@ -32,7 +32,8 @@ void BaseHeightTexts(std::string_view side1, std::string_view side2, std::string
                      std::string& baseText, std::string& heightText, int n, int mode, double scale);
 
 // A number text with a full stop as decimal separator, surrounding blanks allowed; throws
-// ConversionError for anything else (including an empty text).
-double ParseNumber(std::string_view text);
+// ConversionError for anything else (including an empty text). The rule of side texts and table
+// widths; a palette field's number is app::ParseFieldNumber's.
+double ParseGeomNumber(std::string_view text);
 
 }  // namespace geom

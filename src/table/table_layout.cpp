@@ -27,7 +27,7 @@ std::string_view HeaderOf(AreaMethod method) {
 
 // A written value read back, for the sums and the areas computed from written sides.
 double ValueOf(const std::string& written) {
-    return geom::ParseNumber(written);
+    return geom::ParseGeomNumber(written);
 }
 
 std::string Written(const Digits& digits, double value) {
@@ -118,7 +118,7 @@ TableSettings ReadTableSettings(const cad::Palette& palette) {
         throw TableError(message + ("\"" + widthsText + "\""));
     }
     for (const std::string& field : fields) {
-        settings.widths.push_back(geom::ParseNumber(field));
+        settings.widths.push_back(geom::ParseGeomNumber(field));
     }
 
     settings.textHeight = palette.TableTextHeight();

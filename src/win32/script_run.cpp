@@ -3,8 +3,6 @@
 
 #include <windows.h>
 
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <sstream>
 #include <vector>
@@ -14,6 +12,7 @@
 #include "app/palette_form.h"
 #include "batch/script.h"
 #include "cad/session.h"
+#include "files/files.h"
 #include "win32/com_platform.h"
 #include "win32/message_pump.h"
 #include "win32/script_channel.h"
@@ -76,12 +75,12 @@ std::optional<LRESULT> SendToFrame(cad::CadSession& session, std::uintptr_t id,
 }  // namespace
 
 int RunScript(const std::filesystem::path& script, std::ostream& out, std::ostream& err) {
-    std::ifstream in(script, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in && !in.eof()) {
+    const std::optional<std::string> read = files::TryReadWholeFile(script);
+    if (!read) {
         err << "korvo: cannot read the script " << script.string() << '\n';
         return 2;
     }
+    const std::string& text = *read;
     std::vector<batch::Step> steps;
     try {
         steps = batch::ParseScript(text);

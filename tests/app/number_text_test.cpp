@@ -17,7 +17,7 @@ struct NumberCase {
 class ParseNumberTest : public ::testing::TestWithParam<NumberCase> {};
 
 TEST_P(ParseNumberTest, ReadsTheValue) {
-    EXPECT_DOUBLE_EQ(ParseNumber(GetParam().text), GetParam().value);
+    EXPECT_DOUBLE_EQ(ParseFieldNumber(GetParam().text), GetParam().value);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fields, ParseNumberTest,
@@ -40,7 +40,7 @@ class BadNumberTest : public ::testing::TestWithParam<BadCase> {};
 TEST_P(BadNumberTest, ThrowsNamingTheText) {
     const std::string text = GetParam().text;
     try {
-        ParseNumber(text);
+        ParseFieldNumber(text);
         FAIL() << "no error for '" << text << "'";
     } catch (const cad::BadNumber& e) {
         EXPECT_EQ(std::string(e.what()), "'" + text + "' は数値ではありません");

@@ -1,10 +1,8 @@
-// The INI document, atomic writing and where the settings file lives.
+// The INI document, updating the settings file and where it lives.
 #include "app/settings_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
-#include "app/atomic_file.h"
 #include "support/bytes.h"
 #include "support/scratch_folder.h"
 
@@ -89,30 +87,6 @@ TEST(UpdateSettingsFile, AFolderInTheWayIsNotOverwritten) {
     std::filesystem::create_directories(dir / "k.ini" / "inside");
     EXPECT_THROW(UpdateSettingsFile(dir / "k.ini", [](IniDocument&) {}), SettingsWriteError);
     EXPECT_TRUE(std::filesystem::is_directory(dir / "k.ini" / "inside"));
-}
-
-TEST(WriteFileAtomically, ReplacesTheFileKeepingItsMode) {
-    const ScratchFolder dir;
-    const auto file = dir / "k.ini";
-    WriteBytes(file, "old");
-    ::chmod(file.c_str(), 0640);
-    WriteFileAtomically(file, "new");
-    EXPECT_EQ(ReadBytes(file), "new");
-    struct stat st {};
-    ASSERT_EQ(::stat(file.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0640u);
-    // No temporary file is left beside it.
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
-}
-
-TEST(WriteFileAtomically, WritesThroughASymbolicLink) {
-    const ScratchFolder dir;
-    std::filesystem::create_directories(dir / "real");
-    WriteBytes(dir / "real" / "k.ini", "old");
-    std::filesystem::create_symlink(dir / "real" / "k.ini", dir / "link.ini");
-    WriteFileAtomically(dir / "link.ini", "new");
-    EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.ini"));
-    EXPECT_EQ(ReadBytes(dir / "real" / "k.ini"), "new");
 }
 
 TEST(SettingsPathBeside, ReplacesTheExtension) {

@@ -1,34 +1,10 @@
-// UTF-8 validation and the CP932 fallback for settings files from Japanese Windows.
+// The CP932 fallback for settings files from Japanese Windows.
 #include "app/text_encoding.h"
 
 #include <gtest/gtest.h>
 
 namespace app {
 namespace {
-
-struct Utf8Case {
-    const char* name;
-    std::string_view bytes;
-    bool valid;
-};
-
-class IsValidUtf8Test : public ::testing::TestWithParam<Utf8Case> {};
-
-TEST_P(IsValidUtf8Test, Classifies) {
-    EXPECT_EQ(IsValidUtf8(GetParam().bytes), GetParam().valid);
-}
-
-INSTANTIATE_TEST_SUITE_P(Bytes, IsValidUtf8Test,
-                         ::testing::Values(Utf8Case{"Ascii", "Top=336", true},
-                                           Utf8Case{"Japanese", "文字ﾍﾛﾝ", true},
-                                           Utf8Case{"FourByte", "\xF0\x9F\x98\x80", true},
-                                           Utf8Case{"ShiftJis", "\x95\xB6\x8E\x9A", false},
-                                           Utf8Case{"HalfWidthKatakanaSjis", "\xCD\xDB\xDD", false},
-                                           Utf8Case{"Truncated", "\xE6\x96", false},
-                                           Utf8Case{"Overlong", "\xC0\xAF", false},
-                                           Utf8Case{"Surrogate", "\xED\xA0\x80", false},
-                                           Utf8Case{"PastUnicode", "\xF4\x90\x80\x80", false}),
-                         [](const auto& row) { return row.param.name; });
 
 TEST(Cp932ToUtf8, DecodesWindowsShiftJis) {
     EXPECT_EQ(Cp932ToUtf8("M_Layer=\x95\xB6\x8E\x9A"), "M_Layer=文字");

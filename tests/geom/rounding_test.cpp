@@ -124,13 +124,13 @@ TEST(RoundToText, FullStopWhateverTheLocale) {
         GTEST_SKIP() << "no locale with a decimal comma installed";
     }
     const std::string text = RoundToText(2, kRoundHalfUp, 1234.565);
-    const double parsed = ParseNumber("2.5");
+    const double parsed = ParseGeomNumber("2.5");
     std::setlocale(LC_ALL, saved.c_str());
     EXPECT_EQ(text, "1234.57");
     EXPECT_EQ(parsed, 2.5);
 }
 
-// ---- ParseNumber
+// ---- ParseGeomNumber
 
 struct ParseRow {
     std::string name;
@@ -141,7 +141,7 @@ struct ParseRow {
 class ParseNumberTest : public testing::TestWithParam<ParseRow> {};
 
 TEST_P(ParseNumberTest, Accepts) {
-    EXPECT_EQ(ParseNumber(GetParam().text), GetParam().expected);
+    EXPECT_EQ(ParseGeomNumber(GetParam().text), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
 class ParseNumberRejectTest : public testing::TestWithParam<ParseRow> {};
 
 TEST_P(ParseNumberRejectTest, Rejects) {
-    EXPECT_THROW(ParseNumber(GetParam().text), ConversionError);
+    EXPECT_THROW(ParseGeomNumber(GetParam().text), ConversionError);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -168,9 +168,9 @@ INSTANTIATE_TEST_SUITE_P(
                     ParseRow{"TrailingWord", "12m", 0}),
     korvo::testing::RowName());
 
-TEST(ParseNumber, MessageQuotesTheText) {
+TEST(ParseGeomNumber, MessageQuotesTheText) {
     try {
-        ParseNumber("12m");
+        ParseGeomNumber("12m");
         FAIL() << "no error";
     } catch (const ConversionError& e) {
         EXPECT_STREQ(e.what(), "'12m' is not a valid floating point value");

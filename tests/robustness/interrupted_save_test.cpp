@@ -8,12 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "app/atomic_file.h"
 #include "app/headless_view.h"
 #include "app/palette_form.h"
-#include "dxf/atomic_file.h"
 #include "dxf/document.h"
 #include "dxf/error.h"
+#include "files/files.h"
 #include "support/bytes.h"
 #include "support/scratch_folder.h"
 
@@ -27,7 +26,7 @@ using korvo::testing::WriteBytes;
 
 namespace fs = std::filesystem;
 
-// What the fault hooks do: fail the n-th step of a save (1-based; 0 fails none), or end the
+// What the fault hook does: fail the n-th step of a save (1-based; 0 fails none), or end the
 // process there, as a crash or a power cut would.
 struct FaultPlan {
     std::size_t at = 0;
@@ -36,8 +35,7 @@ struct FaultPlan {
 };
 FaultPlan plan;
 
-template <class Step>
-int FaultHook(Step step) {
+int FaultHook(files::SaveStep step) {
     plan.steps.push_back(static_cast<int>(step));
     if (plan.steps.size() != plan.at)
         return 0;
@@ -46,20 +44,16 @@ int FaultHook(Step step) {
     return EIO;
 }
 
-// Installs both hooks for one save and removes them on every way out.
+// Installs the hook for one save and removes it on every way out.
 class Faults {
   public:
     Faults(std::size_t at, bool endProcess) {
         plan = FaultPlan{at, endProcess, {}};
-        dxf::SetSaveFaultHook(&FaultHook<dxf::SaveStep>);
-        app::SetSaveFaultHook(&FaultHook<app::SaveStep>);
+        files::SetSaveFaultHook(&FaultHook);
     }
     Faults(const Faults&) = delete;
     Faults& operator=(const Faults&) = delete;
-    ~Faults() {
-        dxf::SetSaveFaultHook(nullptr);
-        app::SetSaveFaultHook(nullptr);
-    }
+    ~Faults() { files::SetSaveFaultHook(nullptr); }
 };
 
 // Runs save in a child process that ends at the step; true when the child saved to the end.
@@ -84,10 +78,10 @@ bool SaveInChildEndingAt(std::size_t step, Save save) {
 
 const std::string kOldDrawing = "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nOLD\n0\nENDSEC\n0\nEOF\n";
 
-// A drawing of about 3 MB, so that its bytes go out in several writes.
+// A drawing of about 150 KB, so that its bytes go out in three writes.
 std::string LargeDrawing() {
     std::string text = "0\nSECTION\n2\nENTITIES\n";
-    for (int i = 0; i < 50000; ++i) {
+    for (int i = 0; i < 3000; ++i) {
         const std::string x = std::to_string(i);
         text += "0\nLINE\n8\nH_HEN\n10\n" + x + ".0\n20\n0.0\n11\n" + x + ".5\n21\n1.0\n";
     }
@@ -119,7 +113,7 @@ TEST(InterruptedDrawingSave, EveryFailingStepLeavesThePreviousFile) {
             // Past the last step nothing failed: the save went through.
             EXPECT_EQ(error, "");
             EXPECT_EQ(ReadBytes(file), document.Serialize());
-            using S = dxf::SaveStep;
+            using S = files::SaveStep;
             const auto kind = [](S s) { return static_cast<int>(s); };
             EXPECT_EQ(plan.steps,
                       (std::vector<int>{kind(S::CreateTemporary), kind(S::SetMode), kind(S::Write),
@@ -206,7 +200,7 @@ TEST_F(InterruptedSettingsSave, EveryFailingStepShowsTheErrorAndKeepsTheFile) {
             const std::string saved = ReadBytes(file_);
             EXPECT_NE(saved.find("M_Layer=NEW\n"), std::string::npos);
             EXPECT_NE(saved.find("note5999=kept as the user wrote it\n"), std::string::npos);
-            EXPECT_GE(plan.steps.size(), 9u);  // create, 4 writes, mode, flush, close, rename
+            EXPECT_GE(plan.steps.size(), 9u);  // create, mode, 4 writes, flush, close, rename
             break;
         }
         EXPECT_EQ(view_.notices, std::vector<app::Notice>{cannotWrite});

@@ -106,7 +106,7 @@ class TestPalette : public cad::Palette {
   private:
     double Number(const std::string& field) const {
         try {
-            return geom::ParseNumber(fields.at(field));
+            return geom::ParseGeomNumber(fields.at(field));
         } catch (const geom::ConversionError&) {
             throw cad::BadNumber("'" + fields.at(field) + "' is not a valid floating point value");
         }

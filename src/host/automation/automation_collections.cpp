@@ -5,6 +5,7 @@
 #include "host/automation/automation_objects.h"
 #include "host/model/names.h"
 #include "host/model/text_extents.h"
+#include "text/ascii_case.h"
 
 namespace host::automation {
 namespace {
@@ -267,7 +268,7 @@ class SelectionSetsObject : public cad::SelectionSets {
     std::shared_ptr<cad::SelectionSet> Add(const std::string& name) override {
         CheckSymbolName(name, "selection set");
         for (const auto& set : registry_->sets) {
-            if (EqualsIgnoringCase(set->name, name)) {
+            if (text::EqualsIgnoringAsciiCase(set->name, name)) {
                 throw cad::AutomationError("a selection set named \"" + name + "\" exists");
             }
         }

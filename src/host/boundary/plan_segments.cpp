@@ -7,8 +7,8 @@
 #include <map>
 #include <string>
 
-#include "host/model/names.h"
 #include "host/model/primitives.h"
+#include "text/ascii_case.h"
 
 namespace host::boundary {
 namespace {
@@ -105,7 +105,7 @@ std::uint64_t LayerVisibilitySignature(const Drawing& drawing) {
         signature = (signature ^ value) * 1099511628211ULL;
     };
     for (const LayerDef& layer : drawing.Layers()) {
-        mix(std::hash<std::string>{}(UpperAscii(layer.name)));
+        mix(std::hash<std::string>{}(text::AsciiUpper(layer.name)));
         mix(Visible(&layer) ? 1 : 2);
     }
     return signature;

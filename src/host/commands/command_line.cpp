@@ -4,8 +4,8 @@
 #include <cctype>
 #include <vector>
 
-#include "host/model/names.h"
 #include "host/commands/parse.h"
+#include "text/ascii_case.h"
 
 namespace host {
 namespace {
@@ -146,7 +146,7 @@ std::string CommandName(const std::string& word) {
            std::string_view("_.-'").find(word[start]) != std::string_view::npos) {
         ++start;
     }
-    return UpperAscii(std::string_view(word).substr(start));
+    return text::AsciiUpper(std::string_view(word).substr(start));
 }
 
 }  // namespace
@@ -351,7 +351,7 @@ void CommandLine::EvaluateLisp(const std::string& text) {
             expression.items[0].kind != Lisp::Symbol) {
             throw cad::AutomationError("AutoLISP: a function call is expected in " + text);
         }
-        const std::string function = UpperAscii(expression.items[0].text);
+        const std::string function = text::AsciiUpper(expression.items[0].text);
         const std::vector<Lisp> args(expression.items.begin() + 1, expression.items.end());
         if (function == "COMMAND") {
             if (args.empty()) {
@@ -360,7 +360,7 @@ void CommandLine::EvaluateLisp(const std::string& text) {
             for (const Lisp& arg : args) {
                 if (arg.kind == Lisp::String || arg.kind == Lisp::Number) {
                     Dispatch(arg.text);
-                } else if (arg.kind == Lisp::Symbol && UpperAscii(arg.text) == "PAUSE") {
+                } else if (arg.kind == Lisp::Symbol && text::AsciiUpper(arg.text) == "PAUSE") {
                     if (active_) {
                         AskOnce();
                     }

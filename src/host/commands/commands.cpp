@@ -3,8 +3,8 @@
 
 #include <cstdio>
 
-#include "host/model/names.h"
 #include "host/commands/parse.h"
+#include "text/ascii_case.h"
 
 namespace host {
 
@@ -49,8 +49,8 @@ bool IsKeyword(const std::string& word, std::string_view keyword, std::size_t mi
     if (!w.empty() && w.front() == '_') {
         w.remove_prefix(1);
     }
-    const std::string upper = UpperAscii(w);
-    const std::string key = UpperAscii(keyword);
+    const std::string upper = text::AsciiUpper(w);
+    const std::string key = text::AsciiUpper(keyword);
     return upper.size() >= minimum && upper.size() <= key.size() &&
            key.compare(0, upper.size(), upper) == 0;
 }

@@ -8,7 +8,7 @@
 #include "host/dxf_mapping/entity_to_record.h"
 #include "host/dxf_mapping/origin.h"
 #include "host/dxf_mapping/record_edit.h"
-#include "host/model/names.h"
+#include "text/ascii_case.h"
 
 namespace dxf_mapping::detail {
 namespace {
@@ -24,7 +24,7 @@ const dxf::TagGroup* FindNamed(const dxf::Document& document, std::string_view t
         return nullptr;
     }
     for (const dxf::TagGroup& entry : symbols->entries) {
-        if (dxf::EqualNoCase(EntryName(document, entry), nameUtf8)) {
+        if (text::EqualsIgnoringAsciiCase(EntryName(document, entry), nameUtf8)) {
             return &entry;
         }
     }
@@ -158,7 +158,7 @@ std::string Saver::FreshHandle() {
 }
 
 LeaderStyle Saver::DimStyle(const std::string& name) const {
-    const auto it = context_.dimStyles.find(host::UpperAscii(name));
+    const auto it = context_.dimStyles.find(text::AsciiUpper(name));
     return it != context_.dimStyles.end() ? it->second : context_.defaultStyle;
 }
 
@@ -190,7 +190,7 @@ void Saver::RequireDimStyle(const host::LeaderData& leader) {
     // The style takes the leader's settings, so that the leader needs no overrides.
     const LeaderStyle style{leader.arrowSize, leader.dimScale, ""};
     AddTableEntry("DIMSTYLE", "AcDbDimStyleTableRecord", DimStyleBody(out_, name, style));
-    context_.dimStyles[host::UpperAscii(name)] = style;
+    context_.dimStyles[text::AsciiUpper(name)] = style;
 }
 
 void Saver::RequireApp(const std::string& name) {
@@ -377,7 +377,7 @@ void Saver::WriteEntities() {
             // Deleted from the model: its record goes with it.
             const std::string name = EntryName(origin_.document, originalBlocks->blocks[i].begin);
             std::erase_if(records->entries, [&](const dxf::TagGroup& entry) {
-                return dxf::EqualNoCase(EntryName(out_, entry), name);
+                return text::EqualsIgnoringAsciiCase(EntryName(out_, entry), name);
             });
         }
     }
@@ -406,7 +406,7 @@ void Saver::WriteLayers() {
                     ReadLayer(origin_.document, originalTable->entries[*index]);
                 PatchLayer(out_, table->entries[*index], layer, before);
             }
-        } else if (origin_.implicitLayers.count(host::UpperAscii(layer.name)) == 0) {
+        } else if (origin_.implicitLayers.count(text::AsciiUpper(layer.name)) == 0) {
             RequireLayer(layer.name);
             table = out_.FindTable("LAYER");
         }
@@ -415,7 +415,7 @@ void Saver::WriteLayers() {
 
 void Saver::WriteApps() {
     for (const host::AppIdDef& app : drawing_.Apps()) {
-        if (!app.source && origin_.implicitApps.count(host::UpperAscii(app.name)) == 0) {
+        if (!app.source && origin_.implicitApps.count(text::AsciiUpper(app.name)) == 0) {
             RequireApp(app.name);
         }
     }

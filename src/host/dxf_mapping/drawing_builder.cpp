@@ -6,7 +6,7 @@
 #include "dxf/handles.h"
 #include "host/dxf_mapping/origin.h"
 #include "host/dxf_mapping/record_edit.h"
-#include "host/model/names.h"
+#include "text/ascii_case.h"
 
 namespace dxf_mapping::detail {
 namespace {
@@ -71,11 +71,13 @@ std::uint64_t ReserveFileHandles(const dxf::Document& document, host::Drawing& d
 }
 
 bool IsModelSpaceName(std::string_view name) {
-    return dxf::EqualNoCase(name, "*Model_Space") || dxf::EqualNoCase(name, "$MODEL_SPACE");
+    return text::EqualsIgnoringAsciiCase(name, "*Model_Space") ||
+           text::EqualsIgnoringAsciiCase(name, "$MODEL_SPACE");
 }
 
 bool IsPaperSpaceName(std::string_view name) {
-    return dxf::EqualNoCase(name, "*Paper_Space") || dxf::EqualNoCase(name, "$PAPER_SPACE");
+    return text::EqualsIgnoringAsciiCase(name, "*Paper_Space") ||
+           text::EqualsIgnoringAsciiCase(name, "$PAPER_SPACE");
 }
 
 void LoadLayers(const std::shared_ptr<Origin>& origin, host::Drawing& drawing) {
@@ -244,12 +246,12 @@ void LoadInto(const std::shared_ptr<Origin>& origin, host::Drawing& drawing) {
 
     for (const host::LayerDef& layer : drawing.Layers()) {
         if (!layer.source) {
-            origin->implicitLayers.insert(host::UpperAscii(layer.name));
+            origin->implicitLayers.insert(text::AsciiUpper(layer.name));
         }
     }
     for (const host::AppIdDef& app : drawing.Apps()) {
         if (!app.source) {
-            origin->implicitApps.insert(host::UpperAscii(app.name));
+            origin->implicitApps.insert(text::AsciiUpper(app.name));
         }
     }
     ReadHeader(document, drawing.Variables(),

@@ -1,7 +1,6 @@
 // Loading, new drawings and saving.
 #include "host/dxf_mapping/drawing_file.h"
 
-#include "dxf/atomic_file.h"
 #include "dxf/error.h"
 #include "dxf/new_drawing.h"
 #include "host/dxf_mapping/origin.h"
@@ -44,7 +43,7 @@ std::string DrawingFile::Serialize() const {
 }
 
 void DrawingFile::Save(const std::filesystem::path& path) const {
-    dxf::WriteFileAtomically(path, Serialize());
+    ToDocument().Save(path);
 }
 
 }  // namespace dxf_mapping

@@ -11,6 +11,7 @@
 #include "host/dxf_mapping/xdata_tags.h"
 #include "host/model/geometry.h"
 #include "host/model/text_extents.h"
+#include "text/ascii_case.h"
 
 namespace dxf_mapping::detail {
 namespace {
@@ -76,7 +77,7 @@ RecordBuilder Head(WriterServices& services, const host::Entity& entity, std::st
         record.Int(67, 1);
     }
     record.Text(8, entity.layer.empty() ? std::string("0") : entity.layer);
-    if (!entity.linetype.empty() && !dxf::EqualNoCase(entity.linetype, "ByLayer")) {
+    if (!entity.linetype.empty() && !text::EqualsIgnoringAsciiCase(entity.linetype, "ByLayer")) {
         record.Text(6, entity.linetype);
     }
     if (entity.color != 256) {
@@ -321,8 +322,8 @@ bool SameXData(const std::vector<host::AppData>& a, const std::vector<host::AppD
         return false;
     }
     for (std::size_t i = 0; i < a.size(); ++i) {
-        if (!dxf::EqualNoCase(a[i].app, b[i].app) || a[i].items.codes != b[i].items.codes ||
-            a[i].items.values != b[i].items.values) {
+        if (!text::EqualsIgnoringAsciiCase(a[i].app, b[i].app) ||
+            a[i].items.codes != b[i].items.codes || a[i].items.values != b[i].items.values) {
             return false;
         }
     }
@@ -527,7 +528,7 @@ std::vector<host::AppData> LeaderXData(const WriterServices& services, const hos
     }
     const LeaderStyle base = services.DimStyle(leader->dimStyle);
     auto acad = std::find_if(xdata.begin(), xdata.end(), [](const host::AppData& app) {
-        return dxf::EqualNoCase(app.app, "ACAD");
+        return text::EqualsIgnoringAsciiCase(app.app, "ACAD");
     });
     cad::GroupData scratch;
     cad::GroupData& items = acad != xdata.end() ? acad->items : scratch;
@@ -562,7 +563,7 @@ std::vector<host::AppData> LeaderXData(const WriterServices& services, const hos
                                 : IsDefaultArrow(base.arrowBlock)
                                     ? std::string()
                                     : services.BlockRecordHandle(base.arrowBlock);
-    if (!dxf::EqualNoCase(current, wanted)) {
+    if (!text::EqualsIgnoringAsciiCase(current, wanted)) {
         if (wanted.empty()) {
             RemoveOverride(items, 341);
         } else {

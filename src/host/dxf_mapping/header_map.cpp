@@ -5,6 +5,7 @@
 
 #include "dxf/group_code.h"
 #include "host/dxf_mapping/record_edit.h"
+#include "text/ascii_case.h"
 
 namespace dxf_mapping::detail {
 namespace {
@@ -172,10 +173,10 @@ void WriteHeader(dxf::Document& document, const host::SysVars& variables,
             case Kind::Color: {
                 const std::string text = host::ToText(now);
                 const auto number = dxf::ParseInt(text);
-                const std::int64_t color = dxf::EqualNoCase(text, "BYLAYER")   ? 256
-                                           : dxf::EqualNoCase(text, "BYBLOCK") ? 0
-                                           : number                            ? *number
-                                                                               : 256;
+                const std::int64_t color = text::EqualsIgnoringAsciiCase(text, "BYLAYER")   ? 256
+                                           : text::EqualsIgnoringAsciiCase(text, "BYBLOCK") ? 0
+                                           : number ? *number
+                                                    : 256;
                 header.SetInt(mapping.header, mapping.code, color);
                 break;
             }

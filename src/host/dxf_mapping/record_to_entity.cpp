@@ -9,7 +9,7 @@
 #include "dxf/handles.h"
 #include "host/dxf_mapping/record_edit.h"
 #include "host/dxf_mapping/xdata_tags.h"
-#include "host/model/names.h"
+#include "text/ascii_case.h"
 
 namespace dxf_mapping::detail {
 namespace {
@@ -207,7 +207,7 @@ std::string ModelHandle(std::string_view text) {
 LeaderStyle LeaderStyleOf(const ReadContext& context, const dxf::TagGroup& group,
                           const std::string& dimStyle) {
     LeaderStyle style = context.defaultStyle;
-    if (const auto it = context.dimStyles.find(host::UpperAscii(dimStyle));
+    if (const auto it = context.dimStyles.find(text::AsciiUpper(dimStyle));
         it != context.dimStyles.end()) {
         style = it->second;
     }

@@ -6,7 +6,7 @@
 #include "dxf/group_code.h"
 #include "dxf/handles.h"
 #include "host/dxf_mapping/record_edit.h"
-#include "host/model/names.h"
+#include "text/ascii_case.h"
 
 namespace dxf_mapping::detail {
 namespace {
@@ -128,7 +128,7 @@ void ReadStyles(const dxf::Document& document, ReadContext& context) {
                 style.arrowBlock = name->second;
             }
         }
-        context.dimStyles.emplace(host::UpperAscii(EntryName(document, entry)), style);
+        context.dimStyles.emplace(text::AsciiUpper(EntryName(document, entry)), style);
     }
 }
 
@@ -138,7 +138,7 @@ std::optional<View> ReadActiveView(const dxf::Document& document) {
         return std::nullopt;
     }
     for (const dxf::TagGroup& entry : viewports->entries) {
-        if (!dxf::EqualNoCase(EntryName(document, entry), "*Active")) {
+        if (!text::EqualsIgnoringAsciiCase(EntryName(document, entry), "*Active")) {
             continue;
         }
         View view;
@@ -158,7 +158,7 @@ void WriteActiveView(dxf::Document& document, const View& view) {
         return;
     }
     for (dxf::TagGroup& entry : viewports->entries) {
-        if (dxf::EqualNoCase(EntryName(document, entry), "*Active")) {
+        if (text::EqualsIgnoringAsciiCase(EntryName(document, entry), "*Active")) {
             RecordPatcher patch(document, entry);
             patch.Real(12, view.center.x, 0.0, Place::DataEnd);
             patch.Real(22, view.center.y, 0.0, Place::DataEnd);

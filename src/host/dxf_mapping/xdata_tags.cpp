@@ -6,6 +6,7 @@
 
 #include "dxf/group_code.h"
 #include "host/dxf_mapping/record_edit.h"
+#include "text/ascii_case.h"
 
 namespace dxf_mapping::detail {
 namespace {
@@ -62,7 +63,7 @@ host::AppData ReadBlock(const dxf::Document& document, const dxf::TagGroup& grou
 }
 
 bool SameApp(const std::string& a, const std::string& b) {
-    return dxf::EqualNoCase(a, b);
+    return text::EqualsIgnoringAsciiCase(a, b);
 }
 
 }  // namespace

@@ -6,8 +6,9 @@
 #include <utility>
 
 #include "host/commands/command_line.h"
-#include "host/model/names.h"
 #include "host/commands/parse.h"
+#include "text/ascii_case.h"
+#include "text/utf.h"
 
 namespace host {
 namespace {
@@ -27,7 +28,7 @@ void AddUnique(std::vector<ObjectId>& into, const std::vector<ObjectId>& ids) {
 }
 
 bool IsPrefixOf(std::string_view word, std::string_view keyword, std::size_t minimum) {
-    const std::string upper = UpperAscii(word);
+    const std::string upper = text::AsciiUpper(word);
     return upper.size() >= minimum && upper.size() <= keyword.size() &&
            keyword.substr(0, upper.size()) == upper;
 }
@@ -156,7 +157,7 @@ bool Editor::SelectByKeyword(std::string_view word, const EntityFilter& filter,
         if (const ObjectId id = SelectLast(*drawing_, filter)) {
             AddUnique(into, {id});
         }
-    } else if (EqualsIgnoringCase(word, "ALL")) {
+    } else if (text::EqualsIgnoringAsciiCase(word, "ALL")) {
         AddUnique(into, SelectAll(*drawing_, filter));
     } else {
         return false;
@@ -194,23 +195,7 @@ void Editor::TypeCharacters(std::string_view text) {
 
 void Editor::TypeUtf16(std::u16string_view units) {
     std::string utf8;
-    const auto append = [&](char32_t cp) {
-        if (cp < 0x80) {
-            utf8 += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            utf8 += static_cast<char>(0xC0 | (cp >> 6));
-            utf8 += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            utf8 += static_cast<char>(0xE0 | (cp >> 12));
-            utf8 += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            utf8 += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            utf8 += static_cast<char>(0xF0 | (cp >> 18));
-            utf8 += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            utf8 += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            utf8 += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    };
+    const auto append = [&](char32_t cp) { text::AppendUtf8(utf8, cp); };
     for (char16_t unit : units) {
         const bool high = unit >= 0xD800 && unit <= 0xDBFF;
         const bool low = unit >= 0xDC00 && unit <= 0xDFFF;

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "host/model/names.h"
 #include "host/model/primitives.h"
 #include "host/model/xdata.h"
+#include "text/ascii_case.h"
 
 namespace host {
 namespace {
@@ -145,7 +145,7 @@ bool Drawing::InLayout(const Entity& entity) const {
 
 const LayerDef* Drawing::FindLayer(std::string_view name) const {
     for (const LayerDef& layer : layers_) {
-        if (EqualsIgnoringCase(layer.name, name)) {
+        if (text::EqualsIgnoringAsciiCase(layer.name, name)) {
             return &layer;
         }
     }
@@ -177,7 +177,7 @@ const LayerDef& Drawing::AddLayer(std::string_view name) {
 
 const BlockDef* Drawing::FindBlock(std::string_view name) const {
     for (const BlockDef& block : blocks_) {
-        if (EqualsIgnoringCase(block.name, name)) {
+        if (text::EqualsIgnoringAsciiCase(block.name, name)) {
             return &block;
         }
     }
@@ -232,7 +232,7 @@ BlockKey Drawing::AddBlock(BlockDef block) {
 bool Drawing::IsReferenced(std::string_view blockName) const {
     for (const Entity& entity : entities_) {
         if (const auto* insert = std::get_if<InsertData>(&entity.geometry)) {
-            if (!entity.erased && EqualsIgnoringCase(insert->block, blockName)) {
+            if (!entity.erased && text::EqualsIgnoringAsciiCase(insert->block, blockName)) {
                 return true;
             }
         }
@@ -288,7 +288,7 @@ Box2 Drawing::BlockBounds(BlockKey key) const {
 
 const AppIdDef* Drawing::FindApp(std::string_view name) const {
     for (const AppIdDef& app : apps_) {
-        if (EqualsIgnoringCase(app.name, name)) {
+        if (text::EqualsIgnoringAsciiCase(app.name, name)) {
             return &app;
         }
     }
@@ -327,7 +327,7 @@ void Drawing::SetXData(ObjectId id, const cad::GroupData& data) {
     Modify(id, [&](Entity& entity) {
         for (AppData& app : apps) {
             auto it = std::find_if(entity.xdata.begin(), entity.xdata.end(), [&](const AppData& a) {
-                return EqualsIgnoringCase(a.app, app.app);
+                return text::EqualsIgnoringAsciiCase(a.app, app.app);
             });
             if (app.items.empty()) {
                 if (it != entity.xdata.end()) {
@@ -345,7 +345,7 @@ void Drawing::SetXData(ObjectId id, const cad::GroupData& data) {
 cad::GroupData Drawing::GetXData(ObjectId id, std::string_view app) const {
     cad::GroupData out;
     for (const AppData& data : Get(id).xdata) {
-        if (app.empty() || EqualsIgnoringCase(data.app, app)) {
+        if (app.empty() || text::EqualsIgnoringAsciiCase(data.app, app)) {
             AppendXData(data, out);
         }
     }
@@ -355,7 +355,7 @@ cad::GroupData Drawing::GetXData(ObjectId id, std::string_view app) const {
 // ---- system variables
 
 cad::Variant Drawing::GetVariable(std::string_view name) const {
-    const std::string upper = UpperAscii(name);
+    const std::string upper = text::AsciiUpper(name);
     if (upper == "EXTMIN" || upper == "EXTMAX") {
         const Box2 box = ModelExtents();
         if (!box.IsEmpty()) {
@@ -367,7 +367,7 @@ cad::Variant Drawing::GetVariable(std::string_view name) const {
 }
 
 void Drawing::SetVariable(std::string_view name, const cad::Variant& value) {
-    const std::string upper = UpperAscii(name);
+    const std::string upper = text::AsciiUpper(name);
     if (upper == "CLAYER") {
         const std::string wanted = ToText(value);
         const LayerDef* layer = FindLayer(wanted);

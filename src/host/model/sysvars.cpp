@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "host/model/names.h"
+#include "text/ascii_case.h"
 
 namespace host {
 namespace {
@@ -101,11 +101,11 @@ SysVars::SysVars() {
 }
 
 bool SysVars::Has(std::string_view name) const {
-    return vars_.count(UpperAscii(name)) != 0;
+    return vars_.count(text::AsciiUpper(name)) != 0;
 }
 
 const SysVar& SysVars::Get(std::string_view name) const {
-    const auto it = vars_.find(UpperAscii(name));
+    const auto it = vars_.find(text::AsciiUpper(name));
     if (it == vars_.end()) {
         throw cad::AutomationError("unknown system variable \"" + std::string(name) + "\"");
     }
@@ -118,7 +118,7 @@ SysVar& SysVars::Find(std::string_view name) {
 
 void SysVars::Set(std::string_view name, const cad::Variant& value) {
     SysVar& var = Find(name);
-    const std::string upper = UpperAscii(name);
+    const std::string upper = text::AsciiUpper(name);
     if (var.readOnly) {
         throw cad::AutomationError("system variable " + upper + " is read-only");
     }
@@ -162,7 +162,7 @@ void SysVars::Set(std::string_view name, const cad::Variant& value) {
 }
 
 void SysVars::Store(std::string_view name, const cad::Variant& value) {
-    const std::string upper = UpperAscii(name);
+    const std::string upper = text::AsciiUpper(name);
     const auto it = vars_.find(upper);
     if (it == vars_.end()) {
         SysVar var;

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cmath>
 
-#include "host/model/names.h"
+#include "text/utf.h"
 
 namespace host {
 namespace {
@@ -88,7 +88,8 @@ double TextAdvance(std::string_view text) {
                 continue;
             }
         }
-        advance += IsFullWidth(NextCodePoint(text, pos)) ? kFullWidthAdvance : kHalfWidthAdvance;
+        advance +=
+            IsFullWidth(text::NextCodePoint(text, pos)) ? kFullWidthAdvance : kHalfWidthAdvance;
     }
     return advance;
 }

@@ -5,14 +5,12 @@
 #include <utility>
 #include <vector>
 
-#include "host/model/names.h"
+#include "text/ascii_case.h"
+#include "text/utf.h"
 
 namespace host {
 namespace {
 
-char32_t Fold(char32_t c) {
-    return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c;
-}
 bool IsDigit(char32_t c) {
     return c >= '0' && c <= '9';
 }
@@ -29,7 +27,7 @@ struct Token {
     bool Matches(char32_t c) const {
         switch (kind) {
             case Literal:
-                return Fold(c) == literal;
+                return text::AsciiUpper(c) == literal;
             case Digit:
                 return IsDigit(c);
             case Letter:
@@ -39,7 +37,7 @@ struct Token {
             case AnyOne:
                 return true;
             case Set: {
-                const char32_t f = Fold(c);
+                const char32_t f = text::AsciiUpper(c);
                 bool inside = false;
                 for (const auto& [lo, hi] : ranges) {
                     inside = inside || (f >= lo && f <= hi);
@@ -61,7 +59,7 @@ struct Pattern {
 std::u32string Decode(std::string_view text) {
     std::u32string out;
     for (std::size_t pos = 0; pos < text.size();) {
-        out.push_back(NextCodePoint(text, pos));
+        out.push_back(text::NextCodePoint(text, pos));
     }
     return out;
 }
@@ -94,7 +92,7 @@ bool ReadSet(const std::u32string& p, std::size_t& i, Token& token) {
                 hi = p[j++];
             }
         }
-        token.ranges.emplace_back(Fold(c), Fold(hi));
+        token.ranges.emplace_back(text::AsciiUpper(c), text::AsciiUpper(hi));
     }
     return false;
 }
@@ -137,7 +135,7 @@ std::vector<Pattern> Compile(std::string_view patterns) {
                 token.kind = Token::AnyRun;
                 break;
             case '`':
-                token.literal = Fold(i < p.size() ? p[i++] : c);
+                token.literal = text::AsciiUpper(i < p.size() ? p[i++] : c);
                 break;
             case '[': {
                 std::size_t j = i;
@@ -150,7 +148,7 @@ std::vector<Pattern> Compile(std::string_view patterns) {
                 break;
             }
             default:
-                token.literal = Fold(c);
+                token.literal = text::AsciiUpper(c);
                 break;
         }
         out.back().tokens.push_back(std::move(token));

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/ascii_case.h"
+
 namespace {
 
 struct Charset {
@@ -24,23 +26,10 @@ constexpr Charset kCharsets[] = {
     {"ISO-8859-7", 28597}, {"ISO-8859-8", 28598}, {"ISO-8859-9", 28599},
 };
 
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
-        if (upper(a[i]) != upper(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // 0 when the name is unknown or the system lacks the code page.
 UINT CodePageOf(std::string_view name) {
     UINT page = 0;
-    if (name.size() > 2 && SameName(name.substr(0, 2), "CP")) {
+    if (name.size() > 2 && text::EqualsIgnoringAsciiCase(name.substr(0, 2), "CP")) {
         for (const char c : name.substr(2)) {
             if (c < '0' || c > '9' || page > 100000) {
                 return 0;
@@ -49,7 +38,7 @@ UINT CodePageOf(std::string_view name) {
         }
     } else {
         for (const Charset& charset : kCharsets) {
-            if (SameName(name, charset.name)) {
+            if (text::EqualsIgnoringAsciiCase(name, charset.name)) {
                 page = charset.codePage;
             }
         }

@@ -14,9 +14,9 @@
 #include <unordered_set>
 #include <vector>
 
-#include "host/model/names.h"
 #include "host/model/primitives.h"
 #include "host/model/text_extents.h"
+#include "text/ascii_case.h"
 #include "ui/qt/render/aci_colors.h"
 #include "ui/qt/render/drawing_font.h"
 #include "ui/qt/render/text_codes.h"
@@ -474,7 +474,7 @@ void Renderer::DrawLeader(const host::LeaderData& leader, const Placement& at,
     }
     const double size = leader.arrowSize * leader.dimScale;
     if (!leader.arrowHead || !(size > 0.0) || v.size() < 2 ||
-        host::EqualsIgnoringCase(leader.arrowBlock, "_NONE")) {
+        text::EqualsIgnoringAsciiCase(leader.arrowBlock, "_NONE")) {
         return;
     }
     // The closed filled arrow, as the host's selection model has it: size long, size / 3 wide.

@@ -1,9 +1,8 @@
 // Control codes of single-line texts.
 #include "ui/qt/render/text_codes.h"
 
-#include <cctype>
-
-#include "host/model/names.h"
+#include "text/ascii_case.h"
+#include "text/utf.h"
 
 namespace qt {
 
@@ -12,8 +11,7 @@ QString DisplayText(std::string_view text) {
     shown.reserve(static_cast<qsizetype>(text.size()));
     for (std::size_t pos = 0; pos < text.size();) {
         if (text.compare(pos, 2, "%%") == 0 && pos + 2 < text.size()) {
-            const char code =
-                static_cast<char>(std::tolower(static_cast<unsigned char>(text[pos + 2])));
+            const char code = text::AsciiLower(text[pos + 2]);
             const char16_t special = code == 'd'   ? u'\u00B0'
                                      : code == 'p' ? u'\u00B1'
                                      : code == 'c' ? u'\u2300'
@@ -38,7 +36,7 @@ QString DisplayText(std::string_view text) {
                 continue;
             }
         }
-        const char32_t c = host::NextCodePoint(text, pos);
+        const char32_t c = text::NextCodePoint(text, pos);
         shown += QString::fromUcs4(&c, 1);
     }
     return shown;

@@ -1,56 +1,61 @@
-// Whole-file reading and atomic replacement over std::fstream and std::filesystem (whose rename
-// replaces an existing target on Windows).
-#include "atomic_file_common.h"
-
+// Whole-file reads and atomic replacement over std::fstream and std::filesystem, whose rename
+// replaces an existing target on Windows.
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <system_error>
 
-namespace win32compat {
+#include "files/files.h"
+
+namespace files {
 
 namespace fs = std::filesystem;
 
-std::optional<std::string> ReadRegularFile(const fs::path& path, std::string& reason) {
+std::string ReadWholeFile(const fs::path& file, const ReadOptions& options) {
     std::error_code error;
-    const fs::file_status status = fs::status(path, error);
-    if (error) {
-        reason = error.message();
-        return std::nullopt;
+    if (options.regularOnly) {
+        const fs::file_status status = fs::status(file, error);
+        if (error) {
+            throw Error(error.message());
+        }
+        if (!fs::is_regular_file(status)) {
+            throw Error("not a regular file");
+        }
+        const std::uintmax_t size = fs::file_size(file, error);
+        if (!error && size > options.maxSize) {
+            throw Error("file too large");
+        }
     }
-    if (!fs::is_regular_file(status)) {
-        reason = "not a regular file";
-        return std::nullopt;
-    }
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(file, std::ios::binary);
     if (!in) {
-        reason = "cannot open the file";
-        return std::nullopt;
+        throw Error("cannot open the file");
     }
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) {
-        reason = "read error";
-        return std::nullopt;
+        throw Error("read error");
+    }
+    if (bytes.size() > options.maxSize) {
+        throw Error("file too large");
     }
     return bytes;
 }
 
-std::string ReplaceFile(const fs::path& path, std::string_view bytes) {
+void ReplaceFile(const fs::path& file, std::string_view bytes, const ReplaceOptions&) {
     std::error_code error;
-    fs::path target = path;
+    fs::path target = file;
     if (fs::is_symlink(fs::symlink_status(target, error))) {
         target = fs::weakly_canonical(target, error);
         if (error) {
-            return error.message();
+            throw Error(error.message());
         }
     }
     const fs::file_status status = fs::status(target, error);
     const bool exists = fs::exists(status);
     if (exists && !fs::is_regular_file(status)) {
-        return "not a regular file";
+        throw Error("not a regular file");
     }
     if (exists && (status.permissions() & fs::perms::owner_write) == fs::perms::none) {
-        return "the file is read-only";
+        throw Error("the file is read-only");
     }
     std::random_device entropy;
     fs::path temporary;
@@ -64,23 +69,22 @@ std::string ReplaceFile(const fs::path& path, std::string_view bytes) {
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         if (!out) {
-            return "cannot create a temporary file beside it";
+            throw Error("cannot create a temporary file beside it");
         }
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         out.flush();
         out.close();
         if (!out) {
             fs::remove(temporary, error);
-            return "write error";
+            throw Error("write error");
         }
     }
     fs::rename(temporary, target, error);
     if (error) {
         std::error_code ignored;
         fs::remove(temporary, ignored);
-        return error.message();
+        throw Error(error.message());
     }
-    return {};
 }
 
-}  // namespace win32compat
+}  // namespace files

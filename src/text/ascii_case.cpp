@@ -1,20 +1,12 @@
-// ASCII-only case folding for layer, block and selection set names.
-#include "cad/ascii_case.h"
+// ASCII-only case folding for layer, block, variable and selection set names.
+#include "text/ascii_case.h"
 
-namespace cad {
-
-namespace {
-
-char UpperAscii(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-}  // namespace
+namespace text {
 
 std::string AsciiUpper(std::string_view text) {
     std::string upper(text);
     for (char& c : upper) {
-        c = UpperAscii(c);
+        c = AsciiUpper(c);
     }
     return upper;
 }
@@ -24,7 +16,7 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
         return false;
     }
     for (std::size_t i = 0; i < a.size(); ++i) {
-        if (UpperAscii(a[i]) != UpperAscii(b[i])) {
+        if (AsciiUpper(a[i]) != AsciiUpper(b[i])) {
             return false;
         }
     }
@@ -36,4 +28,4 @@ bool StartsWithIgnoringAsciiCase(std::string_view text, std::string_view prefix)
            EqualsIgnoringAsciiCase(text.substr(0, prefix.size()), prefix);
 }
 
-}  // namespace cad
+}  // namespace text

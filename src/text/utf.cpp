@@ -1,49 +1,60 @@
-// Strict UTF-8 decoding and encoding for the window channel's UTF-16 texts.
-#include "cad/utf16.h"
+// UTF-8 decoding and encoding, and UTF-16 conversion over them.
+#include "text/utf.h"
 
-#include <cstdint>
+namespace text {
 
-namespace cad {
-
-namespace {
-
-constexpr char16_t kReplacement = u'\uFFFD';
-
-// Decodes one scalar value at text[i]; returns its length in bytes, 0 when malformed.
-std::size_t DecodeOne(std::string_view text, std::size_t i, char32_t& out) {
-    const auto lead = static_cast<unsigned char>(text[i]);
+std::size_t DecodeUtf8(std::string_view text, std::size_t pos, char32_t& value) {
+    const auto lead = static_cast<unsigned char>(text[pos]);
     if (lead < 0x80) {
-        out = lead;
+        value = lead;
         return 1;
     }
     std::size_t length = 0;
-    char32_t value = 0;
+    char32_t code = 0;
     char32_t minimum = 0;
     if ((lead & 0xE0) == 0xC0) {
-        length = 2, value = lead & 0x1F, minimum = 0x80;
+        length = 2, code = lead & 0x1F, minimum = 0x80;
     } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, value = lead & 0x0F, minimum = 0x800;
+        length = 3, code = lead & 0x0F, minimum = 0x800;
     } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, value = lead & 0x07, minimum = 0x10000;
+        length = 4, code = lead & 0x07, minimum = 0x10000;
     } else {
         return 0;
     }
-    if (i + length > text.size()) {
+    if (text.size() - pos < length) {
         return 0;
     }
     for (std::size_t k = 1; k < length; ++k) {
-        const auto next = static_cast<unsigned char>(text[i + k]);
+        const auto next = static_cast<unsigned char>(text[pos + k]);
         if ((next & 0xC0) != 0x80) {
             return 0;
         }
-        value = (value << 6) | (next & 0x3F);
+        code = (code << 6) | (next & 0x3F);
     }
-    // Overlong forms, encoded surrogates and values past U+10FFFF are not UTF-8.
-    if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+    if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
         return 0;
     }
-    out = value;
+    value = code;
     return length;
+}
+
+char32_t NextCodePoint(std::string_view text, std::size_t& pos) {
+    char32_t value = 0;
+    const std::size_t length = DecodeUtf8(text, pos, value);
+    pos += length == 0 ? 1 : length;
+    return length == 0 ? kReplacement : value;
+}
+
+bool IsValidUtf8(std::string_view bytes) {
+    char32_t value = 0;
+    for (std::size_t pos = 0; pos < bytes.size();) {
+        const std::size_t length = DecodeUtf8(bytes, pos, value);
+        if (length == 0) {
+            return false;
+        }
+        pos += length;
+    }
+    return true;
 }
 
 void AppendUtf8(std::string& out, char32_t value) {
@@ -64,20 +75,11 @@ void AppendUtf8(std::string& out, char32_t value) {
     }
 }
 
-}  // namespace
-
 std::u16string Utf8ToUtf16(std::string_view text) {
     std::u16string units;
     units.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        char32_t value = 0;
-        const std::size_t length = DecodeOne(text, i, value);
-        if (length == 0) {
-            units += kReplacement;
-            ++i;
-            continue;
-        }
+    for (std::size_t pos = 0; pos < text.size();) {
+        char32_t value = NextCodePoint(text, pos);
         if (value >= 0x10000) {
             value -= 0x10000;
             units += static_cast<char16_t>(0xD800 + (value >> 10));
@@ -85,7 +87,6 @@ std::u16string Utf8ToUtf16(std::string_view text) {
         } else {
             units += static_cast<char16_t>(value);
         }
-        i += length;
     }
     return units;
 }
@@ -108,4 +109,4 @@ std::string Utf16ToUtf8(std::u16string_view text) {
     return out;
 }
 
-}  // namespace cad
+}  // namespace text

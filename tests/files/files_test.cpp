@@ -1,0 +1,241 @@
+// Whole-file reads say why they fail; a replaced file changes whole or not at all.
+#include "files/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "support/bytes.h"
+#include "support/scratch_folder.h"
+
+namespace files {
+namespace {
+
+namespace fs = std::filesystem;
+using korvo::testing::ReadBytes;
+using korvo::testing::WriteBytes;
+using korvo::testing::FolderNames;
+using korvo::testing::ScratchFolder;
+
+const std::string kOld = "old bytes\n";
+const std::string kNew = "new bytes, longer than the old\n";
+
+// Both ways of naming the temporary file: a drawing's and the settings file's.
+const ReplaceOptions kStyles[] = {{.hiddenTemporary = true, .keepOwner = true},
+                                  {.hiddenTemporary = false, .keepOwner = false}};
+
+std::string StyleName(const testing::TestParamInfo<ReplaceOptions>& info) {
+    return info.param.hiddenTemporary ? "Hidden" : "Suffixed";
+}
+
+// The reason a read or a replacement gives, or "" when it went through.
+template <class Action>
+std::string ReasonOf(Action action) {
+    try {
+        action();
+    } catch (const Error& e) {
+        return e.what();
+    }
+    return "";
+}
+
+// Root writes into read-only folders; such a row cannot fail for root.
+bool CanWriteReadOnlyFolders(const ScratchFolder& scratch) {
+    const fs::path dir = scratch / "probe";
+    fs::create_directory(dir);
+    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+    const bool writes = ::access(dir.c_str(), W_OK) == 0;
+    fs::permissions(dir, fs::perms::owner_all);
+    fs::remove(dir);
+    return writes;
+}
+
+struct ReplaceFailure {
+    const char* name;
+    // Prepares the scratch folder; returns the target to replace.
+    fs::path (*prepare)(const ScratchFolder&);
+    const char* reason;
+};
+
+void PrintTo(const ReplaceFailure& row, std::ostream* out) {
+    *out << row.name;
+}
+
+const ReplaceFailure kReplaceFailures[] = {
+    {"ReadOnlyTarget",
+     [](const ScratchFolder& dir) {
+         WriteBytes(dir / "a.dxf", kOld);
+         fs::permissions(dir / "a.dxf", fs::perms::owner_read | fs::perms::group_read);
+         return dir / "a.dxf";
+     },
+     "the file is read-only"},
+    {"UnwritableFolder",
+     [](const ScratchFolder& dir) {
+         fs::create_directory(dir / "locked");
+         WriteBytes(dir / "locked" / "a.dxf", kOld);
+         fs::permissions(dir / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+         return dir / "locked" / "a.dxf";
+     },
+     "cannot create a temporary file in"},
+    {"TargetIsAFolder",
+     [](const ScratchFolder& dir) {
+         fs::create_directory(dir / "a.dxf");
+         return dir / "a.dxf";
+     },
+     "not a regular file"},
+    {"MissingFolder", [](const ScratchFolder& dir) { return dir / "none" / "a.dxf"; },
+     "cannot create a temporary file in"},
+    {"ParentIsAFile",
+     [](const ScratchFolder& dir) {
+         WriteBytes(dir / "file", kOld);
+         return dir / "file" / "a.dxf";
+     },
+     "Not a directory"},
+};
+
+class FailedReplace : public testing::TestWithParam<ReplaceFailure> {};
+
+TEST_P(FailedReplace, LeavesEverythingAsItWas) {
+    ScratchFolder scratch;
+    if (std::string_view(GetParam().name) == "UnwritableFolder" &&
+        CanWriteReadOnlyFolders(scratch)) {
+        GTEST_SKIP() << "running with permission to write read-only folders";
+    }
+    const fs::path target = GetParam().prepare(scratch);
+    const fs::path dir = target.parent_path();
+    const bool existed = fs::is_regular_file(target);
+    const auto before = fs::is_directory(dir) ? FolderNames(dir) : std::vector<std::string>();
+    for (const ReplaceOptions& style : kStyles) {
+        const std::string reason = ReasonOf([&] { ReplaceFile(target, kNew, style); });
+        EXPECT_NE(reason.find(GetParam().reason), std::string::npos) << reason;
+        if (existed) {
+            EXPECT_EQ(ReadBytes(target), kOld);
+        }
+        if (fs::is_directory(dir)) {
+            EXPECT_EQ(FolderNames(dir), before);  // no temporary file left behind
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ReplaceFile, FailedReplace, testing::ValuesIn(kReplaceFailures),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+class Replace : public testing::TestWithParam<ReplaceOptions> {};
+
+TEST_P(Replace, ReplacesTheFileAndKeepsItsMode) {
+    ScratchFolder scratch;
+    const fs::path target = scratch / "a.dxf";
+    WriteBytes(target, kOld);
+    ::chmod(target.c_str(), 0640);
+    ReplaceFile(target, kNew, GetParam());
+    EXPECT_EQ(ReadBytes(target), kNew);
+    struct stat info {};
+    ASSERT_EQ(::stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(FolderNames(scratch.Path()), std::vector<std::string>{"a.dxf"});
+}
+
+TEST_P(Replace, WritesThroughASymbolicLink) {
+    ScratchFolder scratch;
+    fs::create_directory(scratch / "real");
+    WriteBytes(scratch / "real" / "a.dxf", kOld);
+    fs::create_symlink(scratch / "real" / "a.dxf", scratch / "link.dxf");
+    ReplaceFile(scratch / "link.dxf", kNew, GetParam());
+    EXPECT_TRUE(fs::is_symlink(scratch / "link.dxf"));
+    EXPECT_EQ(ReadBytes(scratch / "real" / "a.dxf"), kNew);
+}
+
+TEST_P(Replace, RelativePathWithoutFolder) {
+    ScratchFolder scratch;
+    const fs::path previous = fs::current_path();
+    fs::current_path(scratch.Path());
+    ReplaceFile("new.dxf", kNew, GetParam());
+    fs::current_path(previous);
+    EXPECT_EQ(ReadBytes(scratch / "new.dxf"), kNew);
+    EXPECT_EQ(FolderNames(scratch.Path()), std::vector<std::string>{"new.dxf"});
+}
+
+// What the folder holds while the bytes go out, seen from the fault hook.
+fs::path watched;
+std::vector<std::string> seenWhileWriting;
+
+int ListOnWrite(SaveStep step) {
+    if (step == SaveStep::Write) {
+        seenWhileWriting = FolderNames(watched);
+    }
+    return 0;
+}
+
+TEST_P(Replace, NamesTheTemporaryFileAsAsked) {
+    ScratchFolder scratch;
+    watched = scratch.Path();
+    seenWhileWriting.clear();
+    SetSaveFaultHook(&ListOnWrite);
+    ReplaceFile(scratch / "a.dxf", kNew, GetParam());
+    SetSaveFaultHook(nullptr);
+    ASSERT_EQ(seenWhileWriting.size(), 1u);
+    const std::string& name = seenWhileWriting[0];
+    if (GetParam().hiddenTemporary) {
+        EXPECT_TRUE(name.starts_with(".a.dxf.")) << name;
+        EXPECT_EQ(name.size(), std::string(".a.dxf.XXXXXX").size()) << name;
+    } else {
+        EXPECT_TRUE(name.starts_with("a.dxf.tmp")) << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ReplaceFile, Replace, testing::ValuesIn(kStyles), StyleName);
+
+struct ReadFailure {
+    const char* name;
+    const char* path;  // under the scratch folder unless absolute
+    ReadOptions options;
+    const char* reason;
+};
+
+void PrintTo(const ReadFailure& row, std::ostream* out) {
+    *out << row.name;
+}
+
+const ReadFailure kReadFailures[] = {
+    {"Missing", "none.dxf", {}, "No such file or directory"},
+    {"Folder", "folder", {}, "Is a directory"},
+    {"FolderWhenRegularOnly", "folder", {.regularOnly = true}, "Is a directory"},
+    // A device could feed bytes without end.
+    {"Device", "/dev/zero", {.regularOnly = true}, "not a regular file"},
+    {"TooLarge", "a.dxf", {.regularOnly = true, .maxSize = 4}, "file too large"},
+};
+
+class FailedRead : public testing::TestWithParam<ReadFailure> {};
+
+TEST_P(FailedRead, SaysWhy) {
+    ScratchFolder scratch;
+    fs::create_directory(scratch / "folder");
+    WriteBytes(scratch / "a.dxf", kOld);
+    const fs::path path = scratch.Path() / GetParam().path;
+    EXPECT_EQ(ReasonOf([&] { ReadWholeFile(path, GetParam().options); }), GetParam().reason);
+    if (GetParam().options.maxSize == UINT64_MAX && !GetParam().options.regularOnly) {
+        EXPECT_EQ(TryReadWholeFile(path), std::nullopt);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ReadWholeFile, FailedRead, testing::ValuesIn(kReadFailures),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST(ReadWholeFile, ReadsEveryByte) {
+    ScratchFolder scratch;
+    std::string bytes(200000, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<char>(i * 7);
+    }
+    WriteBytes(scratch / "a.dxf", bytes);
+    EXPECT_EQ(ReadWholeFile(scratch / "a.dxf", {.regularOnly = true}), bytes);
+    EXPECT_EQ(TryReadWholeFile(scratch / "a.dxf"), bytes);
+    EXPECT_EQ(ReadWholeFile(scratch / "a.dxf", {.maxSize = bytes.size()}), bytes);
+}
+
+}  // namespace
+}  // namespace files
