@@ -22,7 +22,7 @@ struct HostPalette {
 
     HostPalette() { platform.application = std::make_shared<testing::KeepAliveApplication>(app); }
     cad::Document& doc() { return *platform.application->ActiveDocument(); }
-    void Press(const char* button) { Handlers().at(button)(session, palette); }
+    void Press(const char* button) { cad::FindHandler(Handlers(), button)(session, palette); }
 
     // A number text with its record, as the number marks write it.
     void Number(const std::string& number, cad::Point3 at, cad::Point3 sides) {

@@ -3,9 +3,9 @@
 
 #include <sstream>
 
-#include "batch/script.h"
+#include "script/script.h"
 
-namespace batch {
+namespace script {
 namespace {
 
 // A script's steps in one line: "set Edit3=0.1; press 自動 [point 1 2 0]; print Keta1".
@@ -113,4 +113,4 @@ TEST_P(ScriptParsing, StepsOrTheLineAtFault) {
 INSTANTIATE_TEST_SUITE_P(Scripts, ScriptParsing, ::testing::ValuesIn(kScripts), Name());
 
 }  // namespace
-}  // namespace batch
+}  // namespace script
