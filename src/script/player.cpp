@@ -7,7 +7,6 @@
 #include <variant>
 
 #include "app/control_table.h"
-#include "app/headless_view.h"
 
 namespace script {
 namespace {
@@ -54,11 +53,11 @@ void PlayStep(const Step& step, app::TForm1& form, AnswerChannel& answers, std::
 }  // namespace
 
 void LineView::ShowErrorBox(const std::string& caption, const std::string& text) {
-    out_ << app::NoticeLine({app::Notice::Kind::Error, caption, text}) << '\n' << std::flush;
+    out_ << "error " << caption << ": " << text << '\n' << std::flush;
 }
 
 void LineView::ShowMessageBox(const std::string& caption, const std::string& text) {
-    out_ << app::NoticeLine({app::Notice::Kind::Message, caption, text}) << '\n' << std::flush;
+    out_ << "message " << caption << ": " << text << '\n' << std::flush;
 }
 
 app::PixelSize LineView::WindowSize() const {
