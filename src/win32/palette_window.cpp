@@ -239,7 +239,7 @@ void PaletteWindow::Clip(Item& item) {
         SetWindowRgn(item.handle, nullptr, FALSE);
         return;
     }
-    OffsetRect(&shown, -place.x, -place.y);
+    OffsetRect(&shown, -place.left, -place.top);
     SetWindowRgn(item.handle, CreateRectRgnIndirect(&shown), FALSE);  // the window owns it
 }
 
@@ -659,7 +659,7 @@ LRESULT PaletteWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             if (form_ != nullptr && !IsIconic(window_)) {
                 RECT place{};
                 GetWindowRect(window_, &place);
-                form_->SetWindowPosition(place.x, place.y);
+                form_->SetWindowPosition(place.left, place.top);
             }
             break;
         case WM_CLOSE:
@@ -740,7 +740,7 @@ app::PixelSize PaletteWindow::WindowSize() const {
     if (window_ != nullptr) {
         RECT place{};
         GetWindowRect(window_, &place);
-        return {place.width - place.x, place.height - place.y};
+        return {place.right - place.left, place.bottom - place.top};
     }
     RECT outer{0, 0, app::kForm.clientWidth, app::kForm.clientHeight};
     AdjustWindowRectEx(&outer, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, FALSE,
