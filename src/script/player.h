@@ -1,6 +1,6 @@
 // Playing a script through the palette: what korvo-batch and korvo.exe --script share. A front
 // end supplies the palette (on its view and its CAD program) and the way a press's answers reach
-// the prompts of its operation; the player needs nothing of Qt nor of the embedded host.
+// the prompts of its operation; the player needs nothing of Qt or of korvo-batch.
 #pragma once
 
 #include <cstddef>
