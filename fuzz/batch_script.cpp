@@ -5,12 +5,12 @@
 #include <string>
 
 #include "batch/batch_run.h"
-#include "script/script.h"
 #include "drawing_checks.h"
-#include "entries.h"
 #include "dxf/error.h"
+#include "entries.h"
 #include "host/dxf_mapping/drawing_file.h"
 #include "scratch.h"
+#include "script/script.h"
 
 namespace fuzz {
 
