@@ -5,13 +5,13 @@
 #include <string>
 
 #include "batch/batch_run.h"
-#include "batch/script.h"
 #include "drawing_checks.h"
 #include "dxf/error.h"
 #include "entries.h"
 #include "host/dxf_mapping/drawing_file.h"
 #include "support/bytes.h"
 #include "support/scratch_folder.h"
+#include "script/script.h"
 
 namespace fuzz {
 
@@ -76,8 +76,8 @@ int BatchScript(const std::uint8_t* data, std::size_t size) {
 
     // The parser alone: steps, or an error naming a line of the script.
     try {
-        batch::ParseScript(text);
-    } catch (const batch::ScriptError& error) {
+        script::ParseScript(text);
+    } catch (const script::ScriptError& error) {
         if (error.Line() < 1 || error.Line() > lines)
             Violated("a script error names line " + std::to_string(error.Line()));
     }

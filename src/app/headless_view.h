@@ -1,7 +1,6 @@
-// A palette view without a screen, for batch runs and tests: it records the boxes it is shown.
+// A palette view without a screen, for tests: it records the boxes it is shown.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,16 +17,14 @@ struct Notice {
     friend bool operator==(const Notice&, const Notice&) = default;
 };
 
-// "message CAPTION: TEXT" or "error CAPTION: TEXT".
-std::string NoticeLine(const Notice& notice);
-
 class HeadlessView final : public PaletteView {
   public:
-    // onNotice, if given, hears each box as it is shown, so output keeps the order of events.
-    explicit HeadlessView(std::function<void(const Notice&)> onNotice = {});
-
-    void ShowErrorBox(const std::string& caption, const std::string& text) override;
-    void ShowMessageBox(const std::string& caption, const std::string& text) override;
+    void ShowErrorBox(const std::string& caption, const std::string& text) override {
+        notices.push_back({Notice::Kind::Error, caption, text});
+    }
+    void ShowMessageBox(const std::string& caption, const std::string& text) override {
+        notices.push_back({Notice::Kind::Message, caption, text});
+    }
     void ProcessEvents() override { ++eventsProcessed; }
     // Nothing to wait for without a screen: the time is counted, not spent.
     void Sleep(int milliseconds) override { sleptMilliseconds += milliseconds; }
@@ -46,11 +43,6 @@ class HeadlessView final : public PaletteView {
     long long eventsProcessed = 0;
     PixelSize screen{1920, 1080};
     PixelSize window{kForm.clientWidth, kForm.clientHeight};
-
-  private:
-    void Record(Notice notice);
-
-    std::function<void(const Notice&)> onNotice_;
 };
 
 }  // namespace app

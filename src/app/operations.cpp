@@ -9,20 +9,26 @@ namespace app {
 
 std::vector<std::string> RegisterOperations(TForm1& form, cad::CadSession& session) {
     std::vector<std::string> registered;
-    const auto add = [&](const std::string& button, auto run) {
-        form.SetOperation(button, [&form, &session, run] { run(session, form); });
-        registered.push_back(button);
-    };
-    for (const tools::NamedHandler& handler : tools::Handlers()) {
-        add(std::string(handler.button), handler.run);
-    }
-    for (const auto& [button, handler] : division::Handlers()) {
-        add(button, handler);
-    }
-    for (const auto& [button, handler] : table::Handlers()) {
-        add(button, handler);
+    for (const auto handlers : {tools::Handlers(), division::Handlers(), table::Handlers()}) {
+        for (const cad::ButtonHandler& handler : handlers) {
+            const cad::Handler run = handler.run;
+            form.SetOperation(handler.button, [&form, &session, run] { run(session, form); });
+            registered.emplace_back(handler.button);
+        }
     }
     return registered;
+}
+
+std::unique_ptr<TForm1> StartPalette(PaletteView& view, std::optional<SettingsLocation> settings,
+                                     cad::CadSession& session,
+                                     const std::function<void(TForm1&)>& wire) {
+    auto form = std::make_unique<TForm1>(view, std::move(settings));
+    if (wire) {
+        wire(*form);
+    }
+    RegisterOperations(*form, session);
+    form->FormCreate();
+    return form;
 }
 
 }  // namespace app

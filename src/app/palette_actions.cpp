@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "app/app_texts.h"
-#include "app/command_table.h"
 #include "app/number_text.h"
 #include "app/palette_form.h"
 
@@ -148,7 +147,10 @@ void TForm1::RunOperation(const Control& button) {
 }
 
 void TForm1::SetOperation(std::string_view button, Operation operation) {
-    if (FindCommand(button) == nullptr) {
+    // The buttons with a click handler in the control table are the ones with an operation.
+    const auto found = byName_.find(button);
+    if (found == byName_.end() || controls_[found->second].kind() != ControlKind::Button ||
+        controls_[found->second].spec->onClick.empty()) {
         throw ControlError(Quoted(button) + " starts no operation");
     }
     operations_[std::string(button)] = std::move(operation);

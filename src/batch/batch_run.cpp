@@ -7,17 +7,15 @@
 #include <memory>
 #include <optional>
 
-#include "app/headless_view.h"
 #include "app/operations.h"
 #include "app/palette_form.h"
-#include "batch/batch_input.h"
-#include "batch/script.h"
 #include "cad/session.h"
 #include "dxf/error.h"
-#include "files/files.h"
 #include "host/automation/automation_host.h"
 #include "host/automation/embedded_platform.h"
 #include "host/dxf_mapping/drawing_file.h"
+#include "script/player.h"
+#include "script/queued_input.h"
 #include "ui/qt/render/png_export.h"
 
 namespace batch {
@@ -42,81 +40,43 @@ QSize PictureSize(const host::Drawing& drawing) {
                            : QSize(shorter(width / height), kPictureSide);
 }
 
-// The palette on the embedded host around one drawing, as the Qt program sets it up, with a
-// headless view writing the boxes out.
+// The palette on the embedded host around one drawing, its prompts answered from the script and
+// its boxes written out.
 class Session {
   public:
     Session(std::shared_ptr<host::Drawing> drawing, const Options& options, std::ostream& out)
-        : input_(std::make_shared<BatchInput>(out)),
+        : input_(std::make_shared<script::QueuedInput>(out)),
           application_(host::MakeEmbeddedHost(std::move(drawing), input_)),
           platform_(application_),
           session_(platform_),
-          view_([&out](const app::Notice& notice) {
-              out << app::NoticeLine(notice) << '\n' << std::flush;
-          }),
-          form_(view_, options.settings
-                           ? std::optional(app::SettingsLocation::Single(*options.settings))
-                           : std::nullopt) {
-        form_.FormCreate();
-        app::RegisterOperations(form_, session_);
-    }
+          view_(out),
+          form_(app::StartPalette(
+              view_,
+              options.settings ? std::optional(app::SettingsLocation::Single(*options.settings))
+                               : std::nullopt,
+              session_)) {}
 
-    void Play(const Step& step, std::ostream& out);
-    void Close() { form_.FormDestroy(); }
+    int Play(const std::vector<script::Step>& steps, const std::filesystem::path& file,
+             std::ostream& out, std::ostream& err) {
+        return script::Play(steps, file, *form_, *input_, out, err);
+    }
+    void Close() { form_->FormDestroy(); }
 
   private:
-    void Press(const PressStep& press);
-
-    std::shared_ptr<BatchInput> input_;
+    std::shared_ptr<script::QueuedInput> input_;
     std::shared_ptr<host::HostApplication> application_;
     host::EmbeddedPlatform platform_;
     cad::CadSession session_;
-    app::HeadlessView view_;
-    app::TForm1 form_;
+    script::LineView view_;
+    std::unique_ptr<app::TForm1> form_;
 };
-
-void Session::Play(const Step& step, std::ostream& out) {
-    const int line = std::visit([](const auto& s) { return s.line; }, step);
-    try {
-        if (const auto* set = std::get_if<SetStep>(&step)) {
-            form_.Set(set->name, set->value);
-        } else if (const auto* print = std::get_if<PrintStep>(&step)) {
-            out << print->name << '=' << form_.Get(print->name) << '\n' << std::flush;
-        } else {
-            Press(std::get<PressStep>(step));
-        }
-    } catch (const app::ControlError& e) {
-        throw ScriptError(line, e.what());
-    }
-}
-
-void Session::Press(const PressStep& press) {
-    input_->Queue(press.answers);
-    if (!form_.Press(press.name)) {
-        throw ScriptError(press.line, "\"" + press.name + "\" cannot be pressed now (disabled)");
-    }
-    if (!input_->Unused().empty()) {
-        const int line = input_->Unused().front().line;
-        input_->Queue({});
-        throw ScriptError(line, "the operation of line " + std::to_string(press.line) +
-                                    " ended without using this answer");
-    }
-}
 
 }  // namespace
 
 int RunBatch(const Options& options, std::ostream& out, std::ostream& err) {
-    const std::string scriptName = options.script.string();
-    const std::optional<std::string> text = files::TryReadWholeFile(options.script);
-    if (!text) {
-        err << "korvo-batch: cannot read the script " << scriptName << '\n';
-        return kExitScriptError;
-    }
-    std::vector<Step> steps;
-    try {
-        steps = ParseScript(*text);
-    } catch (const ScriptError& e) {
-        err << scriptName << ':' << e.Line() << ": " << e.what() << '\n';
+    const std::optional<std::vector<script::Step>> steps =
+        script::ReadScript(options.script, "korvo-batch", err);
+    if (!steps) {
         return kExitScriptError;
     }
 
@@ -135,13 +95,9 @@ int RunBatch(const Options& options, std::ostream& out, std::ostream& err) {
 
     {
         Session session(file->SharedDrawing(), options, out);
-        for (const Step& step : steps) {
-            try {
-                session.Play(step, out);
-            } catch (const ScriptError& e) {
-                err << scriptName << ':' << e.Line() << ": " << e.what() << '\n';
-                return kExitScriptError;
-            }
+        if (const int status = session.Play(*steps, options.script, out, err);
+            status != kExitDone) {
+            return status;
         }
         session.Close();
     }

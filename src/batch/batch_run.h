@@ -5,14 +5,14 @@
 #include <ostream>
 
 #include "batch/arguments.h"
+#include "script/player.h"
 
 namespace batch {
 
-// Exit statuses: the script ran to its end; the script (or the command line) is in error, with
-// its line; the drawing (or the picture) could not be read or written.
-inline constexpr int kExitDone = 0;
-inline constexpr int kExitScriptError = 2;
-inline constexpr int kExitFileError = 3;
+// The script player's exit statuses: done, script (or command line) error, file error.
+using script::kExitDone;
+using script::kExitFileError;
+using script::kExitScriptError;
 
 // Runs the script on the drawing with a palette made from the settings file (or the defaults)
 // and writes the output lines ("prompt: TEXT", "message CAPTION: TEXT", "error CAPTION: TEXT",

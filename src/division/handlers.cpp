@@ -5,19 +5,27 @@
 #include "division/region_commands.h"
 
 namespace division {
+namespace {
 
-std::map<std::string, Handler> Handlers() {
-    const auto divide = [](bool annotate) {
-        return [annotate](cad::CadSession& session, cad::Palette& palette) {
-            Button10Click(session, palette, annotate);
-        };
-    };
-    return {{"Button10", divide(true)},
-            {"Button6", divide(true)},
-            {"Button12", divide(false)},
-            {"Button13", [](cad::CadSession& session, cad::Palette& palette) {
-                 Button13Click(session, palette);
-             }}};
+void DivideAndAnnotate(cad::CadSession& session, cad::Palette& palette) {
+    Button10Click(session, palette, true);
+}
+
+void DivideOnly(cad::CadSession& session, cad::Palette& palette) {
+    Button10Click(session, palette, false);
+}
+
+constexpr cad::ButtonHandler kHandlers[] = {
+    {"Button10", &DivideAndAnnotate},
+    {"Button6", &DivideAndAnnotate},
+    {"Button12", &DivideOnly},
+    {"Button13", &Button13Click},
+};
+
+}  // namespace
+
+std::span<const cad::ButtonHandler> Handlers() {
+    return kHandlers;
 }
 
 }  // namespace division

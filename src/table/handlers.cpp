@@ -46,8 +46,10 @@ void Button4Click(cad::CadSession& session, cad::Palette& palette) {
     });
 }
 
-std::map<std::string, Handler> Handlers() {
-    return {{"Button3", &Button3Click}, {"Button4", &Button4Click}};
+std::span<const cad::ButtonHandler> Handlers() {
+    static constexpr cad::ButtonHandler kHandlers[] = {{"Button3", &Button3Click},
+                                                       {"Button4", &Button4Click}};
+    return kHandlers;
 }
 
 }  // namespace table

@@ -1,12 +1,9 @@
 // The palette's area-table commands: "作成" builds the table, "最大" continues the numbering.
 #pragma once
 
-#include <functional>
-#include <map>
-#include <string>
+#include <span>
 
-#include "cad/palette.h"
-#include "cad/session.h"
+#include "cad/button_handler.h"
 
 namespace table {
 
@@ -18,9 +15,7 @@ void Button3Click(cad::CadSession& session, cad::Palette& palette);
 // Errors reach the caller.
 void Button4Click(cad::CadSession& session, cad::Palette& palette);
 
-using Handler = std::function<void(cad::CadSession&, cad::Palette&)>;
-
-// Button name -> handler, for the palette's dispatch.
-std::map<std::string, Handler> Handlers();
+// Button3 and Button4 by button name, for the palette's dispatch.
+std::span<const cad::ButtonHandler> Handlers();
 
 }  // namespace table

@@ -379,9 +379,4 @@ std::shared_ptr<cad::Object> WrapObject(Dispatch object) {
     }
 }
 
-IDispatch* DispatchOf(const cad::Object& object) {
-    const auto* held = dynamic_cast<const Held*>(&object);
-    return held == nullptr ? nullptr : held->d().get();
-}
-
 }  // namespace win32

@@ -15,7 +15,4 @@ std::shared_ptr<cad::Application> WrapApplication(Dispatch application);
 std::shared_ptr<cad::Object> WrapObject(Dispatch object);
 std::shared_ptr<cad::Entity> WrapEntity(Dispatch entity);
 
-// The COM object behind an interface object made here; nullptr for others.
-IDispatch* DispatchOf(const cad::Object& object);
-
 }  // namespace win32

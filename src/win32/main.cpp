@@ -1,7 +1,7 @@
 // korvo.exe: the palette beside a running CAD program, driving it over COM.
 //
 //   korvo.exe                 the palette window; settings in korvo.ini beside the program
-//   korvo.exe --script FILE   plays a batch script through the palette, writing what the
+//   korvo.exe --script FILE   plays a script through the palette, writing what the
 //                             boxes say to the standard output (for tests and automation)
 #include <fcntl.h>
 #include <io.h>
@@ -11,14 +11,15 @@
 #include <cstdio>
 
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/app_texts.h"
 #include "app/operations.h"
-#include "app/palette_form.h"
 #include "app/settings_file.h"
 #include "cad/session.h"
+#include "script/player.h"
 #include "win32/com_platform.h"
 #include "win32/palette_window.h"
 #include "win32/profile_settings.h"
@@ -44,11 +45,9 @@ int RunPalette() {
     win32::WindowsPlatform platform;
     cad::CadSession session(platform);
     win32::PaletteWindow window;
-    app::TForm1 form(window,
-                     app::SettingsLocation::Single(app::SettingsPathBeside(ExecutablePath())));
-    form.FormCreate();
-    app::RegisterOperations(form, session);
-    window.Create(form);
+    const std::unique_ptr<app::TForm1> form = app::StartPalette(
+        window, app::SettingsLocation::Single(app::SettingsPathBeside(ExecutablePath())), session);
+    window.Create(*form);
     return window.Run();
 }
 
@@ -70,7 +69,7 @@ int wmain(int argc, wchar_t** argv) {
         status = RunPalette();
     } else {
         std::cerr << "usage: korvo.exe [--script FILE]\n";
-        status = 2;
+        status = script::kExitScriptError;
     }
     CoUninitialize();
     return status;

@@ -5,6 +5,7 @@
 #include <commctrl.h>
 #include <imm.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "app/control_table.h"
@@ -20,6 +21,38 @@ using app::ControlKind;
 constexpr wchar_t kWindowClass[] = L"KorvoPalette";
 constexpr int kFirstId = 100;
 PaletteWindow* thePalette = nullptr;  // for the message pump's keyboard navigation
+
+// How each kind of control below the tabs is made: its window class and styles, and the size a
+// label or radio button takes when the table gives it none.
+struct ChildKind {
+    ControlKind kind;
+    const wchar_t* windowClass;
+    DWORD style;
+    DWORD exStyle;
+    int fallbackWidth;
+    int fallbackHeight;
+};
+
+constexpr ChildKind kChildKinds[] = {
+    {ControlKind::GroupBox, WC_BUTTONW, BS_GROUPBOX, 0, 0, 0},
+    {ControlKind::RadioGroup, WC_BUTTONW, BS_GROUPBOX, 0, 0, 0},
+    {ControlKind::Label, WC_STATICW, SS_LEFT | SS_NOPREFIX, 0, 60, 14},
+    {ControlKind::Edit, WC_EDITW, WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, 0, 0},
+    {ControlKind::UpDown, UPDOWN_CLASSW, 0, 0, 0, 0},
+    {ControlKind::Button, WC_BUTTONW, WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 0},
+    {ControlKind::SpeedButton, WC_BUTTONW, BS_PUSHBUTTON | BS_FLAT, 0, 0, 0},
+    {ControlKind::CheckBox, WC_BUTTONW, WS_TABSTOP | BS_CHECKBOX, 0, 0, 0},
+    {ControlKind::RadioButton, WC_BUTTONW, WS_TABSTOP | BS_RADIOBUTTON, 0, 44, 16},
+    {ControlKind::Image, WC_STATICW, SS_ICON | SS_CENTERIMAGE, 0, 0, 0},
+};
+
+const ChildKind& KindOf(ControlKind kind) {
+    return *std::ranges::find(kChildKinds, kind, &ChildKind::kind);
+}
+
+HMENU ChildId(std::size_t index) {
+    return reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstId + index));
+}
 
 bool FontPresent(const wchar_t* face) {
     LOGFONTW wanted{};
@@ -211,150 +244,19 @@ void PaletteWindow::Clip(Item& item) {
 }
 
 void PaletteWindow::BuildControls() {
-    const HINSTANCE instance = GetModuleHandleW(nullptr);
     tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_,
-                               nullptr, instance, nullptr);
+                               nullptr, GetModuleHandleW(nullptr), nullptr);
     for (const app::Control& control : form_->Controls()) {
-        const app::ControlSpec& spec = *control.spec;
         const std::size_t index = items_.size();
         items_.push_back({&control, nullptr});
-        byName_.emplace(std::string(spec.name), index);
-        const auto id = reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstId + index));
-        const POINT at = Origin(control);
-        const int x = at.x + spec.place.x;
-        const int y = at.y + spec.place.y;
-        int width = spec.place.width;
-        int height = spec.place.height;
-        const std::wstring text = Widen(control.text);
-        const wchar_t* windowClass = nullptr;
-        DWORD style = WS_CHILD | WS_CLIPSIBLINGS;
-        DWORD exStyle = 0;
-        switch (control.kind()) {
-            case ControlKind::PageControl: {
-                tabs_ = CreateWindowExW(0, WC_TABCONTROLW, L"", style | WS_VISIBLE | TCS_MULTILINE,
-                                        x, y, width, height, window_, id, instance, nullptr);
-                SendMessageW(tabs_, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_[0]), FALSE);
-                // Four tabs fit the narrow window only without the default minimum width.
-                SendMessageW(tabs_, TCM_SETMINTABWIDTH, 0, 8);
-                SendMessageW(tabs_, TCM_SETPADDING, 0, MAKELPARAM(3, 2));
-                SetWindowSubclass(tabs_, PageProc, 0, 0);
-                items_.back().handle = tabs_;
-                continue;
-            }
-            case ControlKind::TabSheet: {
-                TCITEMW tab{};
-                tab.mask = TCIF_TEXT;
-                std::wstring caption = text;
-                tab.pszText = caption.data();
-                SendMessageW(tabs_, TCM_INSERTITEMW, pages_.size(), reinterpret_cast<LPARAM>(&tab));
-                pages_.emplace_back(spec.name);
-                RECT area{};
-                GetClientRect(tabs_, &area);
-                SendMessageW(tabs_, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
-                RECT tabsPlace{};
-                GetWindowRect(tabs_, &tabsPlace);
-                MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&tabsPlace), 2);
-                page_ = {tabsPlace.left + area.left, tabsPlace.top + area.top,
-                         tabsPlace.left + area.right, tabsPlace.top + area.bottom};
-                continue;
-            }
-            case ControlKind::GroupBox:
-            case ControlKind::RadioGroup:
-                windowClass = WC_BUTTONW;
-                style |= BS_GROUPBOX;
-                break;
-            case ControlKind::Label:
-                windowClass = WC_STATICW;
-                style |= SS_LEFT | SS_NOPREFIX;
-                if (width == 0) {
-                    width = 60;
-                    height = 14;
-                }
-                break;
-            case ControlKind::Edit:
-                windowClass = WC_EDITW;
-                style |= WS_TABSTOP | ES_AUTOHSCROLL | (control.readOnly ? ES_READONLY : 0);
-                exStyle |= WS_EX_CLIENTEDGE;
-                break;
-            case ControlKind::UpDown:
-                windowClass = UPDOWN_CLASSW;
-                break;
-            case ControlKind::Button:
-                windowClass = WC_BUTTONW;
-                style |= WS_TABSTOP | BS_PUSHBUTTON;
-                break;
-            case ControlKind::SpeedButton:
-                windowClass = WC_BUTTONW;
-                style |= BS_PUSHBUTTON | BS_FLAT;
-                break;
-            case ControlKind::CheckBox:
-                windowClass = WC_BUTTONW;
-                style |= WS_TABSTOP | BS_CHECKBOX;
-                break;
-            case ControlKind::RadioButton:
-                windowClass = WC_BUTTONW;
-                style |= WS_TABSTOP | BS_RADIOBUTTON;
-                if (width == 0) {
-                    width = 44;
-                    height = 16;
-                }
-                break;
-            case ControlKind::Image:
-                windowClass = WC_STATICW;
-                style |= SS_ICON | SS_CENTERIMAGE;
-                break;
-        }
-        HWND handle = CreateWindowExW(exStyle, windowClass,
-                                      control.kind() == ControlKind::Image ? L"" : text.c_str(),
-                                      style, x, y, width, height, window_, id, instance, nullptr);
-        items_.back().handle = handle;
-        SendMessageW(handle, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(spec.font)), FALSE);
-        if (control.kind() == ControlKind::Image) {
-            SendMessageW(handle, STM_SETICON, reinterpret_cast<WPARAM>(Icon(width, height)), 0);
-        }
-        if (control.kind() == ControlKind::Edit) {
-            SetWindowSubclass(handle, EditProc, kFirstId + index,
-                              reinterpret_cast<DWORD_PTR>(this));
-            if (spec.imeOff) {
-                ImmAssociateContext(handle, nullptr);  // numeric entry: no input method
-            }
-        }
-        if (control.kind() == ControlKind::UpDown) {
-            SendMessageW(handle, UDM_SETRANGE32, spec.min, spec.max);
-            if (const auto buddy = byName_.find(spec.associate); buddy != byName_.end()) {
-                SendMessageW(handle, UDM_SETBUDDY,
-                             reinterpret_cast<WPARAM>(items_[buddy->second].handle), 0);
-                // Attaching moves the arrows beside the edit; the designed place is kept.
-                MoveWindow(handle, x, y, width, height, FALSE);
-            }
-        }
-        if (control.kind() == ControlKind::RadioGroup) {
-            // One button per item inside the group's frame.
-            for (std::size_t item = 0; item < spec.items.size(); ++item) {
-                const std::wstring caption = Widen(spec.items[item]);
-                HWND button = CreateWindowExW(
-                    0, WC_BUTTONW, caption.c_str(),
-                    WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP | BS_RADIOBUTTON, x + 8,
-                    y + 16 + static_cast<int>(item) * 20, width - 12, 18, window_,
-                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstId + items_.size())),
-                    instance, nullptr);
-                SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_[0]), FALSE);
-                items_.push_back({&control, button, static_cast<int>(item)});
-                Clip(items_.back());
-            }
-        }
-        FitLabel(items_[index]);
-        Clip(items_[index]);
-        if (!spec.hint.empty()) {
-            const std::wstring hint = Widen(spec.hint);
-            TOOLINFOW tool{};
-            tool.cbSize = sizeof tool;
-            tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-            tool.hwnd = window_;
-            tool.uId = reinterpret_cast<UINT_PTR>(handle);
-            tool.lpszText = const_cast<wchar_t*>(hint.c_str());
-            SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+        byName_.emplace(std::string(control.name()), index);
+        if (control.kind() == ControlKind::PageControl) {
+            MakeTabs(index);
+        } else if (control.kind() == ControlKind::TabSheet) {
+            AddPage(control);
+        } else {
+            MakeChild(index);
         }
     }
     // The tab control lies under everything, the group frames under what they hold.
@@ -370,6 +272,124 @@ void PaletteWindow::BuildControls() {
     for (const Item& item : items_) {
         Mirror(*item.control);
     }
+}
+
+app::Place PaletteWindow::Placed(const app::Control& control) const {
+    const POINT at = Origin(control);
+    const app::Place& place = control.spec->place;
+    return {at.x + place.x, at.y + place.y, place.width, place.height};
+}
+
+void PaletteWindow::MakeTabs(std::size_t index) {
+    const app::Place place = Placed(*items_[index].control);
+    tabs_ = CreateWindowExW(0, WC_TABCONTROLW, L"",
+                            WS_CHILD | WS_CLIPSIBLINGS | WS_VISIBLE | TCS_MULTILINE, place.x,
+                            place.y, place.width, place.height, window_, ChildId(index),
+                            GetModuleHandleW(nullptr), nullptr);
+    SendMessageW(tabs_, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_[0]), FALSE);
+    // Four tabs fit the narrow window only without the default minimum width.
+    SendMessageW(tabs_, TCM_SETMINTABWIDTH, 0, 8);
+    SendMessageW(tabs_, TCM_SETPADDING, 0, MAKELPARAM(3, 2));
+    SetWindowSubclass(tabs_, PageProc, 0, 0);
+    items_[index].handle = tabs_;
+}
+
+void PaletteWindow::AddPage(const app::Control& control) {
+    TCITEMW tab{};
+    tab.mask = TCIF_TEXT;
+    std::wstring caption = Widen(control.text);
+    tab.pszText = caption.data();
+    SendMessageW(tabs_, TCM_INSERTITEMW, pages_.size(), reinterpret_cast<LPARAM>(&tab));
+    pages_.emplace_back(control.name());
+    RECT area{};
+    GetClientRect(tabs_, &area);
+    SendMessageW(tabs_, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
+    RECT tabsPlace{};
+    GetWindowRect(tabs_, &tabsPlace);
+    MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&tabsPlace), 2);
+    page_ = {tabsPlace.left + area.left, tabsPlace.top + area.top, tabsPlace.left + area.right,
+             tabsPlace.top + area.bottom};
+}
+
+void PaletteWindow::MakeChild(std::size_t index) {
+    const app::Control& control = *items_[index].control;
+    const app::ControlSpec& spec = *control.spec;
+    const ChildKind& kind = KindOf(control.kind());
+    app::Place place = Placed(control);
+    if (place.width == 0 && kind.fallbackWidth > 0) {
+        place.width = kind.fallbackWidth;
+        place.height = kind.fallbackHeight;
+    }
+    DWORD style = WS_CHILD | WS_CLIPSIBLINGS | kind.style;
+    if (control.kind() == ControlKind::Edit && control.readOnly) {
+        style |= ES_READONLY;
+    }
+    const std::wstring text =
+        control.kind() == ControlKind::Image ? std::wstring() : Widen(control.text);
+    HWND handle = CreateWindowExW(kind.exStyle, kind.windowClass, text.c_str(), style, place.x,
+                                  place.y, place.width, place.height, window_, ChildId(index),
+                                  GetModuleHandleW(nullptr), nullptr);
+    items_[index].handle = handle;
+    SendMessageW(handle, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(spec.font)), FALSE);
+    switch (control.kind()) {
+        case ControlKind::Image:
+            SendMessageW(handle, STM_SETICON,
+                         reinterpret_cast<WPARAM>(Icon(place.width, place.height)), 0);
+            break;
+        case ControlKind::Edit:
+            SetWindowSubclass(handle, EditProc, kFirstId + index,
+                              reinterpret_cast<DWORD_PTR>(this));
+            if (spec.imeOff) {
+                ImmAssociateContext(handle, nullptr);  // numeric entry: no input method
+            }
+            break;
+        case ControlKind::UpDown:
+            SendMessageW(handle, UDM_SETRANGE32, spec.min, spec.max);
+            if (const auto buddy = byName_.find(spec.associate); buddy != byName_.end()) {
+                SendMessageW(handle, UDM_SETBUDDY,
+                             reinterpret_cast<WPARAM>(items_[buddy->second].handle), 0);
+                // Attaching moves the arrows beside the edit; the designed place is kept.
+                MoveWindow(handle, place.x, place.y, place.width, place.height, FALSE);
+            }
+            break;
+        case ControlKind::RadioGroup:
+            AddRadioItems(control, place);
+            break;
+        default:
+            break;
+    }
+    FitLabel(items_[index]);
+    Clip(items_[index]);
+    AddHint(handle, spec.hint);
+}
+
+// One button per item inside the group's frame.
+void PaletteWindow::AddRadioItems(const app::Control& group, const app::Place& place) {
+    for (std::size_t item = 0; item < group.spec->items.size(); ++item) {
+        const std::wstring caption = Widen(group.spec->items[item]);
+        HWND button =
+            CreateWindowExW(0, WC_BUTTONW, caption.c_str(),
+                            WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP | BS_RADIOBUTTON, place.x + 8,
+                            place.y + 16 + static_cast<int>(item) * 20, place.width - 12, 18,
+                            window_, ChildId(items_.size()), GetModuleHandleW(nullptr), nullptr);
+        SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_[0]), FALSE);
+        items_.push_back({&group, button, static_cast<int>(item)});
+        Clip(items_.back());
+    }
+}
+
+void PaletteWindow::AddHint(HWND control, std::string_view hint) {
+    if (hint.empty()) {
+        return;
+    }
+    const std::wstring text = Widen(hint);
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = window_;
+    tool.uId = reinterpret_cast<UINT_PTR>(control);
+    tool.lpszText = const_cast<wchar_t*>(text.c_str());
+    SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
 void PaletteWindow::Mirror(const app::Control& control) {

@@ -57,6 +57,13 @@ class PaletteWindow final : public app::PaletteView {
                                      UINT_PTR id, DWORD_PTR self);
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     void BuildControls();
+    // A control's designed place in window client coordinates.
+    app::Place Placed(const app::Control& control) const;
+    void MakeTabs(std::size_t index);
+    void AddPage(const app::Control& control);
+    void MakeChild(std::size_t index);
+    void AddRadioItems(const app::Control& group, const app::Place& place);
+    void AddHint(HWND control, std::string_view hint);
     POINT Origin(const app::Control& control) const;
     RECT Holder(const app::Control& control) const;
     void FitLabel(const Item& item);

@@ -1,4 +1,4 @@
-// The declarative control and command tables hold together.
+// The declarative control table holds together.
 #include "app/control_table.h"
 
 #include <gtest/gtest.h>
@@ -6,7 +6,6 @@
 #include <set>
 #include <string>
 
-#include "app/command_table.h"
 #include "app/headless_view.h"
 #include "app/palette_form.h"
 
@@ -69,24 +68,6 @@ TEST(ControlTable, EachControlKnowsItsTabAndGroup) {
         EXPECT_EQ(form.Find(row.name).tab, row.tab) << row.name;
         EXPECT_EQ(form.Find(row.name).group, row.group) << row.name;
     }
-}
-
-TEST(CommandTable, EveryClickableButtonHasItsCommand) {
-    for (const ControlSpec& spec : ControlTable()) {
-        if (spec.kind != ControlKind::Button || spec.onClick.empty()) {
-            continue;
-        }
-        const CommandSpec* command = FindCommand(spec.name);
-        ASSERT_NE(command, nullptr) << spec.name;
-        EXPECT_EQ(command->handler, spec.onClick) << spec.name;
-    }
-    EXPECT_EQ(CommandTable().size(), 12u);
-    // One handler for three buttons; only 分割 leaves out the annotation.
-    EXPECT_FALSE(FindCommand("Button12")->annotate);
-    EXPECT_TRUE(FindCommand("Button10")->annotate);
-    EXPECT_TRUE(FindCommand("Button6")->annotate);
-    EXPECT_EQ(FindCommand("Button7"), nullptr);
-    EXPECT_EQ(FindCommand("Button14"), nullptr);
 }
 
 }  // namespace

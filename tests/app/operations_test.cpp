@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <set>
 
-#include "app/command_table.h"
+#include "app/control_table.h"
 #include "app/headless_view.h"
 #include "app/operations.h"
 #include "host/automation/automation_host.h"
@@ -27,15 +27,19 @@ struct Palette {
     TForm1 form{view};
 };
 
-TEST(Operations, EveryCommandOfThePaletteGetsItsOperation) {
+// A button with a click handler in the control table has an operation, and only such a button.
+TEST(Operations, EveryClickableButtonOfThePaletteGetsItsOperation) {
     Palette palette;
     const std::vector<std::string> registered = RegisterOperations(palette.form, palette.session);
-    std::set<std::string> commands;
-    for (const CommandSpec& command : CommandTable()) {
-        commands.emplace(command.button);
+    std::set<std::string> clickable;
+    for (const ControlSpec& spec : ControlTable()) {
+        if (spec.kind == ControlKind::Button && !spec.onClick.empty()) {
+            clickable.emplace(spec.name);
+        }
     }
-    EXPECT_EQ(std::set<std::string>(registered.begin(), registered.end()), commands);
-    EXPECT_EQ(registered.size(), commands.size());
+    EXPECT_EQ(std::set<std::string>(registered.begin(), registered.end()), clickable);
+    EXPECT_EQ(registered.size(), 12u);
+    EXPECT_THROW(palette.form.SetOperation("Button14", [] {}), ControlError);
 }
 
 TEST(Operations, PressRunsTheButtonsOperationOnTheHost) {

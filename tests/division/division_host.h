@@ -20,7 +20,7 @@ struct DivisionHost : korvo::testing::HostFixture {
             AddLine({x1, y1, 0}, {x2, y2, 0});
         }
     }
-    void Press(const char* button) { Handlers().at(button)(session, palette); }
+    void Press(const char* button) { cad::FindHandler(Handlers(), button)(session, palette); }
 
     std::vector<std::shared_ptr<cad::Line>> LinesOn(const std::string& layer) {
         auto lines = Lines();

@@ -166,6 +166,19 @@ TEST(RegionCommand, SquareDiagonalAndNumberMarksInPlace) {
     EXPECT_TRUE(Near(std::get<Point3>(record.values[1]), {10, 10, std::sqrt(200.0)}, 1e-12));
 }
 
+// 自動 and １点指示 annotate what they divide; 分割 only divides.
+TEST(RegionCommand, EachDivisionButtonAnnotatesOrNot) {
+    for (const auto& [button, numbers] :
+         {std::pair{"Button10", 2u}, {"Button6", 2u}, {"Button12", 0u}}) {
+        DivisionHost host;
+        host.Outline(kSquare);
+        host.input->Point(5, 5);
+        host.Press(button);
+        EXPECT_EQ(host.LinesOn("H_HEN").size(), 1u) << button;
+        EXPECT_EQ(host.Numbers().size(), numbers) << button;
+    }
+}
+
 // A finder that makes two polylines for every pick, the triangle last.
 class TwoPolylines : public host::BoundaryFinder {
   public:

@@ -31,7 +31,7 @@ struct Palette {
         session.LastTriangleIds = {5, 6};
         session.LastTriangleRecording = true;
     }
-    void Press(const char* button) { Handlers().at(button)(session, palette); }
+    void Press(const char* button) { cad::FindHandler(Handlers(), button)(session, palette); }
 
     // The table's first column below the header, top to bottom, as placed.
     Texts NumberColumn() const {
@@ -191,10 +191,9 @@ TEST(Button4Click, SetsOneWhenTheCadProgramIsNotRunning) {
 }
 
 TEST(Handlers, NamesBothButtons) {
-    const auto handlers = Handlers();
-    EXPECT_EQ(handlers.size(), 2u);
-    EXPECT_TRUE(handlers.contains("Button3"));
-    EXPECT_TRUE(handlers.contains("Button4"));
+    EXPECT_EQ(Handlers().size(), 2u);
+    EXPECT_EQ(cad::FindHandler(Handlers(), "Button3"), &Button3Click);
+    EXPECT_EQ(cad::FindHandler(Handlers(), "Button4"), &Button4Click);
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ struct HostPalette : korvo::testing::EmbeddedHost {
     testing::TablePalette palette;
 
     HostPalette() { platform.application = hostApp; }
-    void Press(const char* button) { Handlers().at(button)(session, palette); }
+    void Press(const char* button) { cad::FindHandler(Handlers(), button)(session, palette); }
 
     // A number text with its record, as the number marks write it.
     void Number(const std::string& number, cad::Point3 at, cad::Point3 sides) {

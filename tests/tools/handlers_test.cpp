@@ -12,19 +12,16 @@
 namespace {
 
 TEST(Handlers, EachToolButtonFindsItsHandler) {
-    const std::pair<const char*, tools::Handler> expected[] = {
+    const std::pair<const char*, cad::Handler> expected[] = {
         {"Button11", &tools::Button11Click}, {"Button1", &tools::Button1Click},
         {"Button9", &tools::Button9Click},   {"Button8", &tools::Button8Click},
         {"Button2", &tools::Button2Click},   {"Button5", &tools::Button5Click},
     };
     EXPECT_EQ(tools::Handlers().size(), std::size(expected));
     for (const auto& [button, handler] : expected) {
-        EXPECT_EQ(tools::FindHandler(button), handler) << button;
+        EXPECT_EQ(cad::FindHandler(tools::Handlers(), button), handler) << button;
     }
-    for (const tools::NamedHandler& named : tools::Handlers()) {
-        EXPECT_EQ(named.handler, std::string(named.button) + "Click");
-    }
-    EXPECT_EQ(tools::FindHandler("Button10"), nullptr);
+    EXPECT_EQ(cad::FindHandler(tools::Handlers(), "Button10"), nullptr);
 }
 
 }  // namespace

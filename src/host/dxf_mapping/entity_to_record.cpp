@@ -518,6 +518,127 @@ struct GeometryPatcher {
     void operator()(const host::OtherData&) const {}
 };
 
+// The records of a new entity, one kind of geometry each, as GeometryPatcher patches them.
+struct RecordWriter {
+    using Records = std::vector<dxf::Entity>;
+
+    WriterServices& services;
+    const host::Entity& entity;
+    const Placement& placement;
+
+    RecordBuilder Start(std::string_view type) const {
+        return Head(services, entity, type, entity.handle, placement);
+    }
+    Records Done(RecordBuilder& record) const { return {Finish(services, record, entity.xdata)}; }
+    int Release() const { return services.Target().Release(); }
+
+    Records operator()(const host::LineData& line) const {
+        RecordBuilder record = Start("LINE");
+        record.Subclass("AcDbLine");
+        Thickness(record, entity);
+        record.Point(10, line.start);
+        record.Point(11, line.end);
+        record.Normal(entity.normal);
+        return Done(record);
+    }
+    Records operator()(const host::CircleData& circle) const {
+        RecordBuilder record = Start("CIRCLE");
+        record.Subclass("AcDbCircle");
+        Thickness(record, entity);
+        record.Point(10, circle.center);
+        record.Real(40, circle.radius);
+        record.Normal(entity.normal);
+        return Done(record);
+    }
+    Records operator()(const host::ArcData& arc) const {
+        RecordBuilder record = Start("ARC");
+        record.Subclass("AcDbCircle");
+        Thickness(record, entity);
+        record.Point(10, arc.center);
+        record.Real(40, arc.radius);
+        record.Normal(entity.normal);
+        record.Subclass("AcDbArc");
+        record.Angle(50, arc.startAngle);
+        record.Angle(51, arc.endAngle);
+        return Done(record);
+    }
+    Records operator()(const host::PointData& point) const {
+        RecordBuilder record = Start("POINT");
+        record.Subclass("AcDbPoint");
+        record.Point(10, point.position);
+        Thickness(record, entity);
+        record.Normal(entity.normal);
+        return Done(record);
+    }
+    Records operator()(const host::TextData& text) const {
+        services.RequireTextStyle(text.style.empty() ? std::string("Standard") : text.style);
+        RecordBuilder record = Start("TEXT");
+        TextBody(record, entity, text);
+        return Done(record);
+    }
+    Records operator()(const host::InsertData& insert) const {
+        RecordBuilder record = Start("INSERT");
+        record.Subclass("AcDbBlockReference");
+        record.Text(2, insert.block);
+        record.Point(10, insert.insertion);
+        if (insert.xScale != 1.0) {
+            record.Real(41, insert.xScale);
+        }
+        if (insert.yScale != 1.0) {
+            record.Real(42, insert.yScale);
+        }
+        if (insert.zScale != 1.0) {
+            record.Real(43, insert.zScale);
+        }
+        if (insert.rotation != 0.0) {
+            record.Angle(50, insert.rotation);
+        }
+        record.Normal(entity.normal);
+        return Done(record);
+    }
+    Records operator()(const host::LwPolylineData& polyline) const {
+        if (Release() < 1014) {
+            return HeavyPolyline(services, entity, polyline, placement);
+        }
+        RecordBuilder record = Start("LWPOLYLINE");
+        record.Subclass("AcDbPolyline");
+        record.Int(90, static_cast<long long>(polyline.vertices.size()));
+        record.Int(70, PolylineFlags(polyline));
+        record.Real(43, polyline.constantWidth);
+        if (polyline.elevation != 0.0) {
+            record.Real(38, polyline.elevation);
+        }
+        Thickness(record, entity);
+        LwVertices(record, polyline);
+        record.Normal(entity.normal);
+        return Done(record);
+    }
+    Records operator()(const host::LeaderData& leader) const {
+        if (Release() < 1012) {
+            return ExplodedLeader(services, entity, leader, placement);
+        }
+        services.RequireDimStyle(leader);
+        RecordBuilder record = Start("LEADER");
+        record.Subclass("AcDbLeader");
+        record.Text(3, leader.dimStyle);
+        record.Int(71, leader.arrowHead ? 1 : 0);
+        record.Int(72, 0);
+        record.Int(73, 3);  // created without annotation
+        record.Int(74, 1);
+        record.Int(75, 0);
+        record.Real(40, 0.0);
+        record.Real(41, 0.0);
+        record.Int(76, static_cast<long long>(leader.vertices.size()));
+        for (const cad::Point3& vertex : leader.vertices) {
+            record.Point(10, vertex);  // with its 30, which some readers require
+        }
+        record.Normal(entity.normal);
+        return {Finish(services, record, LeaderXData(services, entity))};
+    }
+    // Entities kept as a file gave them have no tags to write without their record.
+    Records operator()(const host::OtherData&) const { return {}; }
+};
+
 }  // namespace
 
 std::vector<host::AppData> LeaderXData(const WriterServices& services, const host::Entity& entity) {
@@ -579,113 +700,7 @@ std::vector<host::AppData> LeaderXData(const WriterServices& services, const hos
 
 std::vector<dxf::Entity> NewRecords(WriterServices& services, const host::Entity& entity,
                                     const Placement& placement) {
-    const dxf::Document& document = services.Target();
-    const int release = document.Release();
-    if (const auto* line = std::get_if<host::LineData>(&entity.geometry)) {
-        RecordBuilder record = Head(services, entity, "LINE", entity.handle, placement);
-        record.Subclass("AcDbLine");
-        Thickness(record, entity);
-        record.Point(10, line->start);
-        record.Point(11, line->end);
-        record.Normal(entity.normal);
-        return {Finish(services, record, entity.xdata)};
-    }
-    if (const auto* circle = std::get_if<host::CircleData>(&entity.geometry)) {
-        RecordBuilder record = Head(services, entity, "CIRCLE", entity.handle, placement);
-        record.Subclass("AcDbCircle");
-        Thickness(record, entity);
-        record.Point(10, circle->center);
-        record.Real(40, circle->radius);
-        record.Normal(entity.normal);
-        return {Finish(services, record, entity.xdata)};
-    }
-    if (const auto* arc = std::get_if<host::ArcData>(&entity.geometry)) {
-        RecordBuilder record = Head(services, entity, "ARC", entity.handle, placement);
-        record.Subclass("AcDbCircle");
-        Thickness(record, entity);
-        record.Point(10, arc->center);
-        record.Real(40, arc->radius);
-        record.Normal(entity.normal);
-        record.Subclass("AcDbArc");
-        record.Angle(50, arc->startAngle);
-        record.Angle(51, arc->endAngle);
-        return {Finish(services, record, entity.xdata)};
-    }
-    if (const auto* point = std::get_if<host::PointData>(&entity.geometry)) {
-        RecordBuilder record = Head(services, entity, "POINT", entity.handle, placement);
-        record.Subclass("AcDbPoint");
-        record.Point(10, point->position);
-        Thickness(record, entity);
-        record.Normal(entity.normal);
-        return {Finish(services, record, entity.xdata)};
-    }
-    if (const auto* text = std::get_if<host::TextData>(&entity.geometry)) {
-        services.RequireTextStyle(text->style.empty() ? std::string("Standard") : text->style);
-        RecordBuilder record = Head(services, entity, "TEXT", entity.handle, placement);
-        TextBody(record, entity, *text);
-        return {Finish(services, record, entity.xdata)};
-    }
-    if (const auto* insert = std::get_if<host::InsertData>(&entity.geometry)) {
-        RecordBuilder record = Head(services, entity, "INSERT", entity.handle, placement);
-        record.Subclass("AcDbBlockReference");
-        record.Text(2, insert->block);
-        record.Point(10, insert->insertion);
-        if (insert->xScale != 1.0) {
-            record.Real(41, insert->xScale);
-        }
-        if (insert->yScale != 1.0) {
-            record.Real(42, insert->yScale);
-        }
-        if (insert->zScale != 1.0) {
-            record.Real(43, insert->zScale);
-        }
-        if (insert->rotation != 0.0) {
-            record.Angle(50, insert->rotation);
-        }
-        record.Normal(entity.normal);
-        return {Finish(services, record, entity.xdata)};
-    }
-    if (const auto* polyline = std::get_if<host::LwPolylineData>(&entity.geometry)) {
-        if (release < 1014) {
-            return HeavyPolyline(services, entity, *polyline, placement);
-        }
-        RecordBuilder record = Head(services, entity, "LWPOLYLINE", entity.handle, placement);
-        record.Subclass("AcDbPolyline");
-        record.Int(90, static_cast<long long>(polyline->vertices.size()));
-        record.Int(70, PolylineFlags(*polyline));
-        record.Real(43, polyline->constantWidth);
-        if (polyline->elevation != 0.0) {
-            record.Real(38, polyline->elevation);
-        }
-        Thickness(record, entity);
-        LwVertices(record, *polyline);
-        record.Normal(entity.normal);
-        return {Finish(services, record, entity.xdata)};
-    }
-    if (const auto* leader = std::get_if<host::LeaderData>(&entity.geometry)) {
-        if (release < 1012) {
-            return ExplodedLeader(services, entity, *leader, placement);
-        }
-        services.RequireDimStyle(*leader);
-        RecordBuilder record = Head(services, entity, "LEADER", entity.handle, placement);
-        record.Subclass("AcDbLeader");
-        record.Text(3, leader->dimStyle);
-        record.Int(71, leader->arrowHead ? 1 : 0);
-        record.Int(72, 0);
-        record.Int(73, 3);  // created without annotation
-        record.Int(74, 1);
-        record.Int(75, 0);
-        record.Real(40, 0.0);
-        record.Real(41, 0.0);
-        record.Int(76, static_cast<long long>(leader->vertices.size()));
-        for (const cad::Point3& vertex : leader->vertices) {
-            record.Point(10, vertex);  // with its 30, which some readers require
-        }
-        record.Normal(entity.normal);
-        return {Finish(services, record, LeaderXData(services, entity))};
-    }
-    // Entities kept as a file gave them have no tags to write without their record.
-    return {};
+    return std::visit(RecordWriter{services, entity, placement}, entity.geometry);
 }
 
 bool PatchRecord(WriterServices& services, const host::Entity& entity, dxf::Entity& record) {

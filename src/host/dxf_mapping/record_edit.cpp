@@ -110,16 +110,6 @@ std::string RecordReader::CommonName(int code, std::string_view fallback) const 
     return tag != nullptr ? document_.Decode(dxf::Trim(tag->Value())) : std::string(fallback);
 }
 
-double RecordReader::CommonReal(int code, double fallback) const {
-    const dxf::Tag* tag = Common(code);
-    return tag != nullptr ? RealOf(document_, *tag) : fallback;
-}
-
-std::int64_t RecordReader::CommonInt(int code, std::int64_t fallback) const {
-    const dxf::Tag* tag = Common(code);
-    return tag != nullptr ? IntOf(document_, *tag) : fallback;
-}
-
 cad::Point3 RecordReader::Point(int code, const cad::Point3& fallback) const {
     const dxf::Tag* x = Data(code);
     if (x == nullptr) {

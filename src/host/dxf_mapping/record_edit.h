@@ -55,8 +55,6 @@ class RecordReader {
     std::string Text(int code, std::string_view fallback) const;  // decoded, blanks kept
     std::string Name(int code, std::string_view fallback) const;  // decoded and trimmed
     std::string CommonName(int code, std::string_view fallback) const;
-    double CommonReal(int code, double fallback) const;
-    std::int64_t CommonInt(int code, std::int64_t fallback) const;
     // x from `code`, y from code + 10, z from code + 20 (0 when missing).
     cad::Point3 Point(int code, const cad::Point3& fallback) const;
     bool Has(int code) const { return Data(code) != nullptr; }

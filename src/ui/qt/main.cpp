@@ -5,7 +5,6 @@
 
 #include "app/app_texts.h"
 #include "app/operations.h"
-#include "app/palette_form.h"
 #include "app/settings_file.h"
 #include "cad/session.h"
 #include "host/automation/embedded_platform.h"
@@ -29,13 +28,13 @@ int main(int argc, char** argv) {
 
     qt::MainWindow window(platform, session, input, files);
     qt::PaletteWindow palette(&window);
-    app::TForm1 form(palette, app::LocateSettings(app::CurrentExecutable()));
-    palette.Build(form);
-    app::RegisterOperations(form, session);
-    window.AttachPalette(&palette, &form);
-    application.SetErrorHandler(
-        [&form](const std::string& message) { form.ShowDefaultError(message); });
-    form.FormCreate();
+    const std::unique_ptr<app::TForm1> form = app::StartPalette(
+        palette, app::LocateSettings(app::CurrentExecutable()), session, [&](app::TForm1& started) {
+            palette.Build(started);
+            window.AttachPalette(&palette, &started);
+            application.SetErrorHandler(
+                [&started](const std::string& message) { started.ShowDefaultError(message); });
+        });
 
     window.show();
     palette.show();
@@ -44,6 +43,6 @@ int main(int argc, char** argv) {
         window.Open(std::filesystem::path(arguments.at(1).toStdU16String()));
     }
     const int status = application.exec();
-    form.FormDestroy();
+    form->FormDestroy();
     return status;
 }

@@ -17,12 +17,12 @@
 #include <string>
 #include <vector>
 
-#include "batch/batch_input.h"
-#include "batch/script.h"
 #include "cad/session.h"
-#include "host/automation/automation_host.h"
 #include "dxf/error.h"
+#include "host/automation/automation_host.h"
 #include "host/dxf_mapping/drawing_file.h"
+#include "script/queued_input.h"
+#include "script/script.h"
 #include "served_objects.h"
 #include "win32/com_platform.h"
 #include "win32/script_channel.h"
@@ -118,7 +118,7 @@ int Register(bool on) {
 
 struct Server {
     std::ostream* log = &std::cout;
-    std::shared_ptr<batch::BatchInput> input;
+    std::shared_ptr<script::QueuedInput> input;
     std::shared_ptr<host::HostApplication> application;
 };
 
@@ -140,8 +140,8 @@ LRESULT CopyData(const COPYDATASTRUCT& data) {
     if (data.dwData == win32::kScriptAnswersId) {
         const std::string lines(reinterpret_cast<const char*>(bytes), data.cbData);
         try {
-            const auto steps = batch::ParseScript("press Button1\n" + lines);
-            server.input->Queue(std::get<batch::PressStep>(steps.at(0)).answers);
+            const auto steps = script::ParseScript("press Button1\n" + lines);
+            server.input->Queue(std::get<script::PressStep>(steps.at(0)).answers);
             return 1;
         } catch (const std::exception& e) {
             *server.log << "answers refused: " << e.what() << '\n' << std::flush;
@@ -293,7 +293,7 @@ int wmain(int argc, wchar_t** argv) {
         logStream.open(std::filesystem::path(*logFile), std::ios::binary);
         server.log = &logStream;
     }
-    server.input = std::make_shared<batch::BatchInput>(*server.log);
+    server.input = std::make_shared<script::QueuedInput>(*server.log);
     server.application = host::MakeEmbeddedHost(file->SharedDrawing(), server.input);
     theServer = &server;
 

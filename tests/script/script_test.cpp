@@ -3,10 +3,10 @@
 
 #include <sstream>
 
-#include "batch/script.h"
+#include "script/script.h"
 #include "support/row_name.h"
 
-namespace batch {
+namespace script {
 namespace {
 
 // A script's steps in one line: "set Edit3=0.1; press 自動 [point 1 2 0]; print Keta1".
@@ -109,4 +109,4 @@ INSTANTIATE_TEST_SUITE_P(Scripts, ScriptParsing, ::testing::ValuesIn(kScripts),
                          korvo::testing::RowName());
 
 }  // namespace
-}  // namespace batch
+}  // namespace script

@@ -1,19 +1,20 @@
-// The user input of a batch run: prompts answered from the script's answers in order, each
-// prompt and command-line message written out as "prompt: TEXT".
+// The user input of a scripted run on the embedded host: prompts answered from the script's
+// answers in order, each prompt and command-line message written out as "prompt: TEXT".
 #pragma once
 
 #include <deque>
 #include <ostream>
 #include <vector>
 
-#include "batch/script.h"
 #include "host/input/user_input.h"
+#include "script/player.h"
+#include "script/script.h"
 
-namespace batch {
+namespace script {
 
-class BatchInput final : public host::UserInput {
+class QueuedInput final : public host::UserInput, public AnswerChannel {
   public:
-    explicit BatchInput(std::ostream& out) : out_(out) {}
+    explicit QueuedInput(std::ostream& out) : out_(out) {}
 
     // The answers for the next operation; those still queued are dropped.
     void Queue(const std::vector<Answer>& answers) {
@@ -27,6 +28,10 @@ class BatchInput final : public host::UserInput {
     host::InputAnswer Ask(const host::InputRequest& request) override;
     void Message(const std::string& text) override;
 
+    // AnswerChannel: the press's answers go straight to the queue.
+    void Hand(const PressStep& press) override { Queue(press.answers); }
+    std::size_t DropUnused() override;
+
   private:
     void WriteLines(const std::string& text, bool always);
 
@@ -34,4 +39,4 @@ class BatchInput final : public host::UserInput {
     std::deque<Answer> answers_;
 };
 
-}  // namespace batch
+}  // namespace script

@@ -1,5 +1,6 @@
-// The batch script: UTF-8 text, one step a line, '#' starting a comment. Steps set controls,
-// press buttons (with the answers to their operation's prompts after them) and print values.
+// The script format of korvo-batch and korvo.exe --script: UTF-8 text, one step a line, '#'
+// starting a comment. Steps set controls, press buttons (with the answers to their operation's
+// prompts after them) and print values.
 #pragma once
 
 #include <stdexcept>
@@ -10,7 +11,7 @@
 
 #include "host/input/user_input.h"
 
-namespace batch {
+namespace script {
 
 // A script that cannot run as written; line is the script's line (1 for the first).
 class ScriptError : public std::runtime_error {
@@ -26,6 +27,7 @@ class ScriptError : public std::runtime_error {
 struct Answer {
     int line = 0;
     host::InputAnswer answer;
+    std::string text;  // the line as written, for a front end that hands answers on as text
 };
 
 // `set NAME VALUE`: VALUE is the rest of the line.
@@ -54,4 +56,4 @@ using Step = std::variant<SetStep, PressStep, PrintStep>;
 // number or kind of words, or is an answer without a press before it.
 std::vector<Step> ParseScript(std::string_view text);
 
-}  // namespace batch
+}  // namespace script

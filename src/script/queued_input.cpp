@@ -1,11 +1,11 @@
-// The batch run's user input.
-#include "batch/batch_input.h"
+// The scripted run's user input.
+#include "script/queued_input.h"
 
-namespace batch {
+namespace script {
 
 // One output line per line of the text (prompts carry line breaks, "\r\n点が指示されました.\r\n"),
 // empty lines left out; a prompt without text still gets its line.
-void BatchInput::WriteLines(const std::string& text, bool always) {
+void QueuedInput::WriteLines(const std::string& text, bool always) {
     bool wrote = false;
     std::size_t start = 0;
     while (start <= text.size()) {
@@ -27,7 +27,7 @@ void BatchInput::WriteLines(const std::string& text, bool always) {
     out_.flush();
 }
 
-host::InputAnswer BatchInput::Ask(const host::InputRequest& request) {
+host::InputAnswer QueuedInput::Ask(const host::InputRequest& request) {
     WriteLines(request.prompt, true);
     if (answers_.empty()) {
         return host::Esc{};
@@ -37,8 +37,14 @@ host::InputAnswer BatchInput::Ask(const host::InputRequest& request) {
     return answer;
 }
 
-void BatchInput::Message(const std::string& text) {
+void QueuedInput::Message(const std::string& text) {
     WriteLines(text, false);
 }
 
-}  // namespace batch
+std::size_t QueuedInput::DropUnused() {
+    const std::size_t unused = answers_.size();
+    answers_.clear();
+    return unused;
+}
+
+}  // namespace script

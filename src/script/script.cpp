@@ -1,11 +1,11 @@
-// Parsing the batch script.
-#include "batch/script.h"
+// Parsing the script format.
+#include "script/script.h"
 
 #include <charconv>
 #include <cmath>
 #include <optional>
 
-namespace batch {
+namespace script {
 namespace {
 
 bool IsBlank(char c) {
@@ -146,7 +146,12 @@ std::vector<Step> ParseScript(std::string_view text) {
                 throw ScriptError(line,
                                   "an answer must follow the press whose operation it answers");
             }
-            std::get<PressStep>(steps.back()).answers.push_back({line, std::move(*answer)});
+            std::string_view written = raw;
+            if (written.ends_with('\r')) {
+                written.remove_suffix(1);
+            }
+            std::get<PressStep>(steps.back())
+                .answers.push_back({line, std::move(*answer), std::string(written)});
             continue;
         }
         answersMayFollow = false;
@@ -174,4 +179,4 @@ std::vector<Step> ParseScript(std::string_view text) {
     return steps;
 }
 
-}  // namespace batch
+}  // namespace script
