@@ -8,10 +8,9 @@
 namespace division {
 namespace {
 
-// Cells are twice the tolerance wide, so points that match lie in the same or neighbouring cells
-// whatever the rounding of the division by the cell size. Beyond this a cell's number would not
-// fit its integer.
-constexpr long double kMaxCell = 1e18L;
+// Cells are twice the tolerance wide, so points that match lie in the same or neighbouring cells.
+// Below this cell number the quotients' rounding is far below the margins of Spans.
+constexpr long double kMaxCell = 1e15L;
 
 }  // namespace
 
@@ -19,17 +18,34 @@ WrittenSides::WrittenSides(double tolerance)
     : tolerance_(tolerance), cellSize_(2 * static_cast<long double>(tolerance)) {}
 
 bool WrittenSides::CellOf(geom::TAcadPoint p, Cell& cell) const {
+    Span x, y;
+    if (!Spans(p, x, y)) {
+        return false;
+    }
+    cell = {x.cell, y.cell};
+    return true;
+}
+
+// A point's cell along one axis, and the neighbours a match may lie in: one within half a cell
+// (the tolerance) of the point lies left only when the point is in the cell's left half, right
+// only when in its right half. The margin covers the rounding of the quotient.
+bool WrittenSides::Spans(geom::TAcadPoint p, Span& x, Span& y) const {
     if (!(cellSize_ > 0)) {
         return false;
     }
-    const long double x = std::floor(p.x / cellSize_);
-    const long double y = std::floor(p.y / cellSize_);
-    // Also false for NaN, which matches nothing.
-    if (!(std::fabs(x) < kMaxCell && std::fabs(y) < kMaxCell)) {
-        return false;
-    }
-    cell = {static_cast<std::int64_t>(x), static_cast<std::int64_t>(y)};
-    return true;
+    const auto along = [&](long double v, Span& span) {
+        const long double q = v / cellSize_;
+        const long double k = std::floor(q);
+        // Also false for NaN, which matches nothing.
+        if (!(std::fabs(k) < kMaxCell)) {
+            return false;
+        }
+        span.cell = static_cast<std::int64_t>(k);
+        span.first = q - k < 0.6L ? -1 : 0;
+        span.last = q - k > 0.4L ? 1 : 0;
+        return true;
+    };
+    return along(p.x, x) && along(p.y, y);
 }
 
 bool WrittenSides::Joins(const geom::TAcadLine& side, geom::TAcadPoint a,
@@ -45,13 +61,13 @@ bool WrittenSides::Has(geom::TAcadPoint a, geom::TAcadPoint b) const {
     }
     // A side matching forwards starts near a, one matching backwards near b.
     for (const geom::TAcadPoint end : {a, b}) {
-        Cell centre;
-        if (!CellOf(end, centre)) {
+        Span x, y;
+        if (!Spans(end, x, y)) {
             continue;
         }
-        for (std::int64_t dx = -1; dx <= 1; ++dx) {
-            for (std::int64_t dy = -1; dy <= 1; ++dy) {
-                const auto it = byStart_.find({centre.x + dx, centre.y + dy});
+        for (int dx = x.first; dx <= x.last; ++dx) {
+            for (int dy = y.first; dy <= y.last; ++dy) {
+                const auto it = byStart_.find({x.cell + dx, y.cell + dy});
                 if (it == byStart_.end()) {
                     continue;
                 }
