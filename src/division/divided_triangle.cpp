@@ -4,23 +4,19 @@
 #include "annotate/number_mark.h"
 #include "annotate/triangle.h"
 #include "cad/document_helpers.h"
-#include "geom/geometry.h"
 
 namespace division {
 namespace {
-
-constexpr double kSideTolerance = 0.001;
 
 // Writes the side's length unless a written side joins the same two points; records it.
 void WriteSideOnce(const annotate::Target& target, const geom::TAcadPoint& from,
                    const geom::TAcadPoint& to, WrittenSides& writtenSides,
                    const DivisionStyle& style) {
-    if (geom::HasSegment(from, to, writtenSides, static_cast<int>(writtenSides.size()),
-                         kSideTolerance)) {
+    if (writtenSides.Has(from, to)) {
         return;
     }
     annotate::WriteSideLength(target, from, to, style.lengths, false);
-    writtenSides.push_back({from, to});
+    writtenSides.Add(from, to);
 }
 
 annotate::MarkStyle ReadMarkStyle(const cad::Palette& palette, const DivisionStyle& style) {

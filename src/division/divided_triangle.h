@@ -3,12 +3,12 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "annotate/side_length.h"
 #include "annotate/target.h"
 #include "cad/automation.h"
 #include "cad/palette.h"
+#include "division/written_sides.h"
 #include "geom/acad_types.h"
 
 namespace division {
@@ -26,9 +26,6 @@ struct DivisionStyle {
 // before it looked for the CAD program.
 DivisionStyle PrepareDivision(cad::Document& document, cad::Palette& palette, double textHeight,
                               double scale);
-
-// Sides whose length a command has written, in the direction written.
-using WrittenSides = std::vector<geom::TAcadLine>;
 
 // Annotates one triangle of a division. ﾍﾛﾝ: the sides p1-p2, p2-p3, p3-p1 not yet written, then
 // the number mark at the incentre. 三斜: the base (the longest side) when not yet written, the

@@ -80,7 +80,6 @@ void TrianglesFromSegments(cad::CadSession& session, cad::Palette& palette, cad:
     }
     const annotate::Target target{*document, palette, session};
     WrittenSides writtenSides;
-    writtenSides.reserve(100);
     for (const geom::TAcadTriangle& triangle : triangles) {
         AnnotateDividedTriangle(target, triangle, writtenSides, style);
         palette.SetCounter(palette.Counter() + 1);

@@ -80,7 +80,6 @@ void DivideRegion(cad::CadSession& session, cad::Palette& palette, cad::Applicat
         } else if (annotate) {
             const annotate::Target target{*document, palette, session};
             WrittenSides writtenSides;
-            writtenSides.reserve(100);
             for (const geom::TAcadTriangle& triangle : division.triangles) {
                 AnnotateDividedTriangle(target, triangle, writtenSides, style);
                 palette.SetCounter(palette.Counter() + 1);

@@ -266,38 +266,56 @@ class EdgeGrid {
     std::vector<std::vector<EdgeRef>> cells_;
 };
 
-// Edges by direction, for the pairs too near parallel for the grid's slack.
+// Edges by direction, for the pairs too near parallel for the grid's slack. Edges running exactly
+// along an axis are kept apart: against a diagonal exactly along the same axis both products of
+// IntersectLines's denominator are exact zeros, so such a pair is never reported and, on
+// outlines drawn along the axes, need not be walked past.
 class DirectionIndex {
   public:
-    void Insert(EdgeRef edge, long double direction) { edges_.emplace(direction, edge); }
+    void Insert(EdgeRef edge, TAcadPoint st, TAcadPoint ed) {
+        (OnAxis(st, ed) ? onAxis_ : edges_).emplace(Direction(st, ed), edge);
+    }
 
     // Calls visit(edge) for every edge whose direction lies within kDirectionWindow of a-b's,
-    // across the fold at 0 and pi; kDrop forgets the edge, kStop ends the search.
+    // across the fold at 0 and pi, but those on the axis a-b runs exactly along; kDrop forgets
+    // the edge, kStop ends the search.
     template <class Visit>
     void ForEachParallel(TAcadPoint a, TAcadPoint b, Visit&& visit) {
-        const long double d = Direction(a, b);
-        if (!Range(d - kDirectionWindow, d + kDirectionWindow, visit)) {
-            return;
-        }
-        if (d - kDirectionWindow < 0 &&
-            !Range(d - kDirectionWindow + kPiL, std::numeric_limits<long double>::infinity(),
-                   visit)) {
-            return;
-        }
-        if (d + kDirectionWindow >= kPiL) {
-            Range(-1, d + kDirectionWindow - kPiL, visit);
+        if (ForEachIn(edges_, a, b, visit) && !OnAxis(a, b)) {
+            ForEachIn(onAxis_, a, b, visit);
         }
     }
 
   private:
+    using Edges = std::multimap<long double, EdgeRef>;
+
+    static bool OnAxis(TAcadPoint a, TAcadPoint b) { return a.x == b.x || a.y == b.y; }
+
     template <class Visit>
-    bool Range(long double lo, long double hi, Visit& visit) {
-        for (auto it = edges_.lower_bound(lo); it != edges_.end() && it->first <= hi;) {
+    static bool ForEachIn(Edges& edges, TAcadPoint a, TAcadPoint b, Visit& visit) {
+        const long double d = Direction(a, b);
+        if (!Range(edges, d - kDirectionWindow, d + kDirectionWindow, visit)) {
+            return false;
+        }
+        if (d - kDirectionWindow < 0 &&
+            !Range(edges, d - kDirectionWindow + kPiL, std::numeric_limits<long double>::infinity(),
+                   visit)) {
+            return false;
+        }
+        if (d + kDirectionWindow >= kPiL) {
+            return Range(edges, -1, d + kDirectionWindow - kPiL, visit);
+        }
+        return true;
+    }
+
+    template <class Visit>
+    static bool Range(Edges& edges, long double lo, long double hi, Visit& visit) {
+        for (auto it = edges.lower_bound(lo); it != edges.end() && it->first <= hi;) {
             switch (visit(it->second)) {
                 case Visited::kStop:
                     return false;
                 case Visited::kDrop:
-                    it = edges_.erase(it);
+                    it = edges.erase(it);
                     break;
                 case Visited::kKeep:
                     ++it;
@@ -307,7 +325,8 @@ class DirectionIndex {
         return true;
     }
 
-    std::multimap<long double, EdgeRef> edges_;
+    Edges edges_;
+    Edges onAxis_;  // exactly along x or y
 };
 
 // An edge's box in doubles: rounding it costs far less than the slack every comparison adds.
@@ -427,7 +446,7 @@ IndexedEarCutter::IndexedEarCutter(std::span<const TAcadPoint> boundary, double 
         const TAcadPoint st = points_[v], ed = points_[next_[v]];
         boundary_.grid.Insert({v, 0}, st, ed);
         boundary_.box[v] = FlatBox::Of(st, ed);
-        boundary_.directions.Insert({v, 0}, Direction(st, ed));
+        boundary_.directions.Insert({v, 0}, st, ed);
     }
     tips_ = TipTree(deviation_);
 }
@@ -646,7 +665,7 @@ void IndexedEarCutter::InsertWorkingEdge(int v) {
     const TAcadPoint st = points_[v], ed = points_[next_[v]];
     working_.grid.Insert({v, version_[v]}, st, ed);
     working_.box[v] = FlatBox::Of(st, ed);
-    working_.directions.Insert({v, version_[v]}, Direction(st, ed));
+    working_.directions.Insert({v, version_[v]}, st, ed);
 }
 
 }  // namespace

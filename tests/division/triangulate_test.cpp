@@ -402,7 +402,11 @@ enum class Shape {
     kDoubledStar,
     kScribble,
     kGridScribble,
-    kSkyline
+    kSkyline,
+    kComb,
+    kTiltedComb,
+    kSpiral,
+    kCollinearBox
 };
 
 struct DifferentialCase {
@@ -428,9 +432,79 @@ std::vector<TAcadPoint> Skyline(int n, std::mt19937& rng) {
     return polygon;
 }
 
+// Teeth 1 wide and 10 long, 1 apart, on a back 3 deep, along the axes or tilted and rounded to
+// the thousandth as surveyed points are: long runs of parallel edges far apart, the diagonals
+// closing the gaps along the tips' line.
+std::vector<TAcadPoint> Comb(int n, bool tilted, std::mt19937& rng) {
+    const double tilt = tilted ? 0.2 + std::uniform_real_distribution<double>(0, 1)(rng) : 0;
+    std::vector<TAcadPoint> polygon;
+    const auto at = [&](double x, double y) {
+        const auto round = [&](double v) { return tilted ? std::round(v * 1000) / 1000 : v; };
+        polygon.push_back(P(round(x * std::cos(tilt) - y * std::sin(tilt)),
+                            round(x * std::sin(tilt) + y * std::cos(tilt))));
+    };
+    const int teeth = std::max(1, (n - 2) / 4);
+    for (int i = 0; i < teeth; ++i) {
+        at(2.0 * i, 0);
+        at(2.0 * i, 10);
+        at(2.0 * i + 1, 10);
+        at(2.0 * i + 1, 0);
+    }
+    at(2.0 * teeth - 1, -3);
+    at(0, -3);
+    return polygon;
+}
+
+// A band 2 wide winding three times, out along one side and back along the other.
+std::vector<TAcadPoint> Spiral(int n) {
+    const int half = std::max(3, n / 2);
+    const double length = 3 * 2 * std::numbers::pi;
+    std::vector<TAcadPoint> polygon;
+    for (int side = 0; side < 2; ++side) {
+        for (int i = 0; i < half; ++i) {
+            const double t = length * (side == 0 ? i : half - 1 - i) / (half - 1);
+            const double r = 5 + 5 * t / (2 * std::numbers::pi) + (side == 0 ? 0 : 2);
+            polygon.push_back(P(std::round(r * std::cos(t) * 1000) / 1000,
+                                std::round(r * std::sin(t) * 1000) / 1000));
+        }
+    }
+    return polygon;
+}
+
+// A square with its vertices along the sides, 1 apart, and one vertex inside as a notch: every
+// diagonal along a side is collinear with a run of edges.
+std::vector<TAcadPoint> CollinearBox(int n) {
+    const int perSide = std::max(2, n / 4);
+    std::vector<TAcadPoint> polygon;
+    for (int i = 0; i < perSide; ++i) {
+        polygon.push_back(P(i, 0));
+    }
+    for (int i = 0; i < perSide; ++i) {
+        polygon.push_back(P(perSide, i));
+    }
+    for (int i = 0; i < perSide; ++i) {
+        polygon.push_back(P(perSide - i, perSide));
+    }
+    for (int i = 0; i < perSide - 1; ++i) {
+        polygon.push_back(P(0, perSide - i));
+    }
+    polygon.push_back(P(perSide / 2.0, perSide / 3.0));
+    return polygon;
+}
+
 std::vector<TAcadPoint> MakePolygon(Shape shape, int n, std::mt19937& rng) {
-    if (shape == Shape::kSkyline) {
-        return Skyline(n, rng);
+    switch (shape) {
+        case Shape::kSkyline:
+            return Skyline(n, rng);
+        case Shape::kComb:
+        case Shape::kTiltedComb:
+            return Comb(n, shape == Shape::kTiltedComb, rng);
+        case Shape::kSpiral:
+            return Spiral(n);
+        case Shape::kCollinearBox:
+            return CollinearBox(n);
+        default:
+            break;
     }
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     const double radius = 50;
@@ -483,6 +557,10 @@ const DifferentialCase kDifferentialCases[] = {
     {"LargeWobble", Shape::kWobble, 300, 400, 2.0, 2, 2},
     {"LargeStar", Shape::kStar, 300, 400, 2.0, 2, 0},
     {"LargeGridStar", Shape::kGridStar, 300, 400, 2.0, 2, 0},
+    {"Comb", Shape::kComb, 6, 200, 2.0, 20, 3},
+    {"TiltedComb", Shape::kTiltedComb, 6, 200, 2.0, 20, 1},
+    {"Spiral", Shape::kSpiral, 20, 300, 2.0, 10, 8},
+    {"CollinearBox", Shape::kCollinearBox, 8, 200, 2.0, 20, 0},
 };
 
 class EngineAgreement : public testing::TestWithParam<DifferentialCase> {};

@@ -1,0 +1,96 @@
+// The sides whose length a division has written, found again by their end points.
+#include "division/written_sides.h"
+
+#include <cmath>
+
+#include "geom/geometry.h"
+
+namespace division {
+namespace {
+
+// Cells are twice the tolerance wide, so points that match lie in the same or neighbouring cells.
+// Below this cell number the quotients' rounding is far below the margins of Spans.
+constexpr long double kMaxCell = 1e15L;
+
+}  // namespace
+
+WrittenSides::WrittenSides(double tolerance)
+    : tolerance_(tolerance), cellSize_(2 * static_cast<long double>(tolerance)) {}
+
+bool WrittenSides::CellOf(geom::TAcadPoint p, Cell& cell) const {
+    Span x, y;
+    if (!Spans(p, x, y)) {
+        return false;
+    }
+    cell = {x.cell, y.cell};
+    return true;
+}
+
+// A point's cell along one axis, and the neighbours a match may lie in: one within half a cell
+// (the tolerance) of the point lies left only when the point is in the cell's left half, right
+// only when in its right half. The margin covers the rounding of the quotient.
+bool WrittenSides::Spans(geom::TAcadPoint p, Span& x, Span& y) const {
+    if (!(cellSize_ > 0)) {
+        return false;
+    }
+    const auto along = [&](long double v, Span& span) {
+        const long double q = v / cellSize_;
+        const long double k = std::floor(q);
+        // Also false for NaN, which matches nothing.
+        if (!(std::fabs(k) < kMaxCell)) {
+            return false;
+        }
+        span.cell = static_cast<std::int64_t>(k);
+        span.first = q - k < 0.6L ? -1 : 0;
+        span.last = q - k > 0.4L ? 1 : 0;
+        return true;
+    };
+    return along(p.x, x) && along(p.y, y);
+}
+
+bool WrittenSides::Joins(const geom::TAcadLine& side, geom::TAcadPoint a,
+                         geom::TAcadPoint b) const {
+    return geom::HasSegment(a, b, std::span(&side, 1), 1, tolerance_);
+}
+
+bool WrittenSides::Has(geom::TAcadPoint a, geom::TAcadPoint b) const {
+    for (const int i : unindexed_) {
+        if (Joins(sides_[i], a, b)) {
+            return true;
+        }
+    }
+    // A side matching forwards starts near a, one matching backwards near b.
+    for (const geom::TAcadPoint end : {a, b}) {
+        Span x, y;
+        if (!Spans(end, x, y)) {
+            continue;
+        }
+        for (int dx = x.first; dx <= x.last; ++dx) {
+            for (int dy = y.first; dy <= y.last; ++dy) {
+                const auto it = byStart_.find({x.cell + dx, y.cell + dy});
+                if (it == byStart_.end()) {
+                    continue;
+                }
+                for (const int i : it->second) {
+                    if (Joins(sides_[i], a, b)) {
+                        return true;
+                    }
+                }
+            }
+        }
+    }
+    return false;
+}
+
+void WrittenSides::Add(geom::TAcadPoint st, geom::TAcadPoint ed) {
+    const int index = static_cast<int>(sides_.size());
+    sides_.push_back({st, ed});
+    Cell cell;
+    if (CellOf(st, cell)) {
+        byStart_[cell].push_back(index);
+    } else {
+        unindexed_.push_back(index);
+    }
+}
+
+}  // namespace division

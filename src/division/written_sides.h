@@ -1,0 +1,57 @@
+// The sides whose length a division has written, found again by their end points.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <unordered_map>
+#include <vector>
+
+#include "geom/acad_types.h"
+
+namespace division {
+
+// Written sides are matched in either direction, each end within this on x and on y.
+inline constexpr double kSideTolerance = 0.001;
+
+// Sides in the order written. Has answers as geom::HasSegment over all of them would, through a
+// hash of the start points' grid cells instead of a scan.
+class WrittenSides {
+  public:
+    explicit WrittenSides(double tolerance = kSideTolerance);
+
+    // Whether a written side joins a and b, in either direction.
+    bool Has(geom::TAcadPoint a, geom::TAcadPoint b) const;
+    void Add(geom::TAcadPoint st, geom::TAcadPoint ed);
+    std::span<const geom::TAcadLine> Sides() const { return sides_; }
+
+  private:
+    struct Cell {
+        std::int64_t x, y;
+        friend bool operator==(const Cell&, const Cell&) = default;
+    };
+    struct CellHash {
+        std::size_t operator()(const Cell& c) const {
+            return std::hash<std::uint64_t>()(static_cast<std::uint64_t>(c.x) *
+                                                  0x9E3779B97F4A7C15ULL ^
+                                              static_cast<std::uint64_t>(c.y));
+        }
+    };
+
+    struct Span {
+        std::int64_t cell;
+        int first, last;  // the neighbouring cells to look in, -1 to 1
+    };
+
+    // False for a coordinate too large (or not finite) to have a cell.
+    bool CellOf(geom::TAcadPoint p, Cell& cell) const;
+    bool Spans(geom::TAcadPoint p, Span& x, Span& y) const;
+    bool Joins(const geom::TAcadLine& side, geom::TAcadPoint a, geom::TAcadPoint b) const;
+
+    double tolerance_;
+    long double cellSize_;
+    std::vector<geom::TAcadLine> sides_;
+    std::unordered_map<Cell, std::vector<int>, CellHash> byStart_;
+    std::vector<int> unindexed_;  // sides whose start has no cell, tried on every look-up
+};
+
+}  // namespace division

@@ -1,0 +1,119 @@
+// The look-up of written sides against geom::HasSegment's scan: tricky cases, then random sides
+// whose ends sit on the cell boundaries and miss each other by about the tolerance.
+#include "division/written_sides.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "geom/geometry.h"
+
+namespace division {
+namespace {
+
+using geom::TAcadLine;
+using geom::TAcadPoint;
+
+constexpr long double kInf = std::numeric_limits<long double>::infinity();
+constexpr long double kNaN = std::numeric_limits<long double>::quiet_NaN();
+
+TAcadPoint P(long double x, long double y) {
+    return {x, y, 0};
+}
+
+struct Row {
+    const char* name;
+    std::vector<TAcadLine> written;
+    TAcadLine query;
+    bool found;
+};
+
+const Row kRows[] = {
+    {"Same", {{P(0, 0), P(10, 0)}}, {P(0, 0), P(10, 0)}, true},
+    {"Reversed", {{P(0, 0), P(10, 0)}}, {P(10, 0), P(0, 0)}, true},
+    {"ReversedWithinTolerance",
+     {{P(0, 0), P(10, 0)}},
+     {P(10.0009L, -0.0009L), P(0.0009L, 0)},
+     true},
+    // Cells are 0.002 wide: these ends lie in neighbouring cells, across 0 and across 0.002.
+    {"AcrossZero", {{P(-0.0004L, -0.0004L), P(5, 5)}}, {P(0.0005L, 0.0005L), P(5, 5)}, true},
+    {"AcrossACellBoundary", {{P(0.0019L, 3), P(7, 0.0021L)}}, {P(0.0021L, 3), P(7, 0.0019L)}, true},
+    {"AcrossACellBoundaryReversed",
+     {{P(0.0011L, 0.0011L), P(-1, -1)}},
+     {P(-1, -1), P(0.00201L, 0.00201L)},
+     true},
+    {"TwoCellsAway", {{P(0.0019L, 0), P(1, 1)}}, {P(0.0041L, 0), P(1, 1)}, false},
+    {"ToleranceIsStrict", {{P(0, 0), P(10, 0)}}, {P(0, 0), P(10.001L, 0)}, false},
+    {"EndsOfDifferentSides",
+     {{P(0, 0), P(10, 0)}, {P(10, 0), P(10, 10)}},
+     {P(0, 0), P(10, 10)},
+     false},
+    {"ZeroLength", {{P(3, 3), P(3, 3)}}, {P(3.0005L, 2.9995L), P(2.9995L, 3)}, true},
+    {"ZeroLengthOnlyMatchesZeroLength", {{P(3, 3), P(3, 3)}}, {P(3, 3), P(3, 4)}, false},
+    {"FarFromTheOrigin",
+     {{P(-35000.0011L, 12000), P(-34990, 12000.0019L)}},
+     {P(-34990, 12000.0021L), P(-35000.0002L, 12000)},
+     true},
+    // Coordinates with no cell are tried on every look-up.
+    {"Huge", {{P(1e17L, 0), P(1, 1)}}, {P(1e17L + 1e-4L, 0), P(1, 1)}, true},
+    {"HugeReversed", {{P(1, 1), P(0, -1e30L)}}, {P(0, -1e30L), P(1, 1)}, true},
+    {"Infinite", {{P(kInf, 0), P(1, 1)}}, {P(kInf, 0), P(1, 1)}, false},
+    {"NaN", {{P(kNaN, 0), P(1, 1)}}, {P(kNaN, 0), P(1, 1)}, false},
+    {"Empty", {}, {P(0, 0), P(1, 1)}, false},
+};
+
+class WrittenSidesRows : public ::testing::TestWithParam<Row> {};
+
+TEST_P(WrittenSidesRows, FindsWhatTheScanFinds) {
+    const Row& row = GetParam();
+    WrittenSides sides;
+    for (const TAcadLine& line : row.written) {
+        sides.Add(line.st, line.ed);
+    }
+    const bool scanned = geom::HasSegment(row.query.st, row.query.ed, row.written,
+                                          static_cast<int>(row.written.size()), kSideTolerance);
+    EXPECT_EQ(scanned, row.found);
+    EXPECT_EQ(sides.Has(row.query.st, row.query.ed), row.found);
+}
+
+std::string RowName(const ::testing::TestParamInfo<Row>& row) {
+    return row.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(WrittenSides, WrittenSidesRows, ::testing::ValuesIn(kRows), RowName);
+
+// Ends on a lattice of cell boundaries, jittered by up to about the tolerance, so that matches
+// straddle cells in every direction; the sides are looked up as they are written.
+TEST(WrittenSides, MatchesTheScanOnJitteredLattices) {
+    for (const unsigned seed : {1u, 2u, 3u}) {
+        std::mt19937 rng(seed);
+        std::uniform_int_distribution<int> node(-3, 3);
+        std::uniform_real_distribution<double> jitter(-0.0012, 0.0012);
+        const auto point = [&] {
+            return P(node(rng) * 0.002L + jitter(rng), node(rng) * 0.002L + jitter(rng));
+        };
+        WrittenSides sides;
+        std::vector<TAcadLine> written;
+        int hits = 0;
+        for (int i = 0; i < 3000; ++i) {
+            const TAcadPoint a = point(), b = point();
+            const bool scanned =
+                geom::HasSegment(a, b, written, static_cast<int>(written.size()), kSideTolerance);
+            ASSERT_EQ(sides.Has(a, b), scanned) << "seed " << seed << " side " << i;
+            hits += scanned;
+            if (!scanned) {
+                sides.Add(a, b);
+                written.push_back({a, b});
+            }
+        }
+        EXPECT_GT(hits, 100);
+        EXPECT_EQ(sides.Sides().size(), written.size());
+    }
+}
+
+}  // namespace
+}  // namespace division
