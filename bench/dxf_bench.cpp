@@ -84,13 +84,15 @@ const std::string& GeneratedBytes() {
 std::int64_t CountEntities(const dxf::Document& document) {
     std::int64_t count = 0;
     const auto add = [&count](const std::vector<dxf::Entity>& entities) {
-        for (const dxf::Entity& entity : entities)
+        for (const dxf::Entity& entity : entities) {
             count += 1 + static_cast<std::int64_t>(entity.attached.size());
+        }
     };
     for (const dxf::Section& section : document.sections) {
         add(section.entities);
-        for (const dxf::Block& block : section.blocks)
+        for (const dxf::Block& block : section.blocks) {
             add(block.entities);
+        }
     }
     return count;
 }
@@ -125,8 +127,9 @@ void Save(benchmark::State& state, const std::string& bytes) {
 void SaveFile(benchmark::State& state, const std::string& bytes) {
     const dxf::Document document = dxf::Document::Parse(bytes);
     const auto path = std::filesystem::temp_directory_path() / "korvo-dxf-bench.dxf";
-    for (auto _ : state)
+    for (auto _ : state) {
         document.Save(path);
+    }
     std::filesystem::remove(path);
     Report(state, CountEntities(document), bytes.size());
 }

@@ -9,9 +9,9 @@
 #include "dxf/error.h"
 #include "entries.h"
 #include "host/dxf_mapping/drawing_file.h"
+#include "script/script.h"
 #include "support/bytes.h"
 #include "support/scratch_folder.h"
-#include "script/script.h"
 
 namespace fuzz {
 
@@ -27,8 +27,9 @@ void WriteParcel(const fs::path& file) {
     const dxf_mapping::DrawingFile drawing = dxf_mapping::DrawingFile::New();
     host::LwPolylineData parcel;
     for (const auto& [x, y] :
-         {std::pair{0.0, 0.0}, {20.0, 0.0}, {25.0, 15.0}, {10.0, 22.0}, {-3.0, 12.0}})
+         {std::pair{0.0, 0.0}, {20.0, 0.0}, {25.0, 15.0}, {10.0, 22.0}, {-3.0, 12.0}}) {
         parcel.vertices.push_back({x, y});
+    }
     parcel.closed = true;
     host::Entity outline;
     outline.geometry = parcel;
@@ -50,16 +51,19 @@ bool ShowsInternalError(std::string_view output) {
         end = end == std::string_view::npos ? output.size() : end;
         const std::string_view line = output.substr(start, end - start);
         start = end + 1;
-        if (!line.starts_with(kErrorBox))
+        if (!line.starts_with(kErrorBox)) {
             continue;
+        }
         const std::string_view text = line.substr(kErrorBox.size());
         if (text.starts_with('\'') && (text.ends_with("' は数値ではありません.") ||
-                                       text.ends_with("' is not a valid floating point value.")))
+                                       text.ends_with("' is not a valid floating point value."))) {
             continue;
+        }
         for (const char* internal : {"basic_string", "vector::", "stoi", "stod", "std::", "bad_",
                                      "map::at", "out_of_range", "不明なエラー"}) {
-            if (text.find(internal) != std::string_view::npos)
+            if (text.find(internal) != std::string_view::npos) {
                 return true;
+            }
         }
     }
     return false;
@@ -78,8 +82,9 @@ int BatchScript(const std::uint8_t* data, std::size_t size) {
     try {
         script::ParseScript(text);
     } catch (const script::ScriptError& error) {
-        if (error.Line() < 1 || error.Line() > lines)
+        if (error.Line() < 1 || error.Line() > lines) {
             Violated("a script error names line " + std::to_string(error.Line()));
+        }
     }
 
     batch::Options options;
@@ -92,14 +97,17 @@ int BatchScript(const std::uint8_t* data, std::size_t size) {
     std::ostringstream out;
     std::ostringstream err;
     const int status = batch::RunBatch(options, out, err);
-    if (status != batch::kExitDone && status != batch::kExitScriptError)
+    if (status != batch::kExitDone && status != batch::kExitScriptError) {
         Violated("korvo-batch ended with status " + std::to_string(status) + ": " + err.str());
-    if (ShowsInternalError(out.str()))
+    }
+    if (ShowsInternalError(out.str())) {
         Violated("an internal error reached the user: " + out.str());
+    }
     if (status == batch::kExitScriptError) {
         const std::string prefix = options.script.string() + ":";
-        if (!err.str().starts_with(prefix))
+        if (!err.str().starts_with(prefix)) {
             Violated("a script error without its line: " + err.str());
+        }
         return 0;
     }
     // Whatever the script did, the drawing it wrote reads back.

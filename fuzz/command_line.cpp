@@ -6,8 +6,8 @@
 #include "drawing_checks.h"
 #include "entries.h"
 #include "host/automation/automation_host.h"
-#include "host/model/drawing.h"
 #include "host/input/user_input.h"
+#include "host/model/drawing.h"
 
 namespace fuzz {
 
@@ -48,8 +48,9 @@ class AnswerBytes {
     std::string Text() {
         const std::size_t length = Byte() % 16;
         std::string text;
-        for (std::size_t i = 0; i < length && !Done(); ++i)
+        for (std::size_t i = 0; i < length && !Done(); ++i) {
             text += static_cast<char>(Byte());
+        }
         return text;
     }
 
@@ -102,8 +103,9 @@ std::shared_ptr<host::Drawing> SmallDrawing() {
     };
     const host::BlockKey model = drawing->ModelSpace();
     const Point3 corners[] = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}};
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         add(model, host::LineData{corners[i], corners[(i + 1) % 4]});
+    }
     add(model, host::LineData{corners[0], corners[2]});
     add(model, host::CircleData{{20, 5, 0}, 3});
     host::TextData text;
@@ -125,18 +127,21 @@ std::shared_ptr<host::Drawing> SmallDrawing() {
 }  // namespace
 
 int CommandLine(const std::uint8_t* data, std::size_t size) {
-    if (size == 0)
+    if (size == 0) {
         return 0;
+    }
     // The first byte picks the channel, the text runs to the first NUL, the answers follow it.
     const bool typed = (data[0] & 1) != 0;
     std::size_t end = 1;
-    while (end < size && data[end] != 0)
+    while (end < size && data[end] != 0) {
         ++end;
+    }
     const std::string text(reinterpret_cast<const char*>(data + 1), end - 1);
 
     auto input = std::make_shared<host::ScriptedInput>();
-    if (end < size)
+    if (end < size) {
         QueueAnswers(AnswerBytes(data + end + 1, size - end - 1), *input);
+    }
     const std::shared_ptr<host::Drawing> drawing = SmallDrawing();
     const auto application = host::MakeEmbeddedHost(drawing, input);
     host::Editor& editor = application->Document()->editor();
@@ -152,8 +157,9 @@ int CommandLine(const std::uint8_t* data, std::size_t size) {
     }
     // A cancel ends whatever the text left waiting, as the palette's next operation sends it.
     editor.TypeCharacters("\x03");
-    if (!editor.IsQuiescent())
+    if (!editor.IsQuiescent()) {
         Violated("the host is not quiescent after a cancel");
+    }
     CheckFiniteGeometry(*drawing, "a command");
     return 0;
 }

@@ -26,8 +26,9 @@ bool FiniteGeometry(const host::Geometry& geometry) {
                 return Finite(g.start) && Finite(g.end);
             } else if constexpr (std::is_same_v<T, host::LwPolylineData>) {
                 for (const host::LwVertex& v : g.vertices) {
-                    if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.bulge))
+                    if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.bulge)) {
                         return false;
+                    }
                 }
                 return std::isfinite(g.elevation);
             } else if constexpr (std::is_same_v<T, host::TextData>) {
@@ -43,8 +44,9 @@ bool FiniteGeometry(const host::Geometry& geometry) {
                        std::isfinite(g.rotation);
             } else if constexpr (std::is_same_v<T, host::LeaderData>) {
                 for (const Point3& p : g.vertices) {
-                    if (!Finite(p))
+                    if (!Finite(p)) {
                         return false;
+                    }
                 }
                 return std::isfinite(g.arrowSize);
             } else {
@@ -59,8 +61,9 @@ bool FiniteGeometry(const host::Geometry& geometry) {
 void CheckFiniteGeometry(const host::Drawing& drawing, std::string_view cause) {
     for (host::ObjectId id = 1; id <= drawing.MaxId(); ++id) {
         const host::Entity* entity = drawing.Find(id);
-        if (entity != nullptr && !entity->erased && !FiniteGeometry(entity->geometry))
+        if (entity != nullptr && !entity->erased && !FiniteGeometry(entity->geometry)) {
             Violated(std::string(cause) + " left non-finite geometry in the drawing");
+        }
     }
 }
 

@@ -4,11 +4,11 @@
 #include <string>
 #include <string_view>
 
-#include "entries.h"
-#include "host/model/drawing.h"
 #include "dxf/document.h"
 #include "dxf/error.h"
+#include "entries.h"
 #include "host/dxf_mapping/drawing_file.h"
+#include "host/model/drawing.h"
 
 namespace fuzz {
 
@@ -19,8 +19,9 @@ host::ObjectId FirstInterpreted(const host::Drawing& drawing) {
     for (host::ObjectId id = 1; id <= drawing.MaxId(); ++id) {
         const host::Entity* entity = drawing.Find(id);
         if (entity != nullptr && !entity->erased && entity->owner == drawing.ModelSpace() &&
-            !std::holds_alternative<host::OtherData>(entity->geometry))
+            !std::holds_alternative<host::OtherData>(entity->geometry)) {
             return id;
+        }
     }
     return 0;
 }
@@ -28,8 +29,9 @@ host::ObjectId FirstInterpreted(const host::Drawing& drawing) {
 // What an annotation leaves in a drawing: a changed entity on a new layer, a side line and a
 // number text with its record, each written into the file's own version and code page.
 void Annotate(host::Drawing& drawing) {
-    if (const host::ObjectId first = FirstInterpreted(drawing))
+    if (const host::ObjectId first = FirstInterpreted(drawing)) {
         drawing.Modify(first, [](host::Entity& entity) { entity.layer = "H_HEN"; });
+    }
     host::Entity line;
     line.layer = "H_HEN";
     line.geometry = host::LineData{{0, 0, 0}, {3, 4, 0}};
@@ -57,8 +59,9 @@ int DxfReader(const std::uint8_t* data, std::size_t size) {
         return 0;  // refused with a message: what a bad file should get
     }
     // Lossless: an untouched document writes back the very bytes it was read from.
-    if (document->Serialize() != bytes)
+    if (document->Serialize() != bytes) {
         Violated("an unchanged document does not serialize to its input");
+    }
 
     std::optional<dxf_mapping::DrawingFile> file;
     try {
@@ -66,8 +69,9 @@ int DxfReader(const std::uint8_t* data, std::size_t size) {
     } catch (const dxf::Error&) {
         return 0;
     }
-    if (file->Serialize() != bytes)
+    if (file->Serialize() != bytes) {
         Violated("an unchanged drawing does not save as the file it was read from");
+    }
 
     // A changed drawing saves as a file that reads back, with the change in it.
     Annotate(file->drawing());
@@ -88,8 +92,9 @@ int DxfReader(const std::uint8_t* data, std::size_t size) {
         found =
             text != nullptr && text->text == "① 面積" && !reread.GetXData(id, "LT_KORVO").empty();
     }
-    if (!found)
+    if (!found) {
         Violated("the number text added before saving is not in the saved drawing");
+    }
     return 0;
 }
 

@@ -7,8 +7,9 @@ namespace {
 
 fuzz::Entry Lookup(std::string_view name) {
     for (const fuzz::Target& target : fuzz::Targets()) {
-        if (target.name == name)
+        if (target.name == name) {
             return target.entry;
+        }
     }
     fuzz::Violated("no fuzz target of this name");
 }

@@ -21,22 +21,26 @@ namespace fs = std::filesystem;
 void Within(const app::TForm1& palette, std::string_view name, int low, int high) {
     const std::string value = palette.Get(name);
     const int number = std::stoi(value);
-    if (number < low || number > high)
+    if (number < low || number > high) {
         Violated(std::string(name) + " is " + value + " after loading");
+    }
 }
 
 // What a file may set: the fields the operations read stay in their ranges whatever it holds.
 void CheckRanges(const app::TForm1& palette) {
-    for (const char* field : {"Keta1", "keta2", "keta3", "UpDown1", "UpDown2", "UpDown6"})
+    for (const char* field : {"Keta1", "keta2", "keta3", "UpDown1", "UpDown2", "UpDown6"}) {
         Within(palette, field, 0, 6);
-    for (const char* field : {"Marume1", "Marume2", "Marume3"})
+    }
+    for (const char* field : {"Marume1", "Marume2", "Marume3"}) {
         Within(palette, field, 0, 2);
+    }
     Within(palette, "UpDown3", 0, 3);
     Within(palette, "UpDown5", 0, 3);
     Within(palette, "RadioGroup1", 0, 1);
     const std::string scale = palette.Get("Edit8");
-    if (scale != "1" && scale != "10" && scale != "100" && scale != "1000")
+    if (scale != "1" && scale != "10" && scale != "100" && scale != "1000") {
         Violated("the scale field reads " + scale);
+    }
 }
 
 // Everything a front end shows, and the fields behind it.
@@ -49,8 +53,9 @@ std::string Snapshot(const app::TForm1& palette) {
                  std::to_string(control.checked) + '|' + std::to_string(control.position) + '|' +
                  std::to_string(control.itemIndex);
     }
-    for (const char* field : {"Keta1", "keta2", "keta3", "Marume1", "Marume2", "Marume3"})
+    for (const char* field : {"Keta1", "keta2", "keta3", "Marume1", "Marume2", "Marume3"}) {
         state += std::string("\n") + field + '=' + palette.Get(field);
+    }
     return state;
 }
 
@@ -62,8 +67,9 @@ std::string WithoutBlankLines(std::string_view text) {
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
         end = end == std::string_view::npos ? text.size() : end + 1;
-        if (text.substr(start, end - start) != "\n")
+        if (text.substr(start, end - start) != "\n") {
             lines += text.substr(start, end - start);
+        }
         start = end;
     }
     return lines;
@@ -85,18 +91,21 @@ int SettingsFile(const std::uint8_t* data, std::size_t size) {
         first = Snapshot(palette);
         palette.FormDestroy();
     }
-    if (!view.notices.empty())
+    if (!view.notices.empty()) {
         Violated("saving the settings failed: " + view.notices.front().text);
+    }
     const std::string saved = ReadBytes(file);
 
     // What was saved reads back as the same palette, and saves as the same file.
     app::TForm1 again(view, app::SettingsLocation::Single(file));
     again.FormCreate();
-    if (Snapshot(again) != first)
+    if (Snapshot(again) != first) {
         Violated("a saved settings file reads back as another palette");
+    }
     again.FormDestroy();
-    if (WithoutBlankLines(ReadBytes(file)) != WithoutBlankLines(saved))
+    if (WithoutBlankLines(ReadBytes(file)) != WithoutBlankLines(saved)) {
         Violated("saving read-back settings changes the file");
+    }
     return 0;
 }
 

@@ -91,7 +91,7 @@ class EndIndex {
                 const auto last = entries_.begin() + cell->second.end;
                 for (auto it = std::upper_bound(
                          first, last, after,
-                         [](int value, const EndEntry&entry) { return value < entry.segment; });
+                         [](int value, const EndEntry& entry) { return value < entry.segment; });
                      it != last; ++it) {
                     out.push_back(it->segment);
                 }

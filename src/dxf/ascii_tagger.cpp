@@ -14,11 +14,13 @@ TagLayout::Code CodeStyle(std::string_view text, int code) {
     char buffer[16];
     const auto end = std::to_chars(buffer, buffer + sizeof buffer, code).ptr;
     const std::string_view plain(buffer, static_cast<std::size_t>(end - buffer));
-    if (text == plain)
+    if (text == plain) {
         return TagLayout::Code::Plain;
+    }
     if (plain.size() < 3 && text.size() == 3 && text.substr(3 - plain.size()) == plain &&
-        text.find_first_not_of(' ') == 3 - plain.size())
+        text.find_first_not_of(' ') == 3 - plain.size()) {
         return TagLayout::Code::Padded;
+    }
     return TagLayout::Code::Verbatim;
 }
 
@@ -46,43 +48,51 @@ AsciiTagger::Line AsciiTagger::ReadLine() {
 }
 
 bool AsciiTagger::Next(Tag& tag) {
-    if (done_ || pos_ >= data_.size())
+    if (done_ || pos_ >= data_.size()) {
         return false;
+    }
     const std::uint32_t codeLine = line_;
     const Line codeText = ReadLine();
     const std::string_view digits = Trim(codeText.text);
     int code = 0;
     const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), code);
-    if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size())
+    if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size()) {
         Fail(codeLine, "group code expected, found '" + Shown(codeText.text) + "'");
-    if (!IsValidCode(code))
+    }
+    if (!IsValidCode(code)) {
         Fail(codeLine, "invalid group code " + std::to_string(code));
-    if (codeText.end == TagLayout::End::None || pos_ >= data_.size())
+    }
+    if (codeText.end == TagLayout::End::None || pos_ >= data_.size()) {
         Fail(codeLine,
              "value expected after group code " + std::to_string(code) + ", found end of file");
+    }
 
     const std::uint32_t valueLine = line_;
     const Line valueText = ReadLine();
-    if (!IsValidValue(code, valueText.text))
+    if (!IsValidValue(code, valueText.text)) {
         Fail(valueLine, "number expected for group code " + std::to_string(code) + ", found '" +
                             Shown(valueText.text) + "'");
+    }
 
     TagLayout layout;
     layout.position = codeLine;
     layout.code = CodeStyle(codeText.text, code);
-    if (layout.code == TagLayout::Code::Verbatim)
+    if (layout.code == TagLayout::Code::Verbatim) {
         layout.raw = std::make_shared<const std::string>(codeText.text);
+    }
     layout.codeEnd = codeText.end;
     layout.valueEnd = valueText.end;
     tag = Tag(code, std::string(valueText.text), std::move(layout));
-    if (code == 0 && Trim(valueText.text) == "EOF")
+    if (code == 0 && Trim(valueText.text) == "EOF") {
         done_ = true;
+    }
     return true;
 }
 
 void TagReader::Fail(std::uint32_t position, const std::string& what) const {
-    if (binary_)
+    if (binary_) {
         throw Error("byte " + std::to_string(position) + ": " + what);
+    }
     throw Error("line " + std::to_string(position) + ": " + what, position);
 }
 

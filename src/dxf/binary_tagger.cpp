@@ -13,8 +13,9 @@ namespace {
 
 std::uint64_t LittleEndian(std::string_view bytes) {
     std::uint64_t value = 0;
-    for (std::size_t i = bytes.size(); i-- > 0;)
+    for (std::size_t i = bytes.size(); i-- > 0;) {
         value = (value << 8) | static_cast<unsigned char>(bytes[i]);
+    }
     return value;
 }
 
@@ -77,17 +78,20 @@ BinaryTagger::BinaryTagger(std::string_view data) : TagReader(true), data_(data)
     // The first tag is (0, SECTION), or a 999 comment: one zero byte before "SECTION", or the
     // 255 that escapes a one-byte code, mean R12's one-byte codes.
     const std::string_view head = data_.substr(pos_, 2);
-    if (head.size() == 2 && ((head[0] == 0 && head[1] != 0) || head[0] == '\xff'))
+    if (head.size() == 2 && ((head[0] == 0 && head[1] != 0) || head[0] == '\xff')) {
         wideCodes_ = false;
+    }
 }
 
 bool BinaryTagger::Next(Tag& tag) {
-    if (done_ || pos_ >= data_.size())
+    if (done_ || pos_ >= data_.size()) {
         return false;
+    }
     const auto start = static_cast<std::uint32_t>(pos_);
     const auto take = [&](std::size_t count, const char* what) {
-        if (data_.size() - pos_ < count)
+        if (data_.size() - pos_ < count) {
             Fail(start, std::string("file ends inside ") + what);
+        }
         const std::string_view bytes = data_.substr(pos_, count);
         pos_ += count;
         return bytes;
@@ -98,11 +102,13 @@ bool BinaryTagger::Next(Tag& tag) {
         code = static_cast<std::int16_t>(LittleEndian(take(2, "a group code")));
     } else {
         code = static_cast<unsigned char>(take(1, "a group code")[0]);
-        if (code == 255)
+        if (code == 255) {
             code = static_cast<std::int16_t>(LittleEndian(take(2, "a group code")));
+        }
     }
-    if (!IsValidCode(code))
+    if (!IsValidCode(code)) {
         Fail(start, "invalid group code " + std::to_string(code));
+    }
 
     const std::string what = "the value of group code " + std::to_string(code);
     const ValueKind kind = KindOf(code);
@@ -111,8 +117,9 @@ bool BinaryTagger::Next(Tag& tag) {
     std::string text;
     if (kind == ValueKind::String) {
         const std::size_t nul = data_.find('\0', pos_);
-        if (nul == std::string_view::npos)
+        if (nul == std::string_view::npos) {
             Fail(start, "file ends inside " + what);
+        }
         text = data_.substr(pos_, nul - pos_);
         pos_ = nul + 1;
     } else {
@@ -129,8 +136,9 @@ bool BinaryTagger::Next(Tag& tag) {
     }
     tag = Tag(code, std::move(text), std::move(layout));
     // Trimmed as a record's type is, or the reader would go on past the EOF the document ends at.
-    if (code == 0 && Trim(tag.Value()) == "EOF")
+    if (code == 0 && Trim(tag.Value()) == "EOF") {
         done_ = true;
+    }
     return true;
 }
 

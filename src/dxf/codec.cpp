@@ -51,15 +51,17 @@ constexpr std::array<std::string_view, 5> kMbcsPages = {"CP932", "CP950", "CP949
 std::string SanitizedUtf8(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (std::size_t pos = 0; pos < text.size();)
+    for (std::size_t pos = 0; pos < text.size();) {
         AppendUtf8(out, text::NextCodePoint(text, pos));
+    }
     return out;
 }
 
 bool IsAscii(std::string_view text) {
     for (const char c : text) {
-        if (static_cast<unsigned char>(c) >= 0x80)
+        if (static_cast<unsigned char>(c) >= 0x80) {
             return false;
+        }
     }
     return true;
 }
@@ -88,15 +90,17 @@ class Converter {
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
     ~Converter() {
-        if (opened_ && cd_ != reinterpret_cast<iconv_t>(-1))
+        if (opened_ && cd_ != reinterpret_cast<iconv_t>(-1)) {
             iconv_close(cd_);
+        }
     }
 
     // Converts all of `in`; false on the first byte that does not convert, with `out` holding
     // what came before it and `in` advanced to it.
     bool Convert(std::string_view& in, std::string& out) {
-        if (!Open())
+        if (!Open()) {
             return false;
+        }
         iconv(cd_, nullptr, nullptr, nullptr, nullptr);
         char buffer[512];
         while (!in.empty()) {
@@ -108,8 +112,9 @@ class Converter {
             const int error = errno;
             out.append(buffer, static_cast<std::size_t>(target - buffer));
             in.remove_prefix(in.size() - sourceLeft);
-            if (result == static_cast<std::size_t>(-1) && error != E2BIG)
+            if (result == static_cast<std::size_t>(-1) && error != E2BIG) {
                 return false;
+            }
         }
         return true;
     }
@@ -148,8 +153,9 @@ struct TextCodec::Converters {
 std::string CharsetOf(std::string_view codePage) {
     codePage = Trim(codePage);
     for (const CodePageName& page : kCodePages) {
-        if (text::EqualsIgnoringAsciiCase(page.dxf, codePage))
+        if (text::EqualsIgnoringAsciiCase(page.dxf, codePage)) {
             return std::string(page.iconv);
+        }
     }
     return {};
 }
@@ -161,8 +167,9 @@ TextCodec::TextCodec(std::string_view acadVer, std::string_view codePage) {
                              : 0;
     utf8_ = release >= 1021;
     charset_ = utf8_ ? "UTF-8" : CharsetOf(codePage);
-    if (charset_.empty())
+    if (charset_.empty()) {
         charset_ = "CP1252";
+    }
     converters_ = std::make_shared<Converters>(charset_);
 }
 
@@ -179,8 +186,9 @@ std::string TextCodec::Decode(std::string_view bytes) const {
             rest.remove_prefix(1);
         }
     }
-    if (text.find('\\') == std::string::npos)
+    if (text.find('\\') == std::string::npos) {
         return text;
+    }
 
     // Escapes are ASCII, so they survive the conversion above unchanged.
     std::string out;
@@ -225,10 +233,12 @@ std::string TextCodec::Decode(std::string_view bytes) const {
 }
 
 std::string TextCodec::Encode(std::string_view utf8) const {
-    if (IsAscii(utf8))
+    if (IsAscii(utf8)) {
         return std::string(utf8);
-    if (utf8_ || charset_ == "UTF-8")
+    }
+    if (utf8_ || charset_ == "UTF-8") {
         return SanitizedUtf8(utf8);
+    }
     std::string out;
     out.reserve(utf8.size());
     for (std::size_t pos = 0; pos < utf8.size();) {

@@ -29,28 +29,32 @@ std::size_t Rank(std::string_view name) {
 void ObserveGroup(HandleAllocator& handles, const TagGroup& group) {
     handles.Observe(group.Handle());
     for (const Tag& tag : group.tags) {
-        if (IsPointerCode(tag.Code()))
+        if (IsPointerCode(tag.Code())) {
             handles.Observe(tag.Value());
+        }
     }
 }
 
 void ObserveEntities(HandleAllocator& handles, const std::vector<Entity>& entities) {
     for (const Entity& entity : entities) {
         ObserveGroup(handles, entity.group);
-        for (const TagGroup& sub : entity.attached)
+        for (const TagGroup& sub : entity.attached) {
             ObserveGroup(handles, sub);
+        }
     }
 }
 
 // Every handle and handle reference outside the HEADER.
 void ObserveDocument(HandleAllocator& handles, const Document& document) {
     for (const Section& section : document.sections) {
-        for (const TagGroup& record : section.records)
+        for (const TagGroup& record : section.records) {
             ObserveGroup(handles, record);
+        }
         for (const Table& table : section.tables) {
             ObserveGroup(handles, table.head);
-            for (const TagGroup& entry : table.entries)
+            for (const TagGroup& entry : table.entries) {
                 ObserveGroup(handles, entry);
+            }
         }
         for (const Block& block : section.blocks) {
             ObserveGroup(handles, block.begin);
@@ -83,8 +87,9 @@ void Document::Save(const std::filesystem::path& path) const {
 
 const Section* Document::FindSection(std::string_view name) const {
     for (const Section& section : sections) {
-        if (section.Name() == name)
+        if (section.Name() == name) {
             return &section;
+        }
     }
     return nullptr;
 }
@@ -94,8 +99,9 @@ Section* Document::FindSection(std::string_view name) {
 }
 
 Section& Document::EnsureSection(std::string_view name) {
-    if (Section* section = FindSection(name))
+    if (Section* section = FindSection(name)) {
         return *section;
+    }
     Section section;
     section.begin.tags = {Tag(0, "SECTION"), Tag(2, std::string(name))};
     section.end.tags = {Tag(0, "ENDSEC")};
@@ -112,11 +118,13 @@ const HeaderVars* Document::FindHeader() const {
 
 const Table* Document::FindTable(std::string_view name) const {
     const Section* section = FindSection("TABLES");
-    if (section == nullptr)
+    if (section == nullptr) {
         return nullptr;
+    }
     for (const Table& table : section->tables) {
-        if (table.Name() == name)
+        if (table.Name() == name) {
             return &table;
+        }
     }
     return nullptr;
 }
@@ -127,11 +135,13 @@ Table* Document::FindTable(std::string_view name) {
 
 Block* Document::FindBlock(std::string_view name) {
     Section* section = FindSection("BLOCKS");
-    if (section == nullptr)
+    if (section == nullptr) {
         return nullptr;
+    }
     for (Block& block : section->blocks) {
-        if (text::EqualsIgnoringAsciiCase(block.Name(), name))
+        if (text::EqualsIgnoringAsciiCase(block.Name(), name)) {
             return &block;
+        }
     }
     return nullptr;
 }
@@ -151,8 +161,9 @@ int Document::Release() const {
 const TextCodec& Document::Codec() const {
     const HeaderVars* header = FindHeader();
     const std::uint64_t stamp = header != nullptr ? header->Stamp() : 0;
-    if (codec_ && stamp == codecStamp_)
+    if (codec_ && stamp == codecStamp_) {
         return *codec_;
+    }
     // Most header edits ($HANDSEED with every new handle) leave the codec as it is.
     const auto codePage = header != nullptr ? header->Get("$DWGCODEPAGE") : std::nullopt;
     std::string key = Version() + '|' + std::string(Trim(codePage.value_or("")));
@@ -171,8 +182,9 @@ std::string Document::NewHandle() {
     }
     HeaderVars& header = Header();
     if (const auto seed = header.Get("$HANDSEED")) {
-        if (const auto value = ParseHandle(*seed); value && *value > 0)
+        if (const auto value = ParseHandle(*seed); value && *value > 0) {
             handles_->Observe(*value - 1);
+        }
     }
     const std::string handle = FormatHandle(handles_->Next());
     header.Set("$HANDSEED", 5, FormatHandle(handles_->Seed()));

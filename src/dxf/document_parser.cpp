@@ -19,8 +19,9 @@ class GroupReader {
 
     // The next group, or nullptr at the end of the tags.
     const TagGroup* Peek() {
-        if (!peeked_)
+        if (!peeked_) {
             peeked_ = Read();
+        }
         return peeked_ ? &*peeked_ : nullptr;
     }
     TagGroup Take() {
@@ -32,8 +33,9 @@ class GroupReader {
     // The next group; fails naming `what` was expected when the tags end.
     const TagGroup& Expect(const std::string& what) {
         const TagGroup* group = Peek();
-        if (group == nullptr)
+        if (group == nullptr) {
             tags_.FailAtEnd("unexpected end of file, " + what + " expected");
+        }
         return *group;
     }
     [[noreturn]] void Fail(const TagGroup& at, const std::string& what) const {
@@ -42,17 +44,20 @@ class GroupReader {
 
   private:
     std::optional<TagGroup> Read() {
-        if (!hasPending_)
+        if (!hasPending_) {
             return std::nullopt;
+        }
         TagGroup group;
         // Most records have fewer tags; growing from one would reallocate five times. The
         // spare room goes back: tags are most of a document's memory.
         group.tags.reserve(16);
         group.tags.push_back(std::move(pending_));
-        while ((hasPending_ = tags_.Next(pending_)) && pending_.Code() != 0)
+        while ((hasPending_ = tags_.Next(pending_)) && pending_.Code() != 0) {
             group.tags.push_back(std::move(pending_));
-        if (group.tags.capacity() - group.tags.size() > 2)
+        }
+        if (group.tags.capacity() - group.tags.size() > 2) {
             group.tags.shrink_to_fit();
+        }
         return group;
     }
 
@@ -72,23 +77,27 @@ std::vector<Entity> ReadEntities(GroupReader& groups, std::string_view stop) {
     for (;;) {
         const TagGroup& next = groups.Expect("0 " + std::string(stop));
         const std::string_view type = next.Type();
-        if (type == stop)
+        if (type == stop) {
             return entities;
-        if (type == "EOF" || type == "SECTION" || type == "ENDSEC" || type == "BLOCK")
+        }
+        if (type == "EOF" || type == "SECTION" || type == "ENDSEC" || type == "BLOCK") {
             groups.Fail(next, std::string(stop) + " expected" + Found(next));
+        }
         Entity entity{groups.Take(), {}};
         const std::string_view kind = entity.Type();
         const bool polyline = kind == "POLYLINE";
         if (polyline || kind == "INSERT") {
             const std::string_view child = polyline ? "VERTEX" : "ATTRIB";
-            while (groups.Peek() != nullptr && groups.Peek()->Type() == child)
+            while (groups.Peek() != nullptr && groups.Peek()->Type() == child) {
                 entity.attached.push_back(groups.Take());
+            }
             // An INSERT has a SEQEND only when it says it has attributes (66 = 1).
             const auto follows = entity.group.Get(66);
             const bool sequence = polyline || !entity.attached.empty() ||
                                   (follows && ParseInt(*follows).value_or(0) != 0);
-            if (sequence && groups.Peek() != nullptr && groups.Peek()->Type() == "SEQEND")
+            if (sequence && groups.Peek() != nullptr && groups.Peek()->Type() == "SEQEND") {
                 entity.attached.push_back(groups.Take());
+            }
         }
         entities.push_back(std::move(entity));
     }
@@ -97,14 +106,16 @@ std::vector<Entity> ReadEntities(GroupReader& groups, std::string_view stop) {
 void ReadHeader(Section& section) {
     std::vector<Tag>& tags = section.begin.tags;
     std::size_t i = 0;
-    while (i < tags.size() && tags[i].Code() != 9)
+    while (i < tags.size() && tags[i].Code() != 9) {
         ++i;
+    }
     const std::size_t headEnd = i;
     while (i < tags.size()) {
         HeaderVar var;
         var.tags.push_back(std::move(tags[i++]));
-        while (i < tags.size() && tags[i].Code() != 9)
+        while (i < tags.size() && tags[i].Code() != 9) {
             var.tags.push_back(std::move(tags[i++]));
+        }
         section.header.Append(std::move(var));
     }
     tags.resize(headEnd);
@@ -113,19 +124,23 @@ void ReadHeader(Section& section) {
 void ReadTables(GroupReader& groups, Section& section) {
     for (;;) {
         const TagGroup& next = groups.Expect("0 ENDSEC");
-        if (next.Type() == "ENDSEC")
+        if (next.Type() == "ENDSEC") {
             return;
-        if (next.Type() != "TABLE")
+        }
+        if (next.Type() != "TABLE") {
             groups.Fail(next, "TABLE expected" + Found(next));
+        }
         Table table;
         table.head = groups.Take();
         for (;;) {
             const TagGroup& entry = groups.Expect("0 ENDTAB");
             const std::string_view type = entry.Type();
-            if (type == "ENDTAB")
+            if (type == "ENDTAB") {
                 break;
-            if (type == "TABLE" || type == "ENDSEC" || type == "SECTION" || type == "EOF")
+            }
+            if (type == "TABLE" || type == "ENDSEC" || type == "SECTION" || type == "EOF") {
                 groups.Fail(entry, "ENDTAB expected" + Found(entry));
+            }
             table.entries.push_back(groups.Take());
         }
         table.end = groups.Take();
@@ -136,10 +151,12 @@ void ReadTables(GroupReader& groups, Section& section) {
 void ReadBlocks(GroupReader& groups, Section& section) {
     for (;;) {
         const TagGroup& next = groups.Expect("0 ENDSEC");
-        if (next.Type() == "ENDSEC")
+        if (next.Type() == "ENDSEC") {
             return;
-        if (next.Type() != "BLOCK")
+        }
+        if (next.Type() != "BLOCK") {
             groups.Fail(next, "BLOCK expected" + Found(next));
+        }
         Block block;
         block.begin = groups.Take();
         block.entities = ReadEntities(groups, "ENDBLK");
@@ -152,10 +169,12 @@ void ReadRecords(GroupReader& groups, Section& section) {
     for (;;) {
         const TagGroup& next = groups.Expect("0 ENDSEC");
         const std::string_view type = next.Type();
-        if (type == "ENDSEC")
+        if (type == "ENDSEC") {
             return;
-        if (type == "SECTION" || type == "EOF")
+        }
+        if (type == "SECTION" || type == "EOF") {
             groups.Fail(next, "ENDSEC expected" + Found(next));
+        }
         section.records.push_back(groups.Take());
     }
 }
@@ -164,14 +183,16 @@ Section ReadSection(GroupReader& groups) {
     Section section;
     section.begin = groups.Take();
     const Tag* name = section.begin.tags.size() > 1 ? &section.begin.tags[1] : nullptr;
-    if (name == nullptr || name->Code() != 2)
+    if (name == nullptr || name->Code() != 2) {
         groups.Fail(section.begin, "section name (group code 2) expected after SECTION");
+    }
     const std::string_view kind = section.Name();
     if (kind == "HEADER") {
         ReadHeader(section);
         const TagGroup& next = groups.Expect("0 ENDSEC");
-        if (next.Type() != "ENDSEC")
+        if (next.Type() != "ENDSEC") {
             groups.Fail(next, "ENDSEC expected" + Found(next));
+        }
     } else if (kind == "TABLES") {
         ReadTables(groups, section);
     } else if (kind == "BLOCKS") {
@@ -198,14 +219,17 @@ Document Document::Parse(std::string_view bytes) {
         document.lead = kBinarySentinel;
         tags = std::move(binary);
     } else {
-        if (bytes.starts_with(kUtf8Bom))
+        if (bytes.starts_with(kUtf8Bom)) {
             document.lead = kUtf8Bom;
+        }
         tags = std::make_unique<AsciiTagger>(bytes.substr(document.lead.size()));
     }
 
     GroupReader groups(*tags);
-    if (const TagGroup* first = groups.Peek(); first != nullptr && first->tags.front().Code() != 0)
+    if (const TagGroup* first = groups.Peek();
+        first != nullptr && first->tags.front().Code() != 0) {
         document.prologue = groups.Take();
+    }
     if (const TagGroup* first = groups.Peek(); first != nullptr && !first->tags.empty()) {
         const TagLayout& layout = first->tags.front().Layout();
         document.style.crlf = layout.codeEnd == TagLayout::End::CrLf;
@@ -213,10 +237,12 @@ Document Document::Parse(std::string_view bytes) {
     }
     for (;;) {
         const TagGroup& next = groups.Expect("0 EOF");
-        if (next.Type() == "EOF")
+        if (next.Type() == "EOF") {
             break;
-        if (next.Type() != "SECTION")
+        }
+        if (next.Type() != "SECTION") {
             groups.Fail(next, "SECTION expected" + Found(next));
+        }
         document.sections.push_back(ReadSection(groups));
     }
     document.eof = groups.Take();

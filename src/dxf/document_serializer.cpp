@@ -31,20 +31,24 @@ class Writer {
     void Entities(const std::vector<Entity>& entities) {
         for (const Entity& entity : entities) {
             Group(entity.group);
-            for (const TagGroup& sub : entity.attached)
+            for (const TagGroup& sub : entity.attached) {
                 Group(sub);
+            }
         }
     }
     void Section(const dxf::Section& section) {
         Group(section.begin);
-        for (const HeaderVar& var : section.header.Vars())
+        for (const HeaderVar& var : section.header.Vars()) {
             Tags(var.tags);
-        for (const TagGroup& record : section.records)
+        }
+        for (const TagGroup& record : section.records) {
             Group(record);
+        }
         for (const Table& table : section.tables) {
             Group(table.head);
-            for (const TagGroup& entry : table.entries)
+            for (const TagGroup& entry : table.entries) {
                 Group(entry);
+            }
             Closing(table.end, "ENDTAB");
         }
         for (const Block& block : section.blocks) {
@@ -70,8 +74,9 @@ std::string Document::Serialize() const {
     out += lead;
     Writer writer(*this, out);
     writer.Group(prologue);
-    for (const dxf::Section& section : sections)
+    for (const dxf::Section& section : sections) {
         writer.Section(section);
+    }
     writer.Closing(eof, "EOF");
     out += trailing;
     return out;

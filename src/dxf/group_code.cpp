@@ -7,66 +7,96 @@
 namespace dxf {
 
 ValueKind KindOf(int code) {
-    if (code < 10)
+    if (code < 10) {
         return ValueKind::String;
-    if (code < 60)
+    }
+    if (code < 60) {
         return ValueKind::Double;
-    if (code < 90)
+    }
+    if (code < 90) {
         return ValueKind::Int16;
-    if (code < 100)
+    }
+    if (code < 100) {
         return ValueKind::Int32;
-    if (code < 110)
+    }
+    if (code < 110) {
         return ValueKind::String;
-    if (code < 160)
+    }
+    if (code < 160) {
         return ValueKind::Double;
-    if (code < 170)
+    }
+    if (code < 170) {
         return ValueKind::Int64;
-    if (code < 180)
+    }
+    if (code < 180) {
         return ValueKind::Int16;
-    if (code < 210)
+    }
+    if (code < 210) {
         return ValueKind::String;
-    if (code < 240)
+    }
+    if (code < 240) {
         return ValueKind::Double;
-    if (code < 270)
+    }
+    if (code < 270) {
         return ValueKind::String;
-    if (code < 290)
+    }
+    if (code < 290) {
         return ValueKind::Int16;
-    if (code < 300)
+    }
+    if (code < 300) {
         return ValueKind::Bool;
-    if (code < 310)
+    }
+    if (code < 310) {
         return ValueKind::String;
-    if (code < 320)
+    }
+    if (code < 320) {
         return ValueKind::Chunk;
-    if (code < 370)
+    }
+    if (code < 370) {
         return ValueKind::String;
-    if (code < 390)
+    }
+    if (code < 390) {
         return ValueKind::Int16;
-    if (code < 400)
+    }
+    if (code < 400) {
         return ValueKind::String;
-    if (code < 410)
+    }
+    if (code < 410) {
         return ValueKind::Int16;
-    if (code < 420)
+    }
+    if (code < 420) {
         return ValueKind::String;
-    if (code < 430)
+    }
+    if (code < 430) {
         return ValueKind::Int32;
-    if (code < 440)
+    }
+    if (code < 440) {
         return ValueKind::String;
-    if (code < 460)
+    }
+    if (code < 460) {
         return ValueKind::Int32;
-    if (code < 470)
+    }
+    if (code < 470) {
         return ValueKind::Double;
-    if (code < 1004)
+    }
+    if (code < 1004) {
         return ValueKind::String;
-    if (code == 1004)
+    }
+    if (code == 1004) {
         return ValueKind::Chunk;
-    if (code < 1010)
+    }
+    if (code < 1010) {
         return ValueKind::String;
-    if (code < 1060)
+    }
+    if (code < 1060) {
         return ValueKind::Double;
-    if (code < 1071)
+    }
+    if (code < 1071) {
         return ValueKind::Int16;
-    if (code == 1071)
+    }
+    if (code == 1071) {
         return ValueKind::Int32;
+    }
     return ValueKind::String;
 }
 
@@ -77,10 +107,12 @@ bool IsPointerCode(int code) {
 
 std::string_view Trim(std::string_view text) {
     const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!text.empty() && blank(text.front()))
+    while (!text.empty() && blank(text.front())) {
         text.remove_prefix(1);
-    while (!text.empty() && blank(text.back()))
+    }
+    while (!text.empty() && blank(text.back())) {
         text.remove_suffix(1);
+    }
     return text;
 }
 
@@ -89,8 +121,9 @@ namespace {
 // from_chars takes no leading '+', which some writers emit.
 std::string_view Unsigned(std::string_view text) {
     text = Trim(text);
-    if (text.size() > 1 && text.front() == '+' && text[1] != '-')
+    if (text.size() > 1 && text.front() == '+' && text[1] != '-') {
         text.remove_prefix(1);
+    }
     return text;
 }
 
@@ -102,8 +135,9 @@ std::optional<double> ParseDouble(std::string_view text) {
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc() || end != text.data() + text.size() || text.empty()) {
         // from_chars reports out-of-range numbers; a file may still hold them (1e+400).
-        if (ec == std::errc::result_out_of_range && end == text.data() + text.size())
+        if (ec == std::errc::result_out_of_range && end == text.data() + text.size()) {
             return text.front() == '-' ? -HUGE_VAL : HUGE_VAL;
+        }
         return std::nullopt;
     }
     return value;
@@ -113,8 +147,9 @@ std::optional<std::int64_t> ParseInt(std::string_view text) {
     text = Unsigned(text);
     std::int64_t value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || text.empty())
+    if (ec != std::errc() || end != text.data() + text.size() || text.empty()) {
         return std::nullopt;
+    }
     return value;
 }
 
@@ -138,8 +173,9 @@ std::string FormatDouble(double value) {
     char buffer[64];
     const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
     std::string text(buffer, ec == std::errc() ? end : buffer);
-    if (std::isfinite(value) && text.find_first_of(".e") == std::string::npos)
+    if (std::isfinite(value) && text.find_first_of(".e") == std::string::npos) {
         text += ".0";
+    }
     return text;
 }
 

@@ -11,12 +11,14 @@ namespace dxf {
 
 std::optional<std::uint64_t> ParseHandle(std::string_view text) {
     text = Trim(text);
-    if (text.empty() || text.size() > 16)
+    if (text.empty() || text.size() > 16) {
         return std::nullopt;
+    }
     std::uint64_t value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
-    if (ec != std::errc() || end != text.data() + text.size())
+    if (ec != std::errc() || end != text.data() + text.size()) {
         return std::nullopt;
+    }
     return value;
 }
 
@@ -27,18 +29,21 @@ std::string FormatHandle(std::uint64_t handle) {
 }
 
 void HandleAllocator::Observe(std::uint64_t handle) {
-    if (handle >= next_)
+    if (handle >= next_) {
         next_ = handle == UINT64_MAX ? handle : handle + 1;
+    }
 }
 
 void HandleAllocator::Observe(std::string_view text) {
-    if (const auto handle = ParseHandle(text))
+    if (const auto handle = ParseHandle(text)) {
         Observe(*handle);
+    }
 }
 
 std::uint64_t HandleAllocator::Next() {
-    if (next_ == UINT64_MAX)
+    if (next_ == UINT64_MAX) {
         throw Error("no handles left");
+    }
     return next_++;
 }
 

@@ -17,8 +17,9 @@ std::uint64_t NextStamp() {
 
 const Tag* ValueTag(const HeaderVar& var, int code) {
     for (std::size_t i = 1; i < var.tags.size(); ++i) {
-        if (var.tags[i].Code() == code)
+        if (var.tags[i].Code() == code) {
             return &var.tags[i];
+        }
     }
     return nullptr;
 }
@@ -48,8 +49,9 @@ const HeaderVar* HeaderVars::Find(std::string_view name) const {
 
 std::optional<std::string_view> HeaderVars::Get(std::string_view name) const {
     const HeaderVar* var = Find(name);
-    if (var == nullptr || var->tags.size() < 2)
+    if (var == nullptr || var->tags.size() < 2) {
         return std::nullopt;
+    }
     return std::string_view(var->tags[1].Value());
 }
 
@@ -65,20 +67,23 @@ std::optional<std::int64_t> HeaderVars::GetInt(std::string_view name) const {
 
 std::optional<Point> HeaderVars::GetPoint(std::string_view name) const {
     const HeaderVar* var = Find(name);
-    if (var == nullptr)
+    if (var == nullptr) {
         return std::nullopt;
+    }
     const Tag* x = ValueTag(*var, 10);
     const Tag* y = ValueTag(*var, 20);
     const Tag* z = ValueTag(*var, 30);
-    if (x == nullptr || y == nullptr || !x->Double() || !y->Double())
+    if (x == nullptr || y == nullptr || !x->Double() || !y->Double()) {
         return std::nullopt;
+    }
     return Point{*x->Double(), *y->Double(), z != nullptr ? z->Double().value_or(0.0) : 0.0};
 }
 
 HeaderVar& HeaderVars::FindOrAdd(std::string_view name) {
     const auto it = index_.find(std::string(name));
-    if (it != index_.end())
+    if (it != index_.end()) {
         return vars_[it->second];
+    }
     HeaderVar var;
     var.tags.emplace_back(9, std::string(name));
     Append(std::move(var));
@@ -109,8 +114,9 @@ void HeaderVars::SetPoint(std::string_view name, Point value, bool threeD) {
     HeaderVar& var = FindOrAdd(name);
     Touch();
     const bool hasZ = ValueTag(var, 30) != nullptr;
-    if (ValueTag(var, 10) == nullptr || ValueTag(var, 20) == nullptr)
+    if (ValueTag(var, 10) == nullptr || ValueTag(var, 20) == nullptr) {
         var.tags.resize(1);
+    }
     const auto put = [&](int code, double coordinate) {
         if (auto* tag = const_cast<Tag*>(ValueTag(var, code))) {
             tag->SetValue(FormatDouble(coordinate));
@@ -120,8 +126,9 @@ void HeaderVars::SetPoint(std::string_view name, Point value, bool threeD) {
     };
     put(10, value.x);
     put(20, value.y);
-    if (hasZ || threeD)
+    if (hasZ || threeD) {
         put(30, value.z);
+    }
 }
 
 }  // namespace dxf

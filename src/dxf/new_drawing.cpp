@@ -168,13 +168,15 @@ constexpr TemplateTag kTemplate[] = {
 // Characters AutoCAD refuses in symbol table names.
 void CheckName(std::string_view name) {
     if (name.empty() || Trim(name) != name ||
-        name.find_first_of("<>/\\\":;?*|=`") != std::string_view::npos)
+        name.find_first_of("<>/\\\":;?*|=`") != std::string_view::npos) {
         throw Error("invalid symbol table name '" + Shown(name) + "'");
+    }
 }
 
 Table& EnsureTable(Document& document, std::string_view name) {
-    if (Table* table = document.FindTable(name))
+    if (Table* table = document.FindTable(name)) {
         return *table;
+    }
     Table table;
     table.head.tags = {Tag(0, "TABLE"), Tag(2, std::string(name))};
     if (document.Release() >= 1012) {
@@ -197,8 +199,9 @@ TagGroup NewEntry(Document& document, Table& table, std::string_view type,
     const bool modern = document.Release() >= 1012;
     const bool handles = modern || !table.head.Handle().empty() ||
                          (!table.entries.empty() && !table.entries.front().Handle().empty());
-    if (handles)
+    if (handles) {
         entry.SetHandle(document.NewHandle());
+    }
     if (modern) {
         entry.tags.emplace_back(330, std::string(table.head.Handle()));
         entry.tags.emplace_back(100, "AcDbSymbolTableRecord");
@@ -213,8 +216,9 @@ std::string Append(Table& table, TagGroup entry) {
     table.entries.push_back(std::move(entry));
     const Tag* count = table.head.Find(70);
     const auto entries = static_cast<std::int64_t>(table.entries.size());
-    if (count == nullptr || count->Int().value_or(0) < entries)
+    if (count == nullptr || count->Int().value_or(0) < entries) {
         table.head.Set(70, std::to_string(entries));
+    }
     return handle;
 }
 
@@ -236,20 +240,23 @@ Document NewDrawing(std::string_view codePage) {
 
 TagGroup* FindEntry(Document& document, std::string_view table, std::string_view nameUtf8) {
     Table* symbols = document.FindTable(table);
-    if (symbols == nullptr)
+    if (symbols == nullptr) {
         return nullptr;
+    }
     for (TagGroup& entry : symbols->entries) {
         const auto name = entry.Get(2);
-        if (name && text::EqualsIgnoringAsciiCase(document.Decode(Trim(*name)), nameUtf8))
+        if (name && text::EqualsIgnoringAsciiCase(document.Decode(Trim(*name)), nameUtf8)) {
             return &entry;
+        }
     }
     return nullptr;
 }
 
 std::string AddAppId(Document& document, std::string_view nameUtf8) {
     CheckName(nameUtf8);
-    if (const TagGroup* entry = FindEntry(document, "APPID", nameUtf8))
+    if (const TagGroup* entry = FindEntry(document, "APPID", nameUtf8)) {
         return std::string(entry->Handle());
+    }
     Table& table = EnsureTable(document, "APPID");
     TagGroup entry = NewEntry(document, table, "APPID", "AcDbRegAppTableRecord");
     entry.tags.emplace_back(2, document.Encode(nameUtf8));
@@ -260,8 +267,9 @@ std::string AddAppId(Document& document, std::string_view nameUtf8) {
 std::string AddLayer(Document& document, std::string_view nameUtf8,
                      const LayerProperties& properties) {
     CheckName(nameUtf8);
-    if (const TagGroup* entry = FindEntry(document, "LAYER", nameUtf8))
+    if (const TagGroup* entry = FindEntry(document, "LAYER", nameUtf8)) {
         return std::string(entry->Handle());
+    }
     Table& table = EnsureTable(document, "LAYER");
     TagGroup entry = NewEntry(document, table, "LAYER", "AcDbLayerTableRecord");
     entry.tags.emplace_back(2, document.Encode(nameUtf8));
@@ -272,8 +280,9 @@ std::string AddLayer(Document& document, std::string_view nameUtf8,
         entry.tags.emplace_back(370, "-3");
         // AutoCAD gives every layer the plot style layer 0 has.
         const TagGroup* zero = table.FindEntry("0");
-        if (const auto plotStyle = zero != nullptr ? zero->Get(390) : std::nullopt)
+        if (const auto plotStyle = zero != nullptr ? zero->Get(390) : std::nullopt) {
             entry.tags.emplace_back(390, std::string(Trim(*plotStyle)));
+        }
     }
     return Append(table, std::move(entry));
 }
@@ -284,11 +293,13 @@ Entity NewEntity(Document& document, std::string_view type, std::string_view lay
     group.tags.emplace_back(0, std::string(type));
     const bool modern = document.Release() >= 1012;
     const HeaderVars* header = document.FindHeader();
-    if (modern || (header != nullptr && header->Find("$HANDSEED") != nullptr))
+    if (modern || (header != nullptr && header->Find("$HANDSEED") != nullptr)) {
         group.SetHandle(document.NewHandle());
+    }
     if (modern) {
-        if (const TagGroup* space = FindEntry(document, "BLOCK_RECORD", "*Model_Space"))
+        if (const TagGroup* space = FindEntry(document, "BLOCK_RECORD", "*Model_Space")) {
             group.tags.emplace_back(330, std::string(space->Handle()));
+        }
         group.tags.emplace_back(100, "AcDbEntity");
     }
     group.tags.emplace_back(8, document.Encode(layerUtf8));

@@ -21,8 +21,9 @@ std::string_view Table::Name() const {
 
 const TagGroup* Table::FindEntry(std::string_view name) const {
     for (const TagGroup& entry : entries) {
-        if (text::EqualsIgnoringAsciiCase(NameOf(entry), name))
+        if (text::EqualsIgnoringAsciiCase(NameOf(entry), name)) {
             return &entry;
+        }
     }
     return nullptr;
 }

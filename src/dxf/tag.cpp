@@ -7,14 +7,17 @@
 namespace dxf {
 
 void CheckValue(int code, std::string_view value) {
-    if (!IsValidCode(code))
+    if (!IsValidCode(code)) {
         throw Error("invalid group code " + std::to_string(code));
-    if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos)
+    }
+    if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) {
         throw Error("group code " + std::to_string(code) +
                     ": a value cannot hold a line break or a NUL");
-    if (!IsValidValue(code, value))
+    }
+    if (!IsValidValue(code, value)) {
         throw Error("group code " + std::to_string(code) + ": number expected, found '" +
                     Shown(value) + "'");
+    }
 }
 
 Tag::Tag(int code, std::string value) : value_(std::move(value)), code_(code) {

@@ -30,15 +30,17 @@ std::optional<std::size_t> OwnerIndex(const TagGroup& group) {
 }  // namespace
 
 std::string_view TagGroup::Type() const {
-    if (tags.empty() || tags.front().Code() != 0)
+    if (tags.empty() || tags.front().Code() != 0) {
         return {};
+    }
     return Trim(tags.front().Value());
 }
 
 const Tag* TagGroup::Find(int code) const {
     for (const Tag& tag : tags) {
-        if (tag.Code() == code)
+        if (tag.Code() == code) {
             return &tag;
+        }
     }
     return nullptr;
 }
@@ -49,8 +51,9 @@ Tag* TagGroup::Find(int code) {
 
 std::optional<std::string_view> TagGroup::Get(int code) const {
     const Tag* tag = Find(code);
-    if (tag == nullptr)
+    if (tag == nullptr) {
         return std::nullopt;
+    }
     return std::string_view(tag->Value());
 }
 
@@ -92,10 +95,12 @@ void TagGroup::SetOwner(std::string owner) {
     std::size_t at = tags.empty() ? 0 : 1;
     for (std::size_t i = 0; i < tags.size(); ++i) {
         const int code = tags[i].Code();
-        if (code == HandleCode(*this) || code == 102)
+        if (code == HandleCode(*this) || code == 102) {
             at = i + 1;
-        if (code == 100 || code >= 1000)
+        }
+        if (code == 100 || code >= 1000) {
             break;
+        }
     }
     tags.insert(tags.begin() + static_cast<std::ptrdiff_t>(at), Tag(330, std::move(owner)));
 }
@@ -104,16 +109,18 @@ std::vector<std::string_view> TagGroup::Subclasses() const {
     std::vector<std::string_view> names;
     const std::size_t end = XDataStart();
     for (std::size_t i = 0; i < end; ++i) {
-        if (tags[i].Code() == 100)
+        if (tags[i].Code() == 100) {
             names.push_back(Trim(tags[i].Value()));
+        }
     }
     return names;
 }
 
 std::size_t TagGroup::XDataStart() const {
     for (std::size_t i = 0; i < tags.size(); ++i) {
-        if (tags[i].Code() == 1001)
+        if (tags[i].Code() == 1001) {
             return i;
+        }
     }
     return tags.size();
 }
@@ -122,8 +129,9 @@ std::vector<XDataBlock> TagGroup::XData() const {
     std::vector<XDataBlock> blocks;
     for (std::size_t i = XDataStart(); i < tags.size(); ++i) {
         if (tags[i].Code() == 1001) {
-            if (!blocks.empty())
+            if (!blocks.empty()) {
                 blocks.back().end = i;
+            }
             blocks.push_back({Trim(tags[i].Value()), i, tags.size()});
         }
     }
@@ -132,8 +140,9 @@ std::vector<XDataBlock> TagGroup::XData() const {
 
 std::optional<XDataBlock> TagGroup::FindXData(std::string_view app) const {
     for (const XDataBlock& block : XData()) {
-        if (text::EqualsIgnoringAsciiCase(block.app, app))
+        if (text::EqualsIgnoringAsciiCase(block.app, app)) {
             return block;
+        }
     }
     return std::nullopt;
 }

@@ -14,24 +14,28 @@ namespace dxf {
 namespace {
 
 void AppendEnd(std::string& out, TagLayout::End end) {
-    if (end == TagLayout::End::CrLf)
+    if (end == TagLayout::End::CrLf) {
         out += "\r\n";
-    if (end == TagLayout::End::Lf)
+    }
+    if (end == TagLayout::End::Lf) {
         out += '\n';
+    }
 }
 
 void AppendCode(std::string& out, int code, bool padded) {
     char buffer[16];
     const auto end = std::to_chars(buffer, buffer + sizeof buffer, code).ptr;
     const auto length = static_cast<std::size_t>(end - buffer);
-    if (padded && length < 3)
+    if (padded && length < 3) {
         out.append(3 - length, ' ');
+    }
     out.append(buffer, length);
 }
 
 void AppendLittleEndian(std::string& out, std::uint64_t value, std::size_t bytes) {
-    for (std::size_t i = 0; i < bytes; ++i)
+    for (std::size_t i = 0; i < bytes; ++i) {
         out += static_cast<char>((value >> (8 * i)) & 0xff);
+    }
 }
 
 [[noreturn]] void Unfit(const Tag& tag) {
@@ -41,18 +45,22 @@ void AppendLittleEndian(std::string& out, std::uint64_t value, std::size_t bytes
 
 std::int64_t IntIn(const Tag& tag, std::int64_t low, std::int64_t high) {
     const auto value = tag.Int();
-    if (!value || *value < low || *value > high)
+    if (!value || *value < low || *value > high) {
         Unfit(tag);
+    }
     return *value;
 }
 
 int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
+    if (c >= '0' && c <= '9') {
         return c - '0';
-    if (c >= 'A' && c <= 'F')
+    }
+    if (c >= 'A' && c <= 'F') {
         return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
+    }
+    if (c >= 'a' && c <= 'f') {
         return c - 'a' + 10;
+    }
     return -1;
 }
 
@@ -62,15 +70,17 @@ void AppendBinaryValue(std::string& out, const Tag& tag) {
     using Limits64 = std::numeric_limits<std::int64_t>;
     switch (KindOf(tag.Code())) {
         case ValueKind::String:
-            if (tag.Value().find('\0') != std::string::npos)
+            if (tag.Value().find('\0') != std::string::npos) {
                 Unfit(tag);
+            }
             out += tag.Value();
             out += '\0';
             return;
         case ValueKind::Double: {
             const auto value = tag.Double();
-            if (!value)
+            if (!value) {
                 Unfit(tag);
+            }
             AppendLittleEndian(out, std::bit_cast<std::uint64_t>(*value), 8);
             return;
         }
@@ -91,14 +101,16 @@ void AppendBinaryValue(std::string& out, const Tag& tag) {
             return;
         case ValueKind::Chunk: {
             const std::string& hex = tag.Value();
-            if (hex.size() % 2 != 0 || hex.size() > 2 * 255)
+            if (hex.size() % 2 != 0 || hex.size() > 2 * 255) {
                 Unfit(tag);
+            }
             out += static_cast<char>(hex.size() / 2);
             for (std::size_t i = 0; i < hex.size(); i += 2) {
                 const int high = HexDigit(hex[i]);
                 const int low = HexDigit(hex[i + 1]);
-                if (high < 0 || low < 0)
+                if (high < 0 || low < 0) {
                     Unfit(tag);
+                }
                 out += static_cast<char>(high * 16 + low);
             }
             return;
@@ -146,8 +158,9 @@ void WriteBinaryTag(std::string& out, const Tag& tag, bool wideCodes) {
         AppendBinaryValue(out, tag);
         return;
     }
-    if (KindOf(code) == ValueKind::Chunk)
+    if (KindOf(code) == ValueKind::Chunk) {
         out += static_cast<char>(layout.Raw().size());
+    }
     out += layout.Raw();
 }
 

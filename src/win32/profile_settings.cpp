@@ -38,11 +38,11 @@ std::optional<app::IniDocument> Read(const fs::path& file) {
     }
     const std::wstring path = file.wstring();
     std::wstring text;
-    for (const std::wstring& section : List([&](wchar_t*buffer, DWORD size) {
+    for (const std::wstring& section : List([&](wchar_t* buffer, DWORD size) {
              return GetPrivateProfileSectionNamesW(buffer, size, path.c_str());
          })) {
         text += L"[" + section + L"]\n";
-        for (const std::wstring& line : List([&](wchar_t*buffer, DWORD size) {
+        for (const std::wstring& line : List([&](wchar_t* buffer, DWORD size) {
                  return GetPrivateProfileSectionW(section.c_str(), buffer, size, path.c_str());
              })) {
             text += line + L"\n";

@@ -59,9 +59,7 @@ enum class Engine { kPublic, kPlain };
 
 // Table rows print as their names in failure messages.
 template <class Row>
-requires requires(const Row& row) {
-    row.name;
-}
+    requires requires(const Row& row) { row.name; }
 void PrintTo(const Row& row, std::ostream* os) {
     *os << row.name;
 }

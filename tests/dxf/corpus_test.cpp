@@ -74,8 +74,9 @@ TEST_P(CorpusRoundTrip, RecordsLandInTheirSections) {
     const Section* entities = document.FindSection("ENTITIES");
     ASSERT_NE(entities, nullptr);
     std::size_t records = 0;
-    for (const Entity& entity : entities->entities)
+    for (const Entity& entity : entities->entities) {
         records += 1 + entity.attached.size();
+    }
     EXPECT_EQ(records, GetParam().entityRecords);
 
     const Section* blocks = document.FindSection("BLOCKS");
@@ -98,13 +99,15 @@ TEST(CorpusRoundTrip, SubEntitiesStayWithTheirParent) {
     for (const Entity& entity : entities->entities) {
         EXPECT_NE(entity.Type(), "VERTEX");
         EXPECT_NE(entity.Type(), "SEQEND");
-        if (entity.Type() != "POLYLINE")
+        if (entity.Type() != "POLYLINE") {
             continue;
+        }
         ++polylines;
         ASSERT_FALSE(entity.attached.empty());
         EXPECT_EQ(entity.attached.back().Type(), "SEQEND");
-        for (std::size_t i = 0; i + 1 < entity.attached.size(); ++i)
+        for (std::size_t i = 0; i + 1 < entity.attached.size(); ++i) {
             EXPECT_EQ(entity.attached[i].Type(), "VERTEX");
+        }
     }
     EXPECT_EQ(polylines, 16u);
 }

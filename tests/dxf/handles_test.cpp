@@ -23,31 +23,38 @@ std::uint64_t LargestHandle(const Document& document) {
     const auto see = [&](const TagGroup& group) {
         for (const Tag& tag : group.tags) {
             const bool own = tag.Code() == 5 || tag.Code() == 105;
-            if (!own && !IsPointerCode(tag.Code()))
+            if (!own && !IsPointerCode(tag.Code())) {
                 continue;
-            if (const auto value = ParseHandle(tag.Value()))
+            }
+            if (const auto value = ParseHandle(tag.Value())) {
                 largest = std::max(largest, *value);
+            }
         }
     };
     for (const Section& section : document.sections) {
-        if (section.Name() == "HEADER")
+        if (section.Name() == "HEADER") {
             continue;
-        for (const auto& group : section.records)
+        }
+        for (const auto& group : section.records) {
             see(group);
+        }
         for (const auto& table : section.tables) {
             see(table.head);
-            for (const auto& entry : table.entries)
+            for (const auto& entry : table.entries) {
                 see(entry);
+            }
         }
         for (const auto& block : section.blocks) {
             see(block.begin);
-            for (const auto& entity : block.entities)
+            for (const auto& entity : block.entities) {
                 see(entity.group);
+            }
         }
         for (const auto& entity : section.entities) {
             see(entity.group);
-            for (const auto& sub : entity.attached)
+            for (const auto& sub : entity.attached) {
                 see(sub);
+            }
         }
     }
     return largest;
@@ -94,8 +101,9 @@ TEST(Handles, DuplicatesAndDanglingReferencesAreAvoided) {
         });
         // clang-format on
         for (const auto& [code, value] : row.tags) {
-            if (code == 5)
+            if (code == 5) {
                 file += "0\nLINE\n";
+            }
             file += std::to_string(code) + "\n" + std::string(value) + "\n";
         }
         file += "0\nENDSEC\n0\nEOF\n";

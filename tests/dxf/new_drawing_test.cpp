@@ -33,8 +33,9 @@ Document SampleDrawing() {
                                                             {21, "5.0"},
                                                             {31, "0.0"},
                                                             {1001, "KORVO"},
-                                                            {1000, "side"}})
+                                                            {1000, "side"}}) {
         line.group.tags.emplace_back(code, value);
+    }
     document.Entities().push_back(std::move(line));
     Entity text = NewEntity(document, "TEXT", "測量");
     text.group.tags.emplace_back(100, "AcDbText");
@@ -55,8 +56,9 @@ Document SampleDrawing() {
                                                             {10, "4.0"},
                                                             {20, "0.0"},
                                                             {10, "0.0"},
-                                                            {20, "3.0"}})
+                                                            {20, "3.0"}}) {
         polyline.group.tags.emplace_back(code, value);
+    }
     document.Entities().push_back(std::move(polyline));
     return document;
 }
@@ -66,10 +68,12 @@ TEST(NewDrawing, TemplateHasTheStandardStructure) {
     EXPECT_EQ(document.Version(), "AC1015");
     EXPECT_EQ(document.FindHeader()->Get("$DWGCODEPAGE"), "ANSI_1252");
     for (const char* table :
-         {"VPORT", "LTYPE", "LAYER", "STYLE", "VIEW", "UCS", "APPID", "DIMSTYLE", "BLOCK_RECORD"})
+         {"VPORT", "LTYPE", "LAYER", "STYLE", "VIEW", "UCS", "APPID", "DIMSTYLE", "BLOCK_RECORD"}) {
         EXPECT_NE(document.FindTable(table), nullptr) << table;
-    for (const char* type : {"ByBlock", "ByLayer", "Continuous"})
+    }
+    for (const char* type : {"ByBlock", "ByLayer", "Continuous"}) {
         EXPECT_NE(FindEntry(document, "LTYPE", type), nullptr) << type;
+    }
     EXPECT_NE(FindEntry(document, "LAYER", "0"), nullptr);
     EXPECT_NE(FindEntry(document, "APPID", "ACAD"), nullptr);
     EXPECT_NE(FindEntry(document, "DIMSTYLE", "Standard"), nullptr);
@@ -104,8 +108,9 @@ TEST(NewDrawing, EntriesGetHandlesOwnersAndCounts) {
     EXPECT_EQ(line.group.Get(8), "Triangles");
     EXPECT_GT(ParseHandle(line.group.Handle()), ParseHandle(app));
 
-    for (const char* bad : {"", "a/b", "a:b", " lead", "star*"})
+    for (const char* bad : {"", "a/b", "a:b", " lead", "star*"}) {
         EXPECT_THROW(AddLayer(document, bad), Error) << bad;
+    }
 }
 
 TEST(NewDrawing, OldDrawingsGetOldStyleEntries) {
@@ -119,8 +124,9 @@ TEST(NewDrawing, OldDrawingsGetOldStyleEntries) {
 }
 
 TEST(NewDrawing, EzdxfReadsIt) {
-    if (!HasEzdxf())
+    if (!HasEzdxf()) {
         GTEST_SKIP() << "python3-ezdxf is not installed";
+    }
     ScratchFolder scratch;
     const auto path = scratch / "new.dxf";
     SampleDrawing().Save(path);
@@ -148,8 +154,9 @@ TEST(NewDrawing, EzdxfReadsIt) {
 }
 
 TEST(NewDrawing, OgrinfoReadsIt) {
-    if (RunCommand("command -v ogrinfo >/dev/null 2>&1").first != 0)
+    if (RunCommand("command -v ogrinfo >/dev/null 2>&1").first != 0) {
         GTEST_SKIP() << "ogrinfo is not installed";
+    }
     ScratchFolder scratch;
     const auto path = scratch / "new.dxf";
     SampleDrawing().Save(path);
@@ -166,19 +173,22 @@ TEST(NewDrawing, OgrinfoReadsIt) {
 // and owners that fit each version. Files before 2007 without Japanese in their code page hold
 // the name as \U+ escapes, which ezdxf's readfile leaves to the caller to decode.
 TEST(NewDrawing, EditedCorpusDrawingsReadInEzdxf) {
-    if (!HasEzdxf())
+    if (!HasEzdxf()) {
         GTEST_SKIP() << "python3-ezdxf is not installed";
+    }
     for (const char* stem :
          {"r12_leica_disto_s910_survey", "r13_dos932_polyline_xdata", "r2000_binary",
           "r2007_dxfrw_layout_text_insert", "r2018_netdxf_sample_all_entities"}) {
         Document document = Document::Load(CorpusFile(stem));
         AddLayer(document, "測量");
         Entity line = NewEntity(document, "LINE", "測量");
-        if (document.Release() >= 1012)
+        if (document.Release() >= 1012) {
             line.group.tags.emplace_back(100, "AcDbLine");
+        }
         for (const auto& [code, value] : std::initializer_list<std::pair<int, const char*>>{
-                 {10, "1.0"}, {20, "2.0"}, {30, "0.0"}, {11, "3.0"}, {21, "4.0"}, {31, "0.0"}})
+                 {10, "1.0"}, {20, "2.0"}, {30, "0.0"}, {11, "3.0"}, {21, "4.0"}, {31, "0.0"}}) {
             line.group.tags.emplace_back(code, value);
+        }
         const std::string handle(line.group.Handle());
         document.Entities().push_back(std::move(line));
         ScratchFolder scratch;

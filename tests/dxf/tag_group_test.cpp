@@ -8,8 +8,9 @@ namespace {
 
 TagGroup Group(std::initializer_list<std::pair<int, const char*>> tags) {
     TagGroup group;
-    for (const auto& [code, value] : tags)
+    for (const auto& [code, value] : tags) {
         group.tags.emplace_back(code, value);
+    }
     return group;
 }
 
@@ -62,8 +63,9 @@ TEST(TagGroup, DimStyleHandleIs105) {
 
 std::vector<int> Codes(const TagGroup& group) {
     std::vector<int> codes;
-    for (const Tag& tag : group.tags)
+    for (const Tag& tag : group.tags) {
         codes.push_back(tag.Code());
+    }
     return codes;
 }
 

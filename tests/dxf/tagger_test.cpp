@@ -215,8 +215,9 @@ TEST(Binary, R12OneByteCodesRoundTripAndEdit) {
     const auto real = [&bytes](int code, double value) {
         bytes += static_cast<char>(code);
         const auto bits = std::bit_cast<std::uint64_t>(value);
-        for (int i = 0; i < 8; ++i)
+        for (int i = 0; i < 8; ++i) {
             bytes += static_cast<char>((bits >> (8 * i)) & 0xff);
+        }
     };
     text(0, "SECTION"), text(2, "HEADER"), text(9, "$ACADVER"), text(1, "AC1009");
     text(0, "ENDSEC"), text(0, "SECTION"), text(2, "ENTITIES");

@@ -16,10 +16,10 @@ namespace files {
 namespace {
 
 namespace fs = std::filesystem;
-using korvo::testing::ReadBytes;
-using korvo::testing::WriteBytes;
 using korvo::testing::FolderNames;
+using korvo::testing::ReadBytes;
 using korvo::testing::ScratchFolder;
+using korvo::testing::WriteBytes;
 
 const std::string kOld = "old bytes\n";
 const std::string kNew = "new bytes, longer than the old\n";

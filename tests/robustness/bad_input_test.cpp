@@ -194,11 +194,13 @@ std::multiset<std::string> Records(const dxf::Document& document) {
         records.insert(std::string(entity.Type()) + "#" + std::string(entity.group.Handle()));
     };
     for (const dxf::Section& section : document.sections) {
-        for (const dxf::Entity& entity : section.entities)
+        for (const dxf::Entity& entity : section.entities) {
             add(entity);
+        }
         for (const dxf::Block& block : section.blocks) {
-            for (const dxf::Entity& entity : block.entities)
+            for (const dxf::Entity& entity : block.entities) {
                 add(entity);
+            }
         }
     }
     return records;
@@ -482,8 +484,9 @@ TEST(BadDrawingHandles, NewRecordsNeverRepeatAHandle) {
         RunScript(scratch, scratch / "in.dxf", "press 自動\npoint 10 8\n", scratch / "out.dxf");
     ASSERT_EQ(run.status, batch::kExitDone) << run.err;
     std::map<std::string, int> count;
-    for (const std::string& record : Records(dxf::Document::Load(scratch / "out.dxf")))
+    for (const std::string& record : Records(dxf::Document::Load(scratch / "out.dxf"))) {
         ++count[record.substr(record.find('#') + 1)];
+    }
     EXPECT_EQ(count["A0"], 2);  // the parcel and the first line, as the file had them
     EXPECT_EQ(count["B1"], 2);
     for (const auto& [handle, times] : count) {
@@ -602,16 +605,18 @@ TEST_P(BadSettings, EachValueFallsBackOrIsHeldToItsRange) {
     {
         app::TForm1 palette(view, app::SettingsLocation::Single(file));
         palette.FormCreate();
-        for (const auto& [name, value] : GetParam().expected)
+        for (const auto& [name, value] : GetParam().expected) {
             EXPECT_EQ(palette.Get(name), value) << name;
+        }
         palette.FormDestroy();
     }
     EXPECT_TRUE(view.notices.empty());
     // What was saved reads back as it was saved.
     app::TForm1 again(view, app::SettingsLocation::Single(file));
     again.FormCreate();
-    for (const auto& [name, value] : GetParam().expected)
+    for (const auto& [name, value] : GetParam().expected) {
         EXPECT_EQ(again.Get(name), value) << name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, BadSettings, testing::ValuesIn(kSettings),
@@ -664,8 +669,9 @@ TEST_P(BadField, ChangesNothingAndSaysWhatTheFrameLetsThrough) {
     std::string boxes;
     std::istringstream lines(bad.out.substr(good.out.size()));
     for (std::string line; std::getline(lines, line);) {
-        if (!line.starts_with("prompt: "))
+        if (!line.starts_with("prompt: ")) {
             boxes += line + "\n";
+        }
     }
     EXPECT_EQ(boxes, row.shown);
     // Nothing half drawn.
@@ -787,8 +793,9 @@ TEST_P(RoundingOutOfRange, GivesACorrectNumberText) {
     if (row.text != nullptr) {
         EXPECT_EQ(text, row.text);
     }
-    if (!std::isfinite(row.value))
+    if (!std::isfinite(row.value)) {
         return;
+    }
     const int digits = std::clamp(row.digits, 0, 20);
     const std::size_t point = text.find('.');
     EXPECT_EQ(text.find_first_not_of("-0123456789."), std::string::npos) << text;

@@ -22,8 +22,9 @@ std::vector<fs::path> FilesIn(const fs::path& folder) {
     std::vector<fs::path> files;
     std::error_code ignored;
     for (const auto& entry : fs::directory_iterator(folder, ignored)) {
-        if (entry.is_regular_file())
+        if (entry.is_regular_file()) {
             files.push_back(entry.path());
+        }
     }
     std::sort(files.begin(), files.end());
     return files;
@@ -47,13 +48,15 @@ class FuzzReplay : public testing::TestWithParam<fuzz::Target> {
 TEST_P(FuzzReplay, SeedCorpus) {
     const std::vector<fs::path> files = FilesIn(kFuzzDir / "corpus" / GetParam().name);
     EXPECT_FALSE(files.empty()) << "no seeds for " << GetParam().name;
-    for (const fs::path& file : files)
+    for (const fs::path& file : files) {
         Replay(GetParam(), file);
+    }
 }
 
 TEST_P(FuzzReplay, KeptCrashInputs) {
-    for (const fs::path& file : FilesIn(kFuzzDir / "regressions" / GetParam().name))
+    for (const fs::path& file : FilesIn(kFuzzDir / "regressions" / GetParam().name)) {
         Replay(GetParam(), file);
+    }
 }
 
 TEST_P(FuzzReplay, EmptyInput) {

@@ -37,10 +37,12 @@ FaultPlan plan;
 
 int FaultHook(files::SaveStep step) {
     plan.steps.push_back(static_cast<int>(step));
-    if (plan.steps.size() != plan.at)
+    if (plan.steps.size() != plan.at) {
         return 0;
-    if (plan.endProcess)
+    }
+    if (plan.endProcess) {
         ::_exit(0);
+    }
     return EIO;
 }
 
@@ -164,8 +166,9 @@ class InterruptedSettingsSave : public testing::Test {
   protected:
     void SetUp() override {
         old_ = "[Form]\nTop=10\nLeft=20\n[Notes]\n";
-        for (int i = 0; i < 6000; ++i)
+        for (int i = 0; i < 6000; ++i) {
             old_ += "note" + std::to_string(i) + "=kept as the user wrote it\n";
+        }
         old_ += "[LT_Korvo]\nM_Layer=OLD\n";
         WriteBytes(file_, old_);
     }

@@ -299,14 +299,18 @@ class FakeLayers : public cad::Layers {
 
 // The DXF type name of a fake entity.
 inline std::string TypeOf(const cad::Entity& entity) {
-    if (auto t = dynamic_cast<const FakeEntity<cad::Text>*>(&entity))
+    if (auto t = dynamic_cast<const FakeEntity<cad::Text>*>(&entity)) {
         return t->Type();
-    if (auto l = dynamic_cast<const FakeEntity<cad::Line>*>(&entity))
+    }
+    if (auto l = dynamic_cast<const FakeEntity<cad::Line>*>(&entity)) {
         return l->Type();
-    if (auto c = dynamic_cast<const FakeEntity<cad::Circle>*>(&entity))
+    }
+    if (auto c = dynamic_cast<const FakeEntity<cad::Circle>*>(&entity)) {
         return c->Type();
-    if (auto r = dynamic_cast<const FakeEntity<cad::BlockReference>*>(&entity))
+    }
+    if (auto r = dynamic_cast<const FakeEntity<cad::BlockReference>*>(&entity)) {
         return r->Type();
+    }
     return "";
 }
 

@@ -46,8 +46,9 @@ class SetVariable : public Command {
         cad::Variant value;
         if (type == VarType::Point) {
             const auto point = AsPoint(editor_, input);
-            if (!point)
+            if (!point) {
                 throw Unexpected(name_, input, "a point");
+            }
             value = *point;
         } else if (word == nullptr) {
             throw Unexpected(name_, input, "a value");
@@ -55,13 +56,15 @@ class SetVariable : public Command {
             value = *word;
         } else if (type == VarType::Real) {
             const auto real = ParseReal(*word);
-            if (!real)
+            if (!real) {
                 throw Unexpected(name_, input, "a number");
+            }
             value = *real;
         } else {
             const auto integer = ParseInteger(*word);
-            if (!integer)
+            if (!integer) {
                 throw Unexpected(name_, input, "an integer");
+            }
             value = static_cast<std::int32_t>(*integer);
         }
         drawing.SetVariable(name_, value);

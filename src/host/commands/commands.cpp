@@ -10,14 +10,18 @@ namespace host {
 
 std::unique_ptr<Command> MakeCommand(Editor& editor, const std::string& name) {
     // The dialog forms (INSERT, BOUNDARY) run as their command-line forms: there is no dialog.
-    if (name == "INSERT")
+    if (name == "INSERT") {
         return MakeInsert(editor);
-    if (name == "MOVE")
+    }
+    if (name == "MOVE") {
         return MakeMove(editor);
-    if (name == "LEADER")
+    }
+    if (name == "LEADER") {
         return MakeLeader(editor);
-    if (name == "BOUNDARY")
+    }
+    if (name == "BOUNDARY") {
         return MakeBoundary(editor);
+    }
     const SysVars& vars = editor.drawing().Variables();
     if (vars.Has(name) && !vars.Get(name).readOnly) {
         return MakeSetVariable(editor, name);

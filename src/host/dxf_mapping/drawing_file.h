@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "host/model/drawing.h"
 #include "dxf/document.h"
+#include "host/model/drawing.h"
 
 namespace dxf_mapping {
 

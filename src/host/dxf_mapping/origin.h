@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "host/model/drawing.h"
 #include "dxf/document.h"
-#include "host/dxf_mapping/record_to_entity.h"
 #include "host/dxf_mapping/header_map.h"
+#include "host/dxf_mapping/record_to_entity.h"
 #include "host/dxf_mapping/table_map.h"
+#include "host/model/drawing.h"
 #include "host/model/entities.h"
 
 namespace dxf_mapping::detail {

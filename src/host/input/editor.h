@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "host/commands/boundary_finder.h"
+#include "host/input/user_input.h"
 #include "host/model/drawing.h"
 #include "host/selection/selection.h"
-#include "host/input/user_input.h"
 
 namespace host {
 

@@ -11,10 +11,12 @@ namespace {
 // then share border cells, which costs time, never correctness.
 std::int64_t CellOf(double coordinate, double cellSize) {
     const double c = std::floor(coordinate / cellSize);
-    if (!(c > -1073741824.0))
+    if (!(c > -1073741824.0)) {
         return -1073741824;
-    if (!(c < 1073741824.0))
+    }
+    if (!(c < 1073741824.0)) {
         return 1073741824;
+    }
     return static_cast<std::int64_t>(c);
 }
 

@@ -23,44 +23,54 @@ SysVar Pt(double x, double y, double z, bool readOnly = false) {
 }
 
 VarType TypeOf(const cad::Variant& value) {
-    if (std::holds_alternative<double>(value))
+    if (std::holds_alternative<double>(value)) {
         return VarType::Real;
-    if (std::holds_alternative<std::string>(value))
+    }
+    if (std::holds_alternative<std::string>(value)) {
         return VarType::Text;
-    if (std::holds_alternative<cad::Point3>(value))
+    }
+    if (std::holds_alternative<cad::Point3>(value)) {
         return VarType::Point;
+    }
     return VarType::Integer;
 }
 
 }  // namespace
 
 double ToReal(const cad::Variant& value) {
-    if (const auto* d = std::get_if<double>(&value))
+    if (const auto* d = std::get_if<double>(&value)) {
         return *d;
-    if (const auto* i = std::get_if<std::int32_t>(&value))
+    }
+    if (const auto* i = std::get_if<std::int32_t>(&value)) {
         return *i;
-    if (const auto* s = std::get_if<std::int16_t>(&value))
+    }
+    if (const auto* s = std::get_if<std::int16_t>(&value)) {
         return *s;
+    }
     throw cad::AutomationError("a real number is required");
 }
 
 int ToInteger(const cad::Variant& value) {
-    if (const auto* i = std::get_if<std::int32_t>(&value))
+    if (const auto* i = std::get_if<std::int32_t>(&value)) {
         return *i;
-    if (const auto* s = std::get_if<std::int16_t>(&value))
+    }
+    if (const auto* s = std::get_if<std::int16_t>(&value)) {
         return *s;
+    }
     throw cad::AutomationError("an integer is required");
 }
 
 std::string ToText(const cad::Variant& value) {
-    if (const auto* s = std::get_if<std::string>(&value))
+    if (const auto* s = std::get_if<std::string>(&value)) {
         return *s;
+    }
     throw cad::AutomationError("a text is required");
 }
 
 cad::Point3 ToPoint(const cad::Variant& value) {
-    if (const auto* p = std::get_if<cad::Point3>(&value))
+    if (const auto* p = std::get_if<cad::Point3>(&value)) {
         return *p;
+    }
     throw cad::AutomationError("a point is required");
 }
 

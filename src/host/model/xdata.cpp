@@ -31,10 +31,12 @@ cad::Variant Checked(std::int16_t code, const cad::Variant& value, int& braces) 
             case 1003:
             case 1005: {
                 std::string text = ToText(value);
-                if (code == 1000 && text.size() > 255)
+                if (code == 1000 && text.size() > 255) {
                     throw fail("text longer than 255 bytes");
-                if (code == 1005 && (text.empty() || !IsHex(text)))
+                }
+                if (code == 1005 && (text.empty() || !IsHex(text))) {
                     throw fail("not a handle");
+                }
                 return text;
             }
             case 1002: {
@@ -50,8 +52,9 @@ cad::Variant Checked(std::int16_t code, const cad::Variant& value, int& braces) 
             }
             case 1004: {
                 const std::string text = ToText(value);
-                if (text.size() % 2 != 0 || !IsHex(text))
+                if (text.size() % 2 != 0 || !IsHex(text)) {
                     throw fail("not hexadecimal bytes");
+                }
                 return text;
             }
             case 1010:
@@ -63,14 +66,16 @@ cad::Variant Checked(std::int16_t code, const cad::Variant& value, int& braces) 
             case 1041:
             case 1042: {
                 const double d = ToReal(value);
-                if (!std::isfinite(d))
+                if (!std::isfinite(d)) {
                     throw fail("not a finite number");
+                }
                 return d;
             }
             case 1070: {
                 const int i = ToInteger(value);
-                if (i < INT16_MIN || i > INT16_MAX)
+                if (i < INT16_MIN || i > INT16_MAX) {
                     throw fail("out of the 16-bit range");
+                }
                 return static_cast<std::int16_t>(i);
             }
             case 1071:
@@ -80,8 +85,9 @@ cad::Variant Checked(std::int16_t code, const cad::Variant& value, int& braces) 
         }
     } catch (const cad::AutomationError& e) {
         const std::string what = e.what();
-        if (what.rfind("extended data", 0) == 0)
+        if (what.rfind("extended data", 0) == 0) {
             throw;
+        }
         throw fail(what);
     }
 }

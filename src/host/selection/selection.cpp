@@ -103,17 +103,20 @@ bool EntityFilter::Accepts(const Entity& entity) const {
     for (const auto& [code, pattern] : tests_) {
         switch (code) {
             case 0:
-                if (!pattern.Matches(TypeName(entity)))
+                if (!pattern.Matches(TypeName(entity))) {
                     return false;
+                }
                 break;
             case 8:
-                if (!pattern.Matches(entity.layer))
+                if (!pattern.Matches(entity.layer)) {
                     return false;
+                }
                 break;
             default: {
                 const auto* insert = std::get_if<InsertData>(&entity.geometry);
-                if (insert == nullptr || !pattern.Matches(insert->block))
+                if (insert == nullptr || !pattern.Matches(insert->block)) {
                     return false;
+                }
                 break;
             }
         }

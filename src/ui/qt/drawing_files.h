@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "host/model/drawing.h"
 #include "host/dxf_mapping/drawing_file.h"
+#include "host/model/drawing.h"
 
 namespace qt {
 

@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "host/selection/selection.h"
 #include "host/model/sysvars.h"
+#include "host/selection/selection.h"
 #include "ui/qt/render/drawing_renderer.h"
 #include "ui/qt/ui_texts.h"
 

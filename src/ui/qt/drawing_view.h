@@ -19,8 +19,8 @@
 #include <optional>
 #include <vector>
 
-#include "host/model/drawing.h"
 #include "host/input/user_input.h"
+#include "host/model/drawing.h"
 #include "ui/qt/render/view_transform.h"
 
 class QEventLoop;

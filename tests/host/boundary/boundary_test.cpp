@@ -11,8 +11,8 @@
 #include "host/automation/automation_host.h"
 #include "host/boundary/plan_segments.h"
 #include "host/boundary/region_finder.h"
-#include "host/model/drawing.h"
 #include "host/input/user_input.h"
+#include "host/model/drawing.h"
 
 namespace host::boundary {
 namespace {

@@ -2,9 +2,9 @@
 // values that changed are written.
 #include <gtest/gtest.h>
 
-#include "dxf_mapping_support.h"
 #include "dxf/group_code.h"
 #include "dxf/new_drawing.h"
+#include "dxf_mapping_support.h"
 
 namespace dxf_mapping {
 namespace {

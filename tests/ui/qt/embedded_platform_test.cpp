@@ -10,8 +10,8 @@
 #include "cad/session.h"
 #include "cad/window_channel.h"
 #include "host/automation/automation_host.h"
-#include "host/model/drawing.h"
 #include "host/input/user_input.h"
+#include "host/model/drawing.h"
 
 namespace {
 
