@@ -237,13 +237,7 @@ class SelectionSetObject : public cad::SelectionSet {
         }
         return *state_;
     }
-    void AddItems(const std::vector<ObjectId>& ids) {
-        for (ObjectId id : ids) {
-            if (std::find(state_->items.begin(), state_->items.end(), id) == state_->items.end()) {
-                state_->items.push_back(id);
-            }
-        }
-    }
+    void AddItems(const std::vector<ObjectId>& ids) { AppendUnique(state_->items, ids); }
     // A selection made by a set also becomes the previous selection, as the CAD program's do.
     void Take(const std::vector<ObjectId>& ids) {
         AddItems(ids);

@@ -19,14 +19,6 @@ std::string Coordinates(const Point3& p) {
     return text;
 }
 
-void AddUnique(std::vector<ObjectId>& into, const std::vector<ObjectId>& ids) {
-    for (ObjectId id : ids) {
-        if (std::find(into.begin(), into.end(), id) == into.end()) {
-            into.push_back(id);
-        }
-    }
-}
-
 bool IsPrefixOf(std::string_view word, std::string_view keyword, std::size_t minimum) {
     const std::string upper = text::AsciiUpper(word);
     return upper.size() >= minimum && upper.size() <= keyword.size() &&
@@ -124,15 +116,15 @@ std::vector<ObjectId> Editor::Selected(const SelectionAnswer& answer,
     for (const SelectionStep& step : answer.steps) {
         switch (step.kind) {
             case SelectionStep::Window:
-                AddUnique(ids, SelectWindow(*drawing_, step.a, step.b, filter));
+                AppendUnique(ids, SelectWindow(*drawing_, step.a, step.b, filter));
                 break;
             case SelectionStep::Crossing:
-                AddUnique(ids, SelectCrossing(*drawing_, step.a, step.b, filter));
+                AppendUnique(ids, SelectCrossing(*drawing_, step.a, step.b, filter));
                 break;
             case SelectionStep::AtPoint:
                 if (const ObjectId id =
                         PickAt(*drawing_, step.a, PickAperture(*drawing_), filter)) {
-                    AddUnique(ids, {id});
+                    AppendUnique(ids, {id});
                 }
                 break;
         }
@@ -152,13 +144,13 @@ bool Editor::SelectByKeyword(std::string_view word, const EntityFilter& filter,
                 previous.push_back(id);
             }
         }
-        AddUnique(into, previous);
+        AppendUnique(into, previous);
     } else if (IsPrefixOf(word, "LAST", 1)) {
         if (const ObjectId id = SelectLast(*drawing_, filter)) {
-            AddUnique(into, {id});
+            AppendUnique(into, {id});
         }
     } else if (text::EqualsIgnoringAsciiCase(word, "ALL")) {
-        AddUnique(into, SelectAll(*drawing_, filter));
+        AppendUnique(into, SelectAll(*drawing_, filter));
     } else {
         return false;
     }

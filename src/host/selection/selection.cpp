@@ -1,7 +1,9 @@
 // The selection engine: candidates from the spatial index, then exact tests on the pieces.
 #include "host/selection/selection.h"
 
+#include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "host/model/primitives.h"
 #include "host/model/sysvars.h"
@@ -217,6 +219,24 @@ ObjectId PickAt(const Drawing& drawing, const Point3& point, double aperture,
         }
     }
     return best;
+}
+
+void AppendUnique(std::vector<ObjectId>& into, const std::vector<ObjectId>& ids) {
+    // A few ids, as picks add them, are cheaper to look for than to hash the whole list for.
+    if (ids.size() <= 8) {
+        for (ObjectId id : ids) {
+            if (std::find(into.begin(), into.end(), id) == into.end()) {
+                into.push_back(id);
+            }
+        }
+        return;
+    }
+    std::unordered_set<ObjectId> held(into.begin(), into.end());
+    for (ObjectId id : ids) {
+        if (held.insert(id).second) {
+            into.push_back(id);
+        }
+    }
 }
 
 }  // namespace host

@@ -52,4 +52,8 @@ double PickAperture(const Drawing& drawing);
 ObjectId PickAt(const Drawing& drawing, const Point3& point, double aperture,
                 const EntityFilter& filter);
 
+// Appends the ids the list does not hold yet, in their order. Linear in both: a selection of a
+// whole map adds tens of thousands of ids at once.
+void AppendUnique(std::vector<ObjectId>& into, const std::vector<ObjectId>& ids);
+
 }  // namespace host
