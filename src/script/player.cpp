@@ -15,10 +15,9 @@ namespace {
 // Scripts are typed by hand; a larger file is not one, and a device would never end.
 constexpr std::uint64_t kMaxScriptSize = std::uint64_t{16} << 20;
 
-// "FILE:LINE: WHAT", with the script's bytes in it escaped: a CR would overwrite the line.
+// "FILE:LINE: WHAT"; WHAT has its bytes escaped already, the file's name is escaped here.
 void WriteError(std::ostream& err, const std::filesystem::path& file, const ScriptError& error) {
-    err << dxf::Escaped(file.string()) << ':' << error.Line() << ": " << dxf::Escaped(error.what())
-        << '\n';
+    err << dxf::Escaped(file.string()) << ':' << error.Line() << ": " << error.what() << '\n';
 }
 
 void Press(const PressStep& press, app::TForm1& form, AnswerChannel& answers) {
