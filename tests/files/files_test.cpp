@@ -8,8 +8,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/bytes.h"
@@ -205,6 +207,36 @@ TEST_P(Replace, RemovesLeftoversThatNoSaveHolds) {
     std::vector<std::string> expected = {"a.dxf", held, other, unlike};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(FolderNames(scratch.Path()), expected);
+}
+
+// Saves racing over one target: each removes leftovers while the others write, yet none loses
+// its temporary file, and the target ends whole.
+TEST_P(Replace, ConcurrentSavesOfOneTarget) {
+    ScratchFolder scratch;
+    const fs::path target = scratch / "a.dxf";
+    std::vector<std::string> contents;
+    for (int i = 0; i < 6; ++i) {
+        contents.push_back(std::string(100000 + i, static_cast<char>('a' + i)));
+    }
+    std::atomic<int> failures{0};
+    std::vector<std::thread> savers;
+    for (const std::string& bytes : contents) {
+        savers.emplace_back([&, bytes] {
+            for (int round = 0; round < 20; ++round) {
+                try {
+                    ReplaceFile(target, bytes, GetParam());
+                } catch (const Error&) {
+                    ++failures;
+                }
+            }
+        });
+    }
+    for (std::thread& saver : savers) {
+        saver.join();
+    }
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_NE(std::find(contents.begin(), contents.end(), ReadBytes(target)), contents.end());
+    EXPECT_EQ(FolderNames(scratch.Path()), std::vector<std::string>{"a.dxf"});
 }
 
 // What the folder holds while the bytes go out, seen from the fault hook.
