@@ -89,6 +89,10 @@ fs::path CurrentExecutable() {
     return ec ? fs::path() : self;
 }
 
+// A regular file only (a pipe or a device could feed bytes without end), and none larger than
+// a settings file could grow: a larger one reads as unreadable, and is not written over.
+constexpr files::ReadOptions kSettingsReading{.regularOnly = true, .maxSize = 16u << 20};
+
 void SetSettingsFileRoutines(SettingsFileRoutines routines) {
     Installed() = std::move(routines);
 }
@@ -101,7 +105,7 @@ std::optional<IniDocument> ReadSettingsFile(const fs::path& file) {
     if (!fs::is_regular_file(file, ec)) {
         return std::nullopt;
     }
-    const std::optional<std::string> bytes = files::TryReadWholeFile(file);
+    const std::optional<std::string> bytes = files::TryReadWholeFile(file, kSettingsReading);
     return IniDocument::FromText(bytes ? SettingsTextToUtf8(*bytes) : std::string());
 }
 
@@ -115,7 +119,8 @@ void UpdateSettingsFile(const fs::path& file, const std::function<void(IniDocume
     if (fs::exists(file, ec)) {
         // Writing over a file we could not read would lose whatever else it holds.
         const std::optional<std::string> bytes =
-            fs::is_regular_file(file, ec) ? files::TryReadWholeFile(file) : std::nullopt;
+            fs::is_regular_file(file, ec) ? files::TryReadWholeFile(file, kSettingsReading)
+                                          : std::nullopt;
         if (!bytes) {
             throw SettingsWriteError(file);
         }

@@ -85,13 +85,14 @@ int RunBatch(const Options& options, std::ostream& out, std::ostream& err) {
         file = options.drawing ? dxf_mapping::DrawingFile::Load(*options.drawing)
                                : dxf_mapping::DrawingFile::New();
     } catch (const dxf::Error& e) {
-        err << "korvo-batch: " << (options.drawing ? options.drawing->string() : "new drawing")
-            << ": " << e.what() << '\n';
+        err << "korvo-batch: "
+            << (options.drawing ? dxf::Escaped(options.drawing->string()) : "new drawing") << ": "
+            << dxf::Escaped(e.what()) << '\n';
         return kExitFileError;
     }
     // The whole drawing in view, as a user looks at it before picking: picks and the division's
-    // reach follow the view.
-    file->drawing().ZoomExtents();
+    // reach follow the view. The program's own view, never saved.
+    file->ZoomExtentsUnsaved();
 
     {
         Session session(file->SharedDrawing(), options, out);
@@ -106,7 +107,7 @@ int RunBatch(const Options& options, std::ostream& out, std::ostream& err) {
         try {
             file->Save(*options.output);
         } catch (const dxf::Error& e) {
-            err << "korvo-batch: " << e.what() << '\n';
+            err << "korvo-batch: " << dxf::Escaped(e.what()) << '\n';
             return kExitFileError;
         }
     }
@@ -114,7 +115,7 @@ int RunBatch(const Options& options, std::ostream& out, std::ostream& err) {
         try {
             qt::RenderToPng(file->drawing(), *options.picture, PictureSize(file->drawing()));
         } catch (const qt::RenderError& e) {
-            err << "korvo-batch: " << e.what() << '\n';
+            err << "korvo-batch: " << dxf::Escaped(e.what()) << '\n';
             return kExitFileError;
         }
     }

@@ -5,6 +5,7 @@
 
 #include "batch/arguments.h"
 #include "batch/batch_run.h"
+#include "dxf/error.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
@@ -12,7 +13,8 @@ int main(int argc, char** argv) {
     try {
         options = batch::ParseArguments(arguments);
     } catch (const batch::UsageError& e) {
-        std::cerr << "korvo-batch: " << e.what() << '\n' << batch::kUsage;
+        // An argument it quotes may hold any byte.
+        std::cerr << "korvo-batch: " << dxf::Escaped(e.what()) << '\n' << batch::kUsage;
         return batch::kExitScriptError;
     }
     if (options.help) {

@@ -26,8 +26,9 @@ struct ReadOptions {
 // The file's bytes; throws files::Error with the reason ("No such file or directory").
 std::string ReadWholeFile(const std::filesystem::path& file, const ReadOptions& options = {});
 
-// The file's bytes; nothing when it cannot be opened or read.
-std::optional<std::string> TryReadWholeFile(const std::filesystem::path& file);
+// The file's bytes; nothing when it cannot be opened or read, or the options refuse it.
+std::optional<std::string> TryReadWholeFile(const std::filesystem::path& file,
+                                            const ReadOptions& options = {});
 
 struct ReplaceOptions {
     // The temporary file: hidden as ".NAME.XXXXXX", or "NAME.tmpNNNNNN". On Windows, where a dot
@@ -37,11 +38,14 @@ struct ReplaceOptions {
     bool keepOwner = true;
 };
 
-// Writes bytes to a temporary file beside the target, flushes it to disk and renames it over the
-// target, then flushes the folder. A symbolic link is followed and the file it names replaced. On
-// any failure the previous file is untouched, the temporary file removed, and files::Error says
-// why. An existing file keeps its mode and must be writable: one without write permission is
-// refused even to root, although the rename could replace it.
+// Writes bytes to a temporary file beside the target (locked until it is renamed), flushes it to
+// disk and renames it over the target, then flushes the folder. A symbolic link is followed and
+// the file it names replaced or, when it names none, created. Temporary files of the target's
+// pattern that no save holds are leftovers of a killed save, and are removed first. A name too
+// long to take its temporary name gets a shortened one. On any failure the previous file is
+// untouched, the temporary file removed, and files::Error says why. An existing file keeps its
+// mode and must be writable: one without write permission is refused even to root, although the
+// rename could replace it.
 void ReplaceFile(const std::filesystem::path& file, std::string_view bytes,
                  const ReplaceOptions& options = {});
 

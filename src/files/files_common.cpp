@@ -16,9 +16,10 @@ void SetSaveFaultHook(SaveFaultHook hook) {
     faultHook.store(hook, std::memory_order_relaxed);
 }
 
-std::optional<std::string> TryReadWholeFile(const std::filesystem::path& file) {
+std::optional<std::string> TryReadWholeFile(const std::filesystem::path& file,
+                                            const ReadOptions& options) {
     try {
-        return ReadWholeFile(file);
+        return ReadWholeFile(file, options);
     } catch (const Error&) {
         return std::nullopt;
     }

@@ -1,10 +1,13 @@
 // Whole-file reads and atomic replacement over POSIX calls, so every failure has its errno.
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -84,16 +87,87 @@ mode_t CurrentUmask() {
     return 022;
 }
 
-// Opens the temporary file beside target; its name on success, nothing with errno set otherwise.
-std::optional<std::string> CreateTemporary(const fs::path& directory, const fs::path& target,
-                                           bool hidden, int& fd) {
-    fd = -1;
-    if (Faulted(SaveStep::CreateTemporary)) {
-        return std::nullopt;
+// A file name's longest length on the file systems saved to.
+constexpr std::size_t kNameMax = 255;
+// The random part of a temporary name: mkostemp's six letters or digits, or up to six digits.
+constexpr std::size_t kRandomLength = 6;
+
+// The fixed part of the temporary names for `name`: ".NAME." or "NAME.tmp". A name too long to
+// take the random part is cut at a character and marked with a hash of the whole name, so that
+// every target keeps a pattern of its own.
+std::string TemporaryPrefix(const std::string& name, bool hidden) {
+    const std::string head = hidden ? "." : "";
+    const std::string tail = hidden ? "." : ".tmp";
+    if (head.size() + name.size() + tail.size() + kRandomLength <= kNameMax) {
+        return head + name + tail;
     }
+    std::uint32_t hash = 2166136261u;
+    for (const char c : name) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    }
+    char mark[16];
+    std::snprintf(mark, sizeof mark, "~%08x", static_cast<unsigned>(hash));
+    std::size_t keep = kNameMax - head.size() - tail.size() - kRandomLength - std::strlen(mark);
+    while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) {
+        --keep;
+    }
+    return head + name.substr(0, keep) + mark + tail;
+}
+
+bool IsTemporaryName(const std::string& entry, const std::string& prefix, bool hidden) {
+    if (!entry.starts_with(prefix)) {
+        return false;
+    }
+    const std::string_view random = std::string_view(entry).substr(prefix.size());
+    if (random.empty() || random.size() > kRandomLength || (hidden && random.size() != 6)) {
+        return false;
+    }
+    return std::all_of(random.begin(), random.end(), [&](char c) {
+        return (c >= '0' && c <= '9') ||
+               (hidden && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')));
+    });
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Removes the temporary files of the pattern that no save holds: those a save killed before its
+// rename left behind. A running save holds its lock from before it writes until after its
+// rename, and this holds the lock across the removal, so a save's file is never taken.
+void RemoveLeftovers(const fs::path& directory, const std::string& prefix, bool hidden) {
+    DIR* folder = ::opendir(directory.c_str());
+    if (folder == nullptr) {
+        return;
+    }
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(folder)) {
+        if (IsTemporaryName(entry->d_name, prefix, hidden)) {
+            names.emplace_back(entry->d_name);
+        }
+    }
+    ::closedir(folder);
+    for (const std::string& name : names) {
+        const fs::path path = directory / name;
+        Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+        struct stat locked {};
+        struct stat named {};
+        if (fd.Get() < 0 || ::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0 ||
+            ::fstat(fd.Get(), &locked) != 0 || !S_ISREG(locked.st_mode)) {
+            continue;
+        }
+        // The name may have been renamed to its target and taken again since it was opened.
+        if (::lstat(path.c_str(), &named) == 0 && SameFile(locked, named)) {
+            ::unlink(path.c_str());
+        }
+    }
+}
+
+// Opens one temporary file with the prefix in directory; its name, or nothing with errno set.
+std::optional<std::string> OpenTemporary(const fs::path& directory, const std::string& prefix,
+                                         bool hidden, int& fd) {
     if (hidden) {
-        const std::string pattern =
-            (directory / ("." + target.filename().string() + ".XXXXXX")).string();
+        std::string pattern = (directory / (prefix + "XXXXXX")).string();
         std::vector<char> name(pattern.begin(), pattern.end());
         name.push_back('\0');
         fd = ::mkostemp(name.data(), O_CLOEXEC);
@@ -101,8 +175,7 @@ std::optional<std::string> CreateTemporary(const fs::path& directory, const fs::
     }
     std::random_device entropy;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        fs::path name = target;
-        name += ".tmp" + std::to_string(entropy() % 1000000);
+        const fs::path name = directory / (prefix + std::to_string(entropy() % 1000000));
         fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
             return name.string();
@@ -112,6 +185,52 @@ std::optional<std::string> CreateTemporary(const fs::path& directory, const fs::
         }
     }
     return std::nullopt;
+}
+
+// Opens the temporary file beside target and locks it, so that no other save takes it for a
+// leftover; its name on success, nothing with errno set otherwise.
+std::optional<std::string> CreateTemporary(const fs::path& directory, const std::string& prefix,
+                                           bool hidden, int& fd) {
+    fd = -1;
+    if (Faulted(SaveStep::CreateTemporary)) {
+        return std::nullopt;
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::optional<std::string> name = OpenTemporary(directory, prefix, hidden, fd);
+        if (!name) {
+            return std::nullopt;
+        }
+        struct stat opened {};
+        struct stat named {};
+        // Another save may have removed it between its creation and the lock: take a new one.
+        if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &opened) == 0 &&
+            ::lstat(name->c_str(), &named) == 0 && SameFile(opened, named)) {
+            return name;
+        }
+        ::close(fd);
+        fd = -1;
+    }
+    errno = EAGAIN;
+    return std::nullopt;
+}
+
+// The file a path names, its symbolic links followed also when the last one names no file yet,
+// so that a save creates the file a dangling link names.
+fs::path FollowLinks(fs::path path) {
+    for (int depth = 0;; ++depth) {
+        std::error_code error;
+        if (!fs::is_symlink(fs::symlink_status(path, error))) {
+            return path;
+        }
+        if (depth == 40) {
+            Fail(std::strerror(ELOOP));
+        }
+        const fs::path link = fs::read_symlink(path, error);
+        if (error) {
+            Fail(error.message());
+        }
+        path = link.is_absolute() ? link : path.parent_path() / link;
+    }
 }
 
 void WriteAll(int fd, std::string_view bytes) {
@@ -133,11 +252,16 @@ void WriteAll(int fd, std::string_view bytes) {
 }  // namespace
 
 std::string ReadWholeFile(const fs::path& file, const ReadOptions& options) {
-    Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat info {};
+    // Before the open, which would wait for a pipe's writer or a device's answer.
+    if (options.regularOnly && ::stat(file.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        Fail(S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "not a regular file");
+    }
+    // Not blocking, for a file that became a pipe since.
+    Descriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (fd.Get() < 0) {
         FailErrno();
     }
-    struct stat info {};
     if (::fstat(fd.Get(), &info) != 0) {
         FailErrno();
     }
@@ -176,15 +300,8 @@ std::string ReadWholeFile(const fs::path& file, const ReadOptions& options) {
 }
 
 void ReplaceFile(const fs::path& file, std::string_view bytes, const ReplaceOptions& options) {
-    fs::path target = file;
-    std::error_code error;
     // Replace the file a link names, not the link.
-    if (fs::is_symlink(fs::symlink_status(target, error))) {
-        target = fs::weakly_canonical(target, error);
-        if (error) {
-            Fail(error.message());
-        }
-    }
+    const fs::path target = FollowLinks(file);
 
     struct stat info {};
     const bool exists = ::stat(target.c_str(), &info) == 0;
@@ -203,10 +320,12 @@ void ReplaceFile(const fs::path& file, std::string_view bytes, const ReplaceOpti
     if (directory.empty()) {
         directory = ".";
     }
+    const std::string prefix = TemporaryPrefix(target.filename().string(), options.hiddenTemporary);
+    RemoveLeftovers(directory, prefix, options.hiddenTemporary);
     int created = -1;
     // Beside the target, so that the rename stays on one file system.
     const std::optional<std::string> name =
-        CreateTemporary(directory, target, options.hiddenTemporary, created);
+        CreateTemporary(directory, prefix, options.hiddenTemporary, created);
     Descriptor fd(created);
     if (!name) {
         Fail("cannot create a temporary file in '" + directory.string() +
@@ -221,6 +340,11 @@ void ReplaceFile(const fs::path& file, std::string_view bytes, const ReplaceOpti
     // Root saving someone else's file; others cannot keep the owner, and need not.
     if (options.keepOwner && exists && (info.st_uid != ::geteuid() || info.st_gid != ::getegid())) {
         [[maybe_unused]] const int ignored = ::fchown(fd.Get(), info.st_uid, info.st_gid);
+    }
+    // Shares the lock, which must outlast the close until the rename.
+    const Descriptor lock(::dup(fd.Get()));
+    if (lock.Get() < 0) {
+        FailErrno();
     }
     WriteAll(fd.Get(), bytes);
     if (Faulted(SaveStep::Flush) || ::fsync(fd.Get()) != 0) {

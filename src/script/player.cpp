@@ -1,14 +1,24 @@
 // Playing a script's steps through the palette.
 #include "script/player.h"
 
+#include <cstdint>
 #include <string>
 #include <variant>
 
 #include "app/control_table.h"
+#include "dxf/error.h"
 #include "files/files.h"
 
 namespace script {
 namespace {
+
+// Scripts are typed by hand; a larger file is not one, and a device would never end.
+constexpr std::uint64_t kMaxScriptSize = std::uint64_t{16} << 20;
+
+// "FILE:LINE: WHAT"; WHAT has its bytes escaped already, the file's name is escaped here.
+void WriteError(std::ostream& err, const std::filesystem::path& file, const ScriptError& error) {
+    err << dxf::Escaped(file.string()) << ':' << error.Line() << ": " << error.what() << '\n';
+}
 
 void Press(const PressStep& press, app::TForm1& form, AnswerChannel& answers) {
     answers.Hand(press);
@@ -53,15 +63,18 @@ app::PixelSize LineView::WindowSize() const {
 
 std::optional<std::vector<Step>> ReadScript(const std::filesystem::path& file,
                                             std::string_view program, std::ostream& err) {
-    const std::optional<std::string> text = files::TryReadWholeFile(file);
-    if (!text) {
-        err << program << ": cannot read the script " << file.string() << '\n';
+    std::string text;
+    try {
+        text = files::ReadWholeFile(file, {.regularOnly = true, .maxSize = kMaxScriptSize});
+    } catch (const files::Error& e) {
+        err << program << ": cannot read the script " << dxf::Escaped(file.string()) << ": "
+            << e.what() << '\n';
         return std::nullopt;
     }
     try {
-        return ParseScript(*text);
+        return ParseScript(text);
     } catch (const ScriptError& e) {
-        err << file.string() << ':' << e.Line() << ": " << e.what() << '\n';
+        WriteError(err, file, e);
         return std::nullopt;
     }
 }
@@ -72,7 +85,7 @@ int Play(const std::vector<Step>& steps, const std::filesystem::path& file, app:
         try {
             PlayStep(step, form, answers, out);
         } catch (const ScriptError& e) {
-            err << file.string() << ':' << e.Line() << ": " << e.what() << '\n';
+            WriteError(err, file, e);
             return kExitScriptError;
         }
     }

@@ -54,7 +54,9 @@ class LineView : public app::PaletteView {
 };
 
 // The steps of a script file. nullopt after writing why not to err: "PROGRAM: cannot read the
-// script FILE", or "FILE:LINE: WHAT" for a line that is no step.
+// script FILE: REASON" (also for a folder, a device, a pipe or a file over 16 MiB), or
+// "FILE:LINE: WHAT" for a line that is no step. Control and non-UTF-8 bytes of error lines are
+// escaped ("\r", "\x00").
 std::optional<std::vector<Step>> ReadScript(const std::filesystem::path& file,
                                             std::string_view program, std::ostream& err);
 

@@ -5,7 +5,13 @@
 #include <cmath>
 #include <optional>
 
+#include "dxf/error.h"
+
 namespace script {
+
+ScriptError::ScriptError(int line, const std::string& what)
+    : std::runtime_error(dxf::Escaped(what)), line_(line) {}
+
 namespace {
 
 bool IsBlank(char c) {

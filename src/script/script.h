@@ -16,7 +16,8 @@ namespace script {
 // A script that cannot run as written; line is the script's line (1 for the first).
 class ScriptError : public std::runtime_error {
   public:
-    ScriptError(int line, const std::string& what) : std::runtime_error(what), line_(line) {}
+    // The script's bytes in `what` are escaped here, before a NUL among them could cut it short.
+    ScriptError(int line, const std::string& what);
     int Line() const { return line_; }
 
   private:

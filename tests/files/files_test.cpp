@@ -1,12 +1,17 @@
 // Whole-file reads say why they fail; a replaced file changes whole or not at all.
 #include "files/files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/bytes.h"
@@ -159,6 +164,81 @@ TEST_P(Replace, RelativePathWithoutFolder) {
     EXPECT_EQ(FolderNames(scratch.Path()), std::vector<std::string>{"new.dxf"});
 }
 
+TEST_P(Replace, CreatesTheFileADanglingLinkNames) {
+    ScratchFolder scratch;
+    fs::create_directory(scratch / "real");
+    fs::create_symlink("real/a.dxf", scratch / "link.dxf");
+    ReplaceFile(scratch / "link.dxf", kNew, GetParam());
+    EXPECT_TRUE(fs::is_symlink(scratch / "link.dxf"));
+    EXPECT_EQ(ReadBytes(scratch / "real" / "a.dxf"), kNew);
+}
+
+TEST_P(Replace, SavesNamesUpToTheLongestLegalOne) {
+    ScratchFolder scratch;
+    // Each name's first 247 bytes are alike, so only the hash tells their temporary names apart.
+    for (const std::string& name : {std::string(247, 'a') + ".dxf", std::string(251, 'a') + ".dxf",
+                                    std::string(248, 'a') + "\xE3\x81\x82.dxf"}) {
+        ReplaceFile(scratch / name, kNew, GetParam());
+        EXPECT_EQ(ReadBytes(scratch / name), kNew) << name.size();
+    }
+    EXPECT_EQ(FolderNames(scratch.Path()).size(), 3u);
+}
+
+// A killed save's temporary file, named as the style names it.
+std::string TemporaryName(const ReplaceOptions& style, const std::string& target,
+                          const std::string& random) {
+    return style.hiddenTemporary ? "." + target + "." + random : target + ".tmp" + random;
+}
+
+TEST_P(Replace, RemovesLeftoversThatNoSaveHolds) {
+    ScratchFolder scratch;
+    const std::string leftover = TemporaryName(GetParam(), "a.dxf", "123456");
+    const std::string held = TemporaryName(GetParam(), "a.dxf", "654321");
+    // Not of a.dxf's pattern: another target's, and a name the random part cannot make.
+    const std::string other = TemporaryName(GetParam(), "b.dxf", "123456");
+    const std::string unlike = TemporaryName(GetParam(), "a.dxf", "12-456");
+    for (const std::string& name : {leftover, held, other, unlike}) {
+        WriteBytes(scratch / name, kOld);
+    }
+    const int fd = ::open((scratch / held).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    ReplaceFile(scratch / "a.dxf", kNew, GetParam());
+    ::close(fd);
+    std::vector<std::string> expected = {"a.dxf", held, other, unlike};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(FolderNames(scratch.Path()), expected);
+}
+
+// Saves racing over one target: each removes leftovers while the others write, yet none loses
+// its temporary file, and the target ends whole.
+TEST_P(Replace, ConcurrentSavesOfOneTarget) {
+    ScratchFolder scratch;
+    const fs::path target = scratch / "a.dxf";
+    std::vector<std::string> contents;
+    for (int i = 0; i < 6; ++i) {
+        contents.push_back(std::string(100000 + i, static_cast<char>('a' + i)));
+    }
+    std::atomic<int> failures{0};
+    std::vector<std::thread> savers;
+    for (const std::string& bytes : contents) {
+        savers.emplace_back([&, bytes] {
+            for (int round = 0; round < 20; ++round) {
+                try {
+                    ReplaceFile(target, bytes, GetParam());
+                } catch (const Error&) {
+                    ++failures;
+                }
+            }
+        });
+    }
+    for (std::thread& saver : savers) {
+        saver.join();
+    }
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_NE(std::find(contents.begin(), contents.end(), ReadBytes(target)), contents.end());
+    EXPECT_EQ(FolderNames(scratch.Path()), std::vector<std::string>{"a.dxf"});
+}
+
 // What the folder holds while the bytes go out, seen from the fault hook.
 fs::path watched;
 std::vector<std::string> seenWhileWriting;
@@ -206,6 +286,8 @@ const ReadFailure kReadFailures[] = {
     {"FolderWhenRegularOnly", "folder", {.regularOnly = true}, "Is a directory"},
     // A device could feed bytes without end.
     {"Device", "/dev/zero", {.regularOnly = true}, "not a regular file"},
+    // Opening a pipe would wait for a writer.
+    {"NamedPipe", "pipe", {.regularOnly = true}, "not a regular file"},
     {"TooLarge", "a.dxf", {.regularOnly = true, .maxSize = 4}, "file too large"},
 };
 
@@ -215,6 +297,7 @@ TEST_P(FailedRead, SaysWhy) {
     ScratchFolder scratch;
     fs::create_directory(scratch / "folder");
     WriteBytes(scratch / "a.dxf", kOld);
+    ASSERT_EQ(::mkfifo((scratch / "pipe").c_str(), 0600), 0);
     const fs::path path = scratch.Path() / GetParam().path;
     EXPECT_EQ(ReasonOf([&] { ReadWholeFile(path, GetParam().options); }), GetParam().reason);
     if (GetParam().options.maxSize == UINT64_MAX && !GetParam().options.regularOnly) {

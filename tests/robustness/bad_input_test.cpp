@@ -2,6 +2,7 @@
 // nothing of it lost. Drawings go through the host's DXF loader and korvo-batch, settings files
 // through the palette, numbers through RoundToText.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <limits>
@@ -751,6 +752,234 @@ TEST_P(BadOutput, SettingsSaveShowsTheErrorAndTheRunEnds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Outputs, BadOutput, testing::ValuesIn(kOutputs),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// ---- Kinds of files, links and names, leftovers, the view, bytes in error lines: what
+// korvo-batch makes of each (in its error lines "@" stands for the scratch folder)
+
+struct RunRow {
+    const char* name;
+    // Prepares the folder; returns the run's drawing, script, output and settings file.
+    batch::Options (*prepare)(const ScratchFolder&);
+    int status;
+    const char* err;  // the whole of it
+    const char* out;  // a line it holds; nullptr: not looked at
+    // What the folder must hold after the run; nullptr: nothing more.
+    void (*check)(const ScratchFolder&);
+};
+
+void PrintTo(const RunRow& row, std::ostream* out) {
+    *out << row.name;
+}
+
+constexpr const char* kSaveFailed = "に書き込めません";
+
+// A drawing beside a script of its steps; the other fields as the row sets them.
+batch::Options Run(const ScratchFolder& s, std::string_view script,
+                   std::string_view drawing = Drawing("")) {
+    WriteBytes(s / "in.dxf", drawing);
+    WriteBytes(s / "script.korvo", script);
+    batch::Options options;
+    options.drawing = s / "in.dxf";
+    options.script = s / "script.korvo";
+    return options;
+}
+
+fs::path Pipe(const ScratchFolder& s) {
+    const fs::path pipe = s / "pipe";
+    EXPECT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    return pipe;
+}
+
+// The parcel's drawing with an active viewport whose view is not its extents.
+std::string DrawingWithAView() {
+    const std::string drawing = Drawing("");
+    const std::size_t tables = drawing.find("0\nSECTION\n2\nENTITIES");
+    return drawing.substr(0, tables) +
+           Tags({{0, "SECTION"},
+                 {2, "TABLES"},
+                 {0, "TABLE"},
+                 {2, "VPORT"},
+                 {70, "1"},
+                 {0, "VPORT"},
+                 {2, "*Active"},
+                 {70, "0"},
+                 {12, "500.0"},
+                 {22, "-250.0"},
+                 {40, "9.5"},
+                 {0, "ENDTAB"},
+                 {0, "ENDSEC"}}) +
+           drawing.substr(tables);
+}
+
+const RunRow kRuns[] = {
+    // Every input is a regular file, checked before it is opened.
+    {"ScriptIsAFolder",
+     [](const ScratchFolder& s) {
+         batch::Options options = Run(s, "");
+         options.script = s.Path();
+         return options;
+     },
+     batch::kExitScriptError, "korvo-batch: cannot read the script @: Is a directory\n", nullptr,
+     nullptr},
+    {"ScriptIsADevice",
+     [](const ScratchFolder& s) {
+         batch::Options options = Run(s, "");
+         options.script = "/dev/zero";
+         return options;
+     },
+     batch::kExitScriptError, "korvo-batch: cannot read the script /dev/zero: not a regular file\n",
+     nullptr, nullptr},
+    {"ScriptIsAPipe",
+     [](const ScratchFolder& s) {
+         batch::Options options = Run(s, "");
+         options.script = Pipe(s);
+         return options;
+     },
+     batch::kExitScriptError, "korvo-batch: cannot read the script @/pipe: not a regular file\n",
+     nullptr, nullptr},
+    {"ScriptOver16MiB",
+     [](const ScratchFolder& s) { return Run(s, std::string((16 << 20) + 1, '#')); },
+     batch::kExitScriptError,
+     "korvo-batch: cannot read the script @/script.korvo: file too large\n", nullptr, nullptr},
+    {"DrawingIsAPipe",
+     [](const ScratchFolder& s) {
+         batch::Options options = Run(s, "");
+         options.drawing = Pipe(s);
+         return options;
+     },
+     batch::kExitFileError, "korvo-batch: @/pipe: cannot read '@/pipe': not a regular file\n",
+     nullptr, nullptr},
+    {"DrawingIsAFolder",
+     [](const ScratchFolder& s) {
+         batch::Options options = Run(s, "");
+         options.drawing = s.Path();
+         return options;
+     },
+     batch::kExitFileError, "korvo-batch: @: cannot read '@': Is a directory\n", nullptr, nullptr},
+    // A settings file that cannot be read takes the defaults, and is not written over.
+    {"SettingsIsAPipe",
+     [](const ScratchFolder& s) {
+         batch::Options options = Run(s, "print Keta1\nset UpDown2 4\n");
+         options.settings = Pipe(s);
+         return options;
+     },
+     batch::kExitDone, "", kSaveFailed, nullptr},
+    {"SettingsIsADevice",
+     [](const ScratchFolder& s) {
+         batch::Options options = Run(s, "set UpDown2 4\n");
+         options.settings = "/dev/zero";
+         return options;
+     },
+     batch::kExitDone, "", kSaveFailed, nullptr},
+    // A dangling link is followed: the file it names is created, the link kept.
+    {"OutputIsADanglingLink",
+     [](const ScratchFolder& s) {
+         batch::Options options = Run(s, "press 自動\npoint 10 8\n");
+         fs::create_symlink("real.dxf", s / "link.dxf");
+         options.output = s / "link.dxf";
+         return options;
+     },
+     batch::kExitDone, "", nullptr,
+     [](const ScratchFolder& s) {
+         EXPECT_TRUE(fs::is_symlink(s / "link.dxf"));
+         EXPECT_NO_THROW(dxf_mapping::DrawingFile::Load(s / "real.dxf"));
+     }},
+    {"SettingsIsADanglingLink",
+     [](const ScratchFolder& s) {
+         batch::Options options = Run(s, "set UpDown2 4\n");
+         fs::create_symlink("real.ini", s / "link.ini");
+         options.settings = s / "link.ini";
+         return options;
+     },
+     batch::kExitDone, "", nullptr,
+     [](const ScratchFolder& s) {
+         EXPECT_TRUE(fs::is_symlink(s / "link.ini"));
+         EXPECT_NE(ReadBytes(s / "real.ini").find("=4"), std::string::npos);
+     }},
+    // The longest legal name: its temporary name is shortened to fit.
+    {"OutputOf255Bytes",
+     [](const ScratchFolder& s) {
+         batch::Options options = Run(s, "press 自動\npoint 10 8\n");
+         options.output = s / (std::string(251, 'n') + ".dxf");
+         return options;
+     },
+     batch::kExitDone, "", nullptr,
+     [](const ScratchFolder& s) {
+         EXPECT_NO_THROW(dxf_mapping::DrawingFile::Load(s / (std::string(251, 'n') + ".dxf")));
+     }},
+    // A killed save's temporary file is removed by the next save of its target; one another
+    // process holds stays.
+    {"LeftoverOfAKilledSave",
+     [](const ScratchFolder& s) {
+         batch::Options options = Run(s, "");
+         WriteBytes(s / ".out.dxf.Ab12Cd", "half a drawing");
+         options.output = s / "out.dxf";
+         return options;
+     },
+     batch::kExitDone, "", nullptr,
+     [](const ScratchFolder& s) {
+         EXPECT_FALSE(fs::exists(s / ".out.dxf.Ab12Cd"));
+         EXPECT_TRUE(fs::exists(s / "out.dxf"));
+     }},
+    // korvo-batch's zoom to extents is its own view: saved neither by a run that changes nothing
+    // nor by one that divides the parcel.
+    {"NoStepsKeepTheView",
+     [](const ScratchFolder& s) {
+         batch::Options options = Run(s, "", DrawingWithAView());
+         options.output = s / "out.dxf";
+         return options;
+     },
+     batch::kExitDone, "", nullptr,
+     [](const ScratchFolder& s) { EXPECT_EQ(ReadBytes(s / "out.dxf"), DrawingWithAView()); }},
+    {"ADivisionKeepsTheView",
+     [](const ScratchFolder& s) {
+         batch::Options options = Run(s, "press 自動\npoint 10 8\n", DrawingWithAView());
+         options.output = s / "out.dxf";
+         return options;
+     },
+     batch::kExitDone, "", nullptr,
+     [](const ScratchFolder& s) {
+         const std::string viewport = Tags({{12, "500.0"}, {22, "-250.0"}, {40, "9.5"}});
+         EXPECT_NE(ReadBytes(s / "out.dxf").find(viewport), std::string::npos);
+     }},
+    // Control and non-UTF-8 bytes of the script are escaped where an error line quotes them.
+    {"ScriptWithCrOnlyLineEnds",
+     [](const ScratchFolder& s) { return Run(s, "press 自動\rpoint 10 8\r"); },
+     batch::kExitScriptError,
+     "@/script.korvo:1: no button named or captioned '自動\\rpoint 10 8'\n", nullptr, nullptr},
+    {"ScriptWithBinaryBytes",
+     [](const ScratchFolder& s) {
+         return Run(s,
+                    "print Keta1\nst\x01"
+                    "ep\xff\x00x\n"s);
+     },
+     batch::kExitScriptError, "@/script.korvo:2: unknown step \"st\\x01ep\\xff\\x00x\"\n", nullptr,
+     nullptr},
+};
+
+class BadRun : public testing::TestWithParam<RunRow> {};
+
+TEST_P(BadRun, EndsAsTheReadmeSays) {
+    ScratchFolder scratch;
+    const batch::Options options = GetParam().prepare(scratch);
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(batch::RunBatch(options, out, err), GetParam().status) << err.str();
+    std::string expected = GetParam().err;
+    for (std::size_t at = expected.find('@'); at != std::string::npos; at = expected.find('@')) {
+        expected.replace(at, 1, scratch.Path().string());
+    }
+    EXPECT_EQ(err.str(), expected);
+    if (GetParam().out != nullptr) {
+        EXPECT_NE(out.str().find(GetParam().out), std::string::npos) << out.str();
+    }
+    if (GetParam().check != nullptr) {
+        GetParam().check(scratch);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, BadRun, testing::ValuesIn(kRuns),
                          [](const auto& row) { return std::string(row.param.name); });
 
 // ---- RoundToText outside its plain-notation range: a correct number text, never garbage

@@ -97,7 +97,8 @@ TEST(ReadScript, StepsOfAFileOrWhyNot) {
 
     const std::string missing = KORVO_SOURCE_DIR "/examples/no such script.korvo";
     EXPECT_FALSE(ReadScript(missing, "korvo-x", err).has_value());
-    EXPECT_EQ(err.str(), "korvo-x: cannot read the script " + missing + "\n");
+    EXPECT_EQ(err.str(),
+              "korvo-x: cannot read the script " + missing + ": No such file or directory\n");
 }
 
 }  // namespace

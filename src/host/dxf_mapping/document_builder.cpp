@@ -66,9 +66,10 @@ dxf::Document WithoutEntities(const dxf::Document& document) {
 
 class Saver final : public WriterServices {
   public:
-    Saver(const Origin& origin, const host::Drawing& drawing)
+    Saver(const Origin& origin, const host::Drawing& drawing, std::optional<View> unsavedView)
         : origin_(origin),
           drawing_(drawing),
+          unsavedView_(std::move(unsavedView)),
           out_(WithoutEntities(origin.document)),
           context_(origin.Context(out_)) {}
 
@@ -110,6 +111,7 @@ class Saver final : public WriterServices {
 
     const Origin& origin_;
     const host::Drawing& drawing_;
+    std::optional<View> unsavedView_;
     dxf::Document out_;
     ReadContext context_;
     bool usesHandles_ = false;
@@ -425,8 +427,10 @@ void Saver::WriteViewAndHeader() {
     const host::SysVars& variables = drawing_.Variables();
     const View now{host::ToPoint(variables.Get("VIEWCTR").value),
                    host::ToReal(variables.Get("VIEWSIZE").value)};
-    if (origin_.view &&
-        (!(now.center == origin_.view->center) || now.height != origin_.view->height)) {
+    const auto same = [&now](const std::optional<View>& view) {
+        return view && now.center == view->center && now.height == view->height;
+    };
+    if (origin_.view && !same(origin_.view) && !same(unsavedView_)) {
         WriteActiveView(out_, now);
     }
     WriteHeader(out_, variables, origin_.variables);
@@ -488,8 +492,9 @@ dxf::Document Saver::Run() {
 
 }  // namespace
 
-dxf::Document SaveFrom(const Origin& origin, const host::Drawing& drawing) {
-    return Saver(origin, drawing).Run();
+dxf::Document SaveFrom(const Origin& origin, const host::Drawing& drawing,
+                       const std::optional<View>& unsavedView) {
+    return Saver(origin, drawing, unsavedView).Run();
 }
 
 }  // namespace dxf_mapping::detail

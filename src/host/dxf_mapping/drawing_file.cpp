@@ -4,6 +4,7 @@
 #include "dxf/error.h"
 #include "dxf/new_drawing.h"
 #include "host/dxf_mapping/origin.h"
+#include "host/dxf_mapping/table_map.h"
 
 namespace dxf_mapping {
 
@@ -34,8 +35,19 @@ DrawingFile DrawingFile::New() {
     return FromDocument(std::move(document));
 }
 
+void DrawingFile::ZoomExtentsUnsaved() {
+    drawing_->ZoomExtents();
+    const host::SysVars& variables = drawing_->Variables();
+    unsavedCenter_ = host::ToPoint(variables.Get("VIEWCTR").value);
+    unsavedHeight_ = host::ToReal(variables.Get("VIEWSIZE").value);
+}
+
 dxf::Document DrawingFile::ToDocument() const {
-    return detail::SaveFrom(*origin_, *drawing_);
+    std::optional<detail::View> unsaved;
+    if (unsavedHeight_ > 0.0) {
+        unsaved = detail::View{unsavedCenter_, unsavedHeight_};
+    }
+    return detail::SaveFrom(*origin_, *drawing_, unsaved);
 }
 
 std::string DrawingFile::Serialize() const {

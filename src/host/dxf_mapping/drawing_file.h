@@ -37,6 +37,11 @@ class DrawingFile {
     host::Drawing& drawing() const { return *drawing_; }
     const std::shared_ptr<host::Drawing>& SharedDrawing() const { return drawing_; }
 
+    // Zooms to the drawing's extents for the program's own use, as a user looks before picking:
+    // not a change to the drawing. Saving writes the view the file had for as long as the
+    // drawing's view stays this one; a view set after it is saved as any change is.
+    void ZoomExtentsUnsaved();
+
     // The file as the drawing is now.
     dxf::Document ToDocument() const;
     std::string Serialize() const;
@@ -50,6 +55,9 @@ class DrawingFile {
 
     std::shared_ptr<host::Drawing> drawing_;
     std::shared_ptr<const detail::Origin> origin_;
+    // The view of ZoomExtentsUnsaved: its centre, and its height (0 when none was set).
+    host::Point3 unsavedCenter_;
+    double unsavedHeight_ = 0.0;
 };
 
 }  // namespace dxf_mapping

@@ -64,7 +64,9 @@ inline const EntitySource* SourceOf(const host::Entity& entity, const Origin& or
 // Builds the model from the document: `drawing` must be new. Throws dxf::Error.
 void LoadInto(const std::shared_ptr<Origin>& origin, host::Drawing& drawing);
 
-// The document the drawing would be saved as.
-dxf::Document SaveFrom(const Origin& origin, const host::Drawing& drawing);
+// The document the drawing would be saved as. While the drawing's view is still unsavedView (a
+// program's own view), the file keeps the view it had.
+dxf::Document SaveFrom(const Origin& origin, const host::Drawing& drawing,
+                       const std::optional<View>& unsavedView = std::nullopt);
 
 }  // namespace dxf_mapping::detail

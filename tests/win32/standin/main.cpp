@@ -284,8 +284,9 @@ int wmain(int argc, wchar_t** argv) {
         std::cerr << "korvo-standin: " << e.what() << '\n';
         return 3;
     }
-    // The whole drawing in view, as the batch program looks at it: picks follow the view.
-    file->drawing().ZoomExtents();
+    // The whole drawing in view, as the batch program looks at it: picks follow the view, which
+    // is not saved, as the batch program's is not.
+    file->ZoomExtentsUnsaved();
 
     std::ofstream logStream;
     Server server;
