@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "../tests/table/fake_cad.h"
-#include "host/automation/automation_host.h"
+#include "host/automation/embedded_platform.h"
+#include "support/embedded_host.h"
+#include "support/test_palette.h"
 #include "table/area_lines.h"
 #include "table/area_table.h"
 #include "table/handlers.h"
@@ -25,13 +26,11 @@ enum Order { kShuffled = 0, kDescending = 1 };
 
 // A drawing of numbered triangles as the region commands leave it: one number text per triangle,
 // with its record, written in the given order of numbers; the user places the table at (0, 0).
-struct Drawing {
-    std::shared_ptr<host::Drawing> drawing = std::make_shared<host::Drawing>();
-    std::shared_ptr<host::ScriptedInput> input = std::make_shared<host::ScriptedInput>();
-    std::shared_ptr<cad::Application> app = host::MakeEmbeddedHost(drawing, input);
-    table::testing::TablePalette palette;
+struct Drawing : korvo::testing::EmbeddedHost {
+    korvo::testing::TestPalette palette;
 
     explicit Drawing(Order order) {
+        palette.fields["Edit8"] = "1000";
         std::vector<int> numbers(kTriangles);
         std::iota(numbers.begin(), numbers.end(), 1);
         if (order == kDescending) {
@@ -39,8 +38,7 @@ struct Drawing {
         } else {
             std::shuffle(numbers.begin(), numbers.end(), std::mt19937(7));
         }
-        cad::Document& doc = *app->ActiveDocument();
-        const auto space = doc.ModelSpace();
+        const auto space = doc().ModelSpace();
         std::mt19937 rng(11);
         std::uniform_real_distribution<double> side(8000.0, 30000.0);
         for (int i = 0; i < kTriangles; ++i) {
@@ -54,7 +52,6 @@ struct Drawing {
         }
         input->Point(0, -1000);
     }
-    cad::Document& doc() { return *app->ActiveDocument(); }
 };
 
 void BM_CollectAreaLines(benchmark::State& state) {
@@ -99,7 +96,7 @@ void BM_DrawAreaTable(benchmark::State& state) {
         std::vector<std::string> lines = table::CollectAreaLines(drawing->doc(), true).lines;
         table::SortAreaLines(lines);
         state.ResumeTiming();
-        table::DrawAreaTable(*drawing->app, drawing->doc(), drawing->palette, lines);
+        table::DrawAreaTable(*drawing->hostApp, drawing->doc(), drawing->palette, lines);
         state.PauseTiming();
         drawing.reset();  // freeing 80,000 entities is not the table's time
         state.ResumeTiming();
@@ -113,8 +110,7 @@ void BM_Button3Click(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto drawing = std::make_unique<Drawing>(static_cast<Order>(state.range(0)));
-        table::testing::FakePlatform platform;
-        platform.application = drawing->app;
+        host::EmbeddedPlatform platform(drawing->hostApp);
         cad::CadSession session(platform);
         state.ResumeTiming();
         table::Button3Click(session, drawing->palette);

@@ -1,10 +1,10 @@
 // The real embedded host behind a recording wrapper, for the operations' tests: the automation
-// calls the tests assert on are recorded (command lines, variables set, selections made, the
-// SNAPMODE at prompts, the idle polls, windows brought to the front, characters typed), and the
-// failures of a CAD program can be
-// injected (a variable that cannot be read or set, an idle poll that throws, the program not
-// running). Prompts are answered from the host's scripted input; a cancelled prompt is an input
-// that answers with Esc.
+// calls the tests assert on are recorded (command lines, variables set, selections made, block
+// references exploded, the SNAPMODE at prompts, the idle polls, windows brought to the front,
+// characters typed), and the failures and quirks of a CAD program can be injected (a variable
+// that cannot be read or set, a block refusing a text, a block named otherwise than asked, busy
+// idle polls, an idle poll that throws, the program not running). Prompts are answered from the
+// host's scripted input; a cancelled prompt is an input that answers with Esc.
 #pragma once
 
 #include <memory>
@@ -30,19 +30,65 @@ struct RecordedSelection {
     cad::GroupData filter;
 };
 
-// A selection set of the host recording the selections made on it.
+// What the recording wrapper records besides the document's own lists, shared by the objects it
+// hands out.
+struct RecordingLog {
+    std::vector<RecordedSelection> selections;
+    std::vector<std::string> explodedBlocks;  // the block of every reference exploded, in order
+    int blockTextFailsAt = -1;  // the AddText into a block (0-based, over all blocks) that throws
+    std::string blockNameOverride;  // a new block's name, whatever name was asked for
+    int blockTexts = 0;
+};
+
+// A block reference of the host recording its explosion.
+class RecordingBlockReference : public cad::BlockReference {
+  public:
+    RecordingBlockReference(std::shared_ptr<cad::BlockReference> inner, RecordingLog& log)
+        : inner_(std::move(inner)), log_(log) {}
+    cad::ObjectId ObjectID() const override { return inner_->ObjectID(); }
+    cad::GroupData GetXData(const std::string& appName) const override {
+        return inner_->GetXData(appName);
+    }
+    void SetXData(const cad::GroupData& data) override { inner_->SetXData(data); }
+    void Delete() override { inner_->Delete(); }
+    std::string EntityName() const override { return inner_->EntityName(); }
+    std::string Layer() const override { return inner_->Layer(); }
+    void Layer(const std::string& name) override { inner_->Layer(name); }
+    void Update() override { inner_->Update(); }
+    void Rotate(const cad::Point3& base, double angle) override { inner_->Rotate(base, angle); }
+    void Erase() override { inner_->Erase(); }
+    std::string Name() const override { return inner_->Name(); }
+    cad::Point3 InsertionPoint() const override { return inner_->InsertionPoint(); }
+    std::vector<std::shared_ptr<cad::Entity>> Explode() override {
+        log_.explodedBlocks.push_back(inner_->Name());
+        return inner_->Explode();
+    }
+
+  private:
+    std::shared_ptr<cad::BlockReference> inner_;
+    RecordingLog& log_;
+};
+
+// A selection set of the host recording the selections made on it; the block references it
+// holds record their explosion.
 class RecordingSelectionSet : public cad::SelectionSet {
   public:
-    RecordingSelectionSet(std::shared_ptr<cad::SelectionSet> inner,
-                          std::vector<RecordedSelection>& log)
+    RecordingSelectionSet(std::shared_ptr<cad::SelectionSet> inner, RecordingLog& log)
         : inner_(std::move(inner)), log_(log) {}
     std::string Name() const override { return inner_->Name(); }
     int Count() const override { return inner_->Count(); }
-    std::shared_ptr<cad::Entity> Item(int index) const override { return inner_->Item(index); }
+    std::shared_ptr<cad::Entity> Item(int index) const override {
+        auto item = inner_->Item(index);
+        if (item && item->EntityName() == "AcDbBlockReference") {
+            return std::make_shared<RecordingBlockReference>(cad::As<cad::BlockReference>(item),
+                                                             log_);
+        }
+        return item;
+    }
     void Clear() override { inner_->Clear(); }
     void Select(cad::SelectMode mode, const std::optional<cad::Point3>& corner1,
                 const std::optional<cad::Point3>& corner2, const cad::GroupData& filter) override {
-        log_.push_back({mode, corner1, corner2, filter});
+        log_.selections.push_back({mode, corner1, corner2, filter});
         inner_->Select(mode, corner1, corner2, filter);
     }
     void SelectAtPoint(const cad::Point3& point, const cad::GroupData& filter) override {
@@ -53,20 +99,19 @@ class RecordingSelectionSet : public cad::SelectionSet {
         inner_->SelectByPolygon(mode, points, filter);
     }
     void SelectOnScreen(const cad::GroupData& filter) override {
-        log_.push_back({std::nullopt, std::nullopt, std::nullopt, filter});
+        log_.selections.push_back({std::nullopt, std::nullopt, std::nullopt, filter});
         inner_->SelectOnScreen(filter);
     }
     void Delete() override { inner_->Delete(); }
 
   private:
     std::shared_ptr<cad::SelectionSet> inner_;
-    std::vector<RecordedSelection>& log_;
+    RecordingLog& log_;
 };
 
 class RecordingSelectionSets : public cad::SelectionSets {
   public:
-    RecordingSelectionSets(std::shared_ptr<cad::SelectionSets> inner,
-                           std::vector<RecordedSelection>& log)
+    RecordingSelectionSets(std::shared_ptr<cad::SelectionSets> inner, RecordingLog& log)
         : inner_(std::move(inner)), log_(log) {}
     int Count() const override { return inner_->Count(); }
     std::shared_ptr<cad::SelectionSet> Item(int index) const override {
@@ -78,11 +123,58 @@ class RecordingSelectionSets : public cad::SelectionSets {
 
   private:
     std::shared_ptr<cad::SelectionSets> inner_;
-    std::vector<RecordedSelection>& log_;
+    RecordingLog& log_;
+};
+
+// A block definition of the host refusing the text the log says.
+class RecordingBlock : public cad::Block {
+  public:
+    RecordingBlock(std::shared_ptr<cad::Block> inner, RecordingLog& log)
+        : inner_(std::move(inner)), log_(log) {}
+    std::shared_ptr<cad::Line> AddLine(const cad::Point3& start, const cad::Point3& end) override {
+        return inner_->AddLine(start, end);
+    }
+    std::shared_ptr<cad::Text> AddText(const std::string& text, const cad::Point3& insertion,
+                                       double height) override {
+        if (log_.blockTexts++ == log_.blockTextFailsAt) {
+            throw cad::AutomationError("AddText refused");
+        }
+        return inner_->AddText(text, insertion, height);
+    }
+    std::shared_ptr<cad::Circle> AddCircle(const cad::Point3& center, double radius) override {
+        return inner_->AddCircle(center, radius);
+    }
+    std::string Name() const override { return inner_->Name(); }
+    int Count() const override { return inner_->Count(); }
+    std::shared_ptr<cad::Entity> Item(int index) const override { return inner_->Item(index); }
+    void Delete() override { inner_->Delete(); }
+
+  private:
+    std::shared_ptr<cad::Block> inner_;
+    RecordingLog& log_;
+};
+
+class RecordingBlocks : public cad::Blocks {
+  public:
+    RecordingBlocks(std::shared_ptr<cad::Blocks> inner, RecordingLog& log)
+        : inner_(std::move(inner)), log_(log) {}
+    int Count() const override { return inner_->Count(); }
+    std::shared_ptr<cad::Block> Item(int index) const override {
+        return std::make_shared<RecordingBlock>(inner_->Item(index), log_);
+    }
+    std::shared_ptr<cad::Block> Add(const cad::Point3& basePoint,
+                                    const std::string& name) override {
+        const std::string& made = log_.blockNameOverride.empty() ? name : log_.blockNameOverride;
+        return std::make_shared<RecordingBlock>(inner_->Add(basePoint, made), log_);
+    }
+
+  private:
+    std::shared_ptr<cad::Blocks> inner_;
+    RecordingLog& log_;
 };
 
 // The host's document, with every command line and what DIMASZ and DIMLDRBLK were when it was
-// sent, every variable set and every selection made.
+// sent, every variable set, every selection made and every block reference exploded.
 class RecordingDocument : public cad::Document {
   public:
     struct SentCommand {
@@ -95,16 +187,19 @@ class RecordingDocument : public cad::Document {
 
     std::vector<SentCommand> commands;
     std::vector<std::pair<std::string, cad::Variant>> writes;  // variables set, in order
-    std::vector<RecordedSelection> selections;
+    RecordingLog log;
+    std::vector<RecordedSelection>& selections = log.selections;
     std::vector<int> snapModeAtPrompts;
     std::set<std::string> failingReads;   // GetVariable of these throws
     std::set<std::string> failingWrites;  // SetVariable of these throws
 
     std::shared_ptr<cad::ModelSpace> ModelSpace() override { return inner_->ModelSpace(); }
-    std::shared_ptr<cad::Blocks> Blocks() override { return inner_->Blocks(); }
+    std::shared_ptr<cad::Blocks> Blocks() override {
+        return std::make_shared<RecordingBlocks>(inner_->Blocks(), log);
+    }
     std::shared_ptr<cad::Layers> Layers() override { return inner_->Layers(); }
     std::shared_ptr<cad::SelectionSets> SelectionSets() override {
-        return std::make_shared<RecordingSelectionSets>(inner_->SelectionSets(), selections);
+        return std::make_shared<RecordingSelectionSets>(inner_->SelectionSets(), log);
     }
     // Fetched for every prompt: SNAPMODE then is what the user works with.
     std::shared_ptr<cad::Utility> Utility() override {
@@ -149,11 +244,16 @@ class RecordingApplication : public cad::Application {
         if (stateFails) {
             throw cad::AutomationError("the CAD program stopped answering");
         }
+        if (busyPolls > 0) {
+            --busyPolls;
+            return cad::AcadState{false};
+        }
         return inner_->GetAcadState();
     }
 
     int stateQueries = 0;
     bool stateFails = false;  // every idle poll throws
+    int busyPolls = 0;        // idle polls still to be answered busy before the host answers
 
   private:
     std::shared_ptr<cad::Application> inner_;

@@ -2,17 +2,16 @@
 #include "table/area_lines.h"
 
 #include <cmath>
+#include <optional>
 #include <random>
 
 #include <gtest/gtest.h>
 
-#include "fake_cad.h"
+#include "table_host.h"
 
 namespace table {
 namespace {
 
-using testing::FakeDocument;
-using testing::ScreenPick;
 using Lines = std::vector<std::string>;
 
 TEST(FormatAreaLine, WritesTheTextAndEightDecimalsWithAFullStop) {
@@ -171,78 +170,75 @@ bool IsTextFilter(const cad::GroupData& filter) {
            filter.values == std::vector<cad::Variant>{std::string("TEXT")};
 }
 
-struct CollectFixture {
-    FakeDocument document;
-    std::vector<cad::ObjectId> numbers;  // the number texts with a record, in creation order
-    cad::ObjectId plainText = 0, mtext = 0, line = 0, otherShape = 0;
+// The drawing the collection reads, one entity every 3 units along the x axis: number texts with
+// a record (3, 1, 2 in creation order), a text without one, a multi-line number text with one, a
+// line and a number whose record holds a real where the sides go.
+const cad::Point3 kNumber3{0, 0, 0}, kPlainText{3, 0, 0}, kNumber1{6, 0, 0}, kMText{9, 0, 0},
+    kLine{12.5, 0, 0}, kOtherShape{15, 0, 0}, kNumber2{18, 0, 0};
 
+struct CollectFixture : testing::TableHost {
     CollectFixture() {
-        numbers.push_back(document.AddNumber("3", {3, 4, 5})->ObjectID());
-        plainText =
-            document.modelSpace->Put<testing::FakeText>("note", cad::Point3{}, 100)->ObjectID();
-        numbers.push_back(document.AddNumber("1", {10, 20, 25})->ObjectID());
-        mtext = document.AddNumber("9", {1, 1, 1}, "MTEXT")->ObjectID();
-        line = document.modelSpace->Put<testing::FakeLine>(cad::Point3{}, cad::Point3{1, 0, 0})
-                   ->ObjectID();
-        auto odd = document.AddNumber("8", {1, 1, 1});
-        odd->xdata.values[1] = 2.0;
-        otherShape = odd->ObjectID();
-        numbers.push_back(document.AddNumber("2", {6, 8, 10})->ObjectID());
+        Number("3", kNumber3, {3, 4, 5}, 1);
+        AddText("note", kPlainText, 1, cad::acAlignmentMiddleCenter);
+        Number("1", kNumber1, {10, 20, 25}, 1);
+        host::Entity mtext;
+        mtext.geometry = host::OtherData{"MTEXT", "AcDbMText", {kMText}};
+        mtext.xdata.push_back({"LT_KORVO", {{1010}, {cad::Point3{1, 1, 1}}}});
+        drawing->AddEntity(drawing->ModelSpace(), std::move(mtext));
+        AddLine({12, 0, 0}, {13, 0, 0});
+        Number("8", kOtherShape, {1, 1, 1}, 1)
+            ->SetXData({{1001, 1040}, {std::string("LT_KORVO"), 2.0}});
+        Number("2", kNumber2, {6, 8, 10}, 1);
     }
 };
 
 TEST(CollectAreaLines, TakesEveryNumberTextWithItsRecordInSelectionOrder) {
     CollectFixture f;
-    AreaCollection collected = CollectAreaLines(f.document, true);
+    AreaCollection collected = CollectAreaLines(f.doc(), true);
     EXPECT_EQ(collected.selected, 5);  // texts only: MTEXT and the line do not pass the filter
     EXPECT_EQ(collected.lines,
               (Lines{"3,3.00000000,4.00000000,5.00000000", "1,10.00000000,20.00000000,25.00000000",
                      "2,6.00000000,8.00000000,10.00000000"}));
-    ASSERT_EQ(f.document.selectionSets->filters.size(), 1u);
-    EXPECT_TRUE(IsTextFilter(f.document.selectionSets->filters[0]));
-    EXPECT_EQ(f.document.selectionSets->modes, (std::vector<std::string>{"all"}));
-    EXPECT_EQ(f.document.selectionSets->Names(), (std::vector<std::string>{"SSTEMP_1"}));
+    ASSERT_EQ(f.document->selections.size(), 1u);
+    EXPECT_TRUE(IsTextFilter(f.document->selections[0].filter));
+    EXPECT_EQ(f.document->selections[0].mode, cad::SelectMode::All);
+    ASSERT_EQ(f.SelectionSetCount(), 1);
+    EXPECT_EQ(f.doc().SelectionSets()->Item(0)->Name(), "SSTEMP_1");
     collected = {};
-    EXPECT_TRUE(f.document.selectionSets->sets.empty());
+    EXPECT_EQ(f.SelectionSetCount(), 0);
 }
 
 TEST(CollectAreaLines, OnScreenTakesTheUsersTextsOnly) {
     struct Case {
         const char* name;
-        std::function<ScreenPick(const CollectFixture&)> pick;
+        std::optional<std::vector<cad::Point3>> picks;  // none: Esc
         int selected;
         Lines lines;
     };
     const Case cases[] = {
         {"two numbers picked, in pick order",
-         [](const CollectFixture& f) {
-             return ScreenPick(std::vector{f.numbers[2], f.numbers[0]});
-         },
+         std::vector{kNumber2, kNumber3},
          2,
          {"2,6.00000000,8.00000000,10.00000000", "3,3.00000000,4.00000000,5.00000000"}},
-        {"lines and multi-line texts only",
-         [](const CollectFixture& f) {
-             return ScreenPick(std::vector{f.line, f.mtext});
-         },
-         0,
-         {}},
-        {"texts without a usable record",
-         [](const CollectFixture& f) {
-             return ScreenPick(std::vector{f.plainText, f.otherShape});
-         },
-         2,
-         {}},
-        {"Esc", [](const CollectFixture&) { return ScreenPick(); }, 0, {}},
+        {"lines and multi-line texts only", std::vector{kLine, kMText}, 0, {}},
+        {"texts without a usable record", std::vector{kPlainText, kOtherShape}, 2, {}},
+        {"Esc", std::nullopt, 0, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CollectFixture f;
-        f.document.selectionSets->screenPicks.push_back(c.pick(f));
-        const AreaCollection collected = CollectAreaLines(f.document, false);
+        if (c.picks) {
+            f.input->AtPoints(*c.picks);
+        } else {
+            f.input->Cancel();
+        }
+        const AreaCollection collected = CollectAreaLines(f.doc(), false);
+        EXPECT_EQ(f.input->Pending(), 0u);
         EXPECT_EQ(collected.selected, c.selected);
         EXPECT_EQ(collected.lines, c.lines);
-        EXPECT_EQ(f.document.selectionSets->modes, (std::vector<std::string>{"screen"}));
-        EXPECT_TRUE(IsTextFilter(f.document.selectionSets->filters.at(0)));
+        ASSERT_EQ(f.document->selections.size(), 1u);
+        EXPECT_EQ(f.document->selections[0].mode, std::nullopt);  // on screen
+        EXPECT_TRUE(IsTextFilter(f.document->selections[0].filter));
     }
 }
 

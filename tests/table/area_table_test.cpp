@@ -4,39 +4,36 @@
 
 #include <gtest/gtest.h>
 
-#include "fake_cad.h"
 #include "table/table_layout.h"
+#include "table_host.h"
 
 namespace table {
 namespace {
 
-using testing::FakeApplication;
-using testing::FakeDocument;
-using testing::FakeLine;
-using testing::FakeReference;
-using testing::FakeText;
-using testing::TablePalette;
 using Texts = std::vector<std::string>;
 
 const Texts kTwoTriangles = {"1,3000.00000000,4000.00000000,5000.00000000",
                              "2,6000.00000000,8000.00000000,10000.00000000"};
 
-struct Host {
-    std::shared_ptr<FakeDocument> document = std::make_shared<FakeDocument>();
-    FakeApplication application{document};
-    TablePalette palette;
-
-    void Draw(const Texts& lines = kTwoTriangles) {
-        DrawAreaTable(application, *document, palette, lines);
+struct Host : testing::TableHost {
+    void Draw(const std::vector<std::string>& lines = kTwoTriangles) {
+        DrawAreaTable(*app, doc(), palette, lines);
     }
-    std::vector<std::string> KorvoBlocks() const {
+    std::vector<std::string> KorvoBlocks() {
         std::vector<std::string> names;
-        for (const std::string& name : document->blocks->Names()) {
+        for (const std::string& name : BlockNames()) {
             if (name.rfind("Korvo_", 0) == 0 || name.rfind("KORVO_", 0) == 0) {
                 names.push_back(name);
             }
         }
         return names;
+    }
+    std::vector<std::string> CommandLines() const {
+        std::vector<std::string> lines;
+        for (const auto& command : document->commands) {
+            lines.push_back(command.text);
+        }
+        return lines;
     }
 };
 
@@ -55,35 +52,45 @@ TEST(InsertCommandLine, QuotesTheBlockNameAndRefusesNamesThatLeaveTheQuotes) {
 
 TEST(DrawAreaTable, PlacedTableIsExplodedAndItsBlockDeleted) {
     Host host;
-    host.document->insertPoints.push_back(cad::Point3{100, 200, 0});
-    host.document->busyPolls = 2;
+    host.input->Point(100, 200);
+    host.app->busyPolls = 2;
     host.Draw();
 
-    EXPECT_EQ(host.document->commands,
+    EXPECT_EQ(host.CommandLines(),
               Texts{"(command \"_-INSERT\" \"Korvo_1\" \"S\" 1 \"R\" 0)(princ)\r"});
+    EXPECT_EQ(host.input->Pending(), 0u);
     // Two busy answers, then idle: three polls, each after 200 ms with the palette kept alive.
-    EXPECT_EQ(host.application.polls, 3);
+    EXPECT_EQ(host.app->stateQueries, 3);
     EXPECT_EQ(host.palette.sleeps, (std::vector<int>{200, 200, 200}));
     EXPECT_EQ(host.palette.eventsProcessed, 3);
-    EXPECT_EQ(host.document->explodedBlocks, Texts{"Korvo_1"});
+    EXPECT_EQ(host.document->log.explodedBlocks, Texts{"Korvo_1"});
     EXPECT_TRUE(host.KorvoBlocks().empty());
-    EXPECT_TRUE(host.document->modelSpace->All<FakeReference>().empty());
-    EXPECT_TRUE(host.document->selectionSets->sets.empty());
-    EXPECT_EQ(host.document->layers->names, (Texts{"0", "H_TEXT"}));
+    EXPECT_EQ(host.References(), 0);
+    EXPECT_EQ(host.SelectionSetCount(), 0);
+    EXPECT_EQ(host.LayerNames(), (Texts{"0", "H_TEXT"}));
 
-    const auto lines = host.document->modelSpace->All<FakeLine>();
-    const auto texts = host.document->modelSpace->All<FakeText>();
+    const auto lines = host.Lines();
+    const auto texts = host.Texts();
     EXPECT_EQ(lines.size(), 6u + 6u);
     ASSERT_EQ(texts.size(), 5u + 10u + 4u);
     for (const auto& line : lines) {
         EXPECT_EQ(line->Layer(), "H_TEXT");
     }
-    for (const auto& text : texts) {
-        SCOPED_TRACE(text->TextString());
+    // Every text where the layout puts it, moved by the picked point; the host derives the
+    // insertion point of an aligned text from its alignment point.
+    const TableLayout layout = LayOutAreaTable(kTwoTriangles, ReadTableSettings(host.palette));
+    ASSERT_EQ(texts.size(), layout.texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const auto& text = texts[i];
+        const TableText& laid = layout.texts[i];
+        SCOPED_TRACE(laid.text);
+        EXPECT_EQ(text->TextString(), laid.text);
         EXPECT_EQ(text->Layer(), "H_TEXT");
         EXPECT_EQ(text->Rotation(), 0.0);
         EXPECT_EQ(text->Height(), 400.0);
-        EXPECT_EQ(text->TextAlignmentPoint(), text->InsertionPoint());
+        EXPECT_EQ(text->Alignment(), laid.alignment);
+        EXPECT_EQ(text->TextAlignmentPoint(),
+                  (cad::Point3{laid.point.x + 100, laid.point.y + 200, laid.point.z}));
     }
     // The block's origin is the table's upper-left corner, placed at the picked point.
     EXPECT_EQ(lines.front()->StartPoint(), (cad::Point3{100, 200, 0}));
@@ -98,23 +105,25 @@ TEST(DrawAreaTable, PlacedTableIsExplodedAndItsBlockDeleted) {
 
 TEST(DrawAreaTable, TakesTheNextKorvoNumberAndLeavesOtherBlocksAlone) {
     Host host;
-    host.document->blocks->Add({}, "Korvo_2");
-    host.document->blocks->Add({}, "KORVO_7");
-    host.document->insertPoints.push_back(cad::Point3{});
+    host.doc().Blocks()->Add({}, "Korvo_2");
+    host.doc().Blocks()->Add({}, "KORVO_7");
+    host.input->Point(0, 0);
     host.Draw();
-    EXPECT_EQ(host.document->commands,
+    EXPECT_EQ(host.CommandLines(),
               Texts{"(command \"_-INSERT\" \"Korvo_8\" \"S\" 1 \"R\" 0)(princ)\r"});
-    EXPECT_EQ(host.document->blocks->Names(), (Texts{"Korvo_2", "KORVO_7"}));
+    EXPECT_EQ(host.BlockNames(), (Texts{"Korvo_2", "KORVO_7"}));
 }
 
 TEST(DrawAreaTable, EscAtTheInsertionPromptLeavesNoTableAndNoBlock) {
     Host host;
-    host.document->AddNumber("1", {3, 4, 5});
-    const std::size_t before = host.document->modelSpace->entities.size();
-    host.Draw();  // no insertion point scripted: the prompt is answered with Esc
+    host.Number("1", {}, {3, 4, 5});
+    const int before = host.EntityCount();
+    host.input->Cancel();
+    host.Draw();
+    EXPECT_EQ(host.input->Pending(), 0u);
     EXPECT_EQ(host.document->commands.size(), 1u);
-    EXPECT_EQ(host.document->modelSpace->entities.size(), before);
-    EXPECT_TRUE(host.document->explodedBlocks.empty());
+    EXPECT_EQ(host.EntityCount(), before);
+    EXPECT_TRUE(host.document->log.explodedBlocks.empty());
     EXPECT_TRUE(host.KorvoBlocks().empty());
 }
 
@@ -138,37 +147,48 @@ TEST(DrawAreaTable, RefusesBadSettingsAndLinesBeforeAnythingIsDrawn) {
         Host host;
         host.palette.areaMethod = c.method;
         host.palette.fields[c.field] = c.text;
-        host.document->insertPoints.push_back(cad::Point3{});
+        host.input->Point(0, 0);
         EXPECT_ANY_THROW(host.Draw(c.lines));
-        EXPECT_TRUE(host.document->blocks->blocks.empty());
-        EXPECT_EQ(host.document->layers->names, Texts{"0"});
+        EXPECT_TRUE(host.BlockNames().empty());
+        EXPECT_EQ(host.LayerNames(), Texts{"0"});
         EXPECT_TRUE(host.document->commands.empty());
-        EXPECT_TRUE(host.document->modelSpace->entities.empty());
+        EXPECT_EQ(host.EntityCount(), 0);
+        EXPECT_EQ(host.input->Pending(), 1u);
     }
 }
 
+// A table the user placed before the CAD program failed stays, and so does its block: a block
+// still referenced cannot be deleted, and the failure is the error the user sees.
 TEST(DrawAreaTable, RemovesTheHalfBuiltBlockWhenDrawingFails) {
     struct Case {
         const char* name;
         std::function<void(Host&)> arrange;
         bool commandSent;
+        bool placed;  // the reference and its block are left
     };
     const Case cases[] = {
-        {"a text refused half way", [](Host& h) { h.document->blocks->textFailsAt = 7; }, false},
+        {"a text refused half way", [](Host& h) { h.document->log.blockTextFailsAt = 7; }, false,
+         false},
         {"a block name the command line cannot carry",
-         [](Host& h) { h.document->blocks->nameOverride = "Korvo_\"1"; }, false},
-        {"the CAD program fails while the table is placed",
-         [](Host& h) { h.application.stateFails = true; }, true},
+         [](Host& h) {
+             h.document->log.blockNameOverride =
+                 "Korvo_\x7f"
+                 "1";
+         },
+         false, false},
+        {"the CAD program fails after the table is placed",
+         [](Host& h) { h.app->stateFails = true; }, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Host host;
-        host.document->insertPoints.push_back(cad::Point3{});
+        host.input->Point(0, 0);
         c.arrange(host);
         EXPECT_ANY_THROW(host.Draw());
-        EXPECT_TRUE(host.document->blocks->blocks.empty());
+        EXPECT_EQ(host.BlockNames(), c.placed ? Texts{"Korvo_1"} : Texts{});
         EXPECT_EQ(host.document->commands.size(), c.commandSent ? 1u : 0u);
-        EXPECT_TRUE(host.document->modelSpace->All<FakeReference>().empty());
+        EXPECT_EQ(host.References(), c.placed ? 1 : 0);
+        EXPECT_TRUE(host.document->log.explodedBlocks.empty());
     }
 }
 

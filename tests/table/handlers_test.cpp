@@ -1,106 +1,93 @@
 // The commands "作成" and "最大" with the operation frame around them.
 #include "table/handlers.h"
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
-#include "fake_cad.h"
 #include "table/table_layout.h"
+#include "table_host.h"
 
 namespace table {
 namespace {
 
-using testing::FakeApplication;
-using testing::FakeDocument;
-using testing::FakePlatform;
-using testing::FakeText;
-using testing::ScreenPick;
-using testing::TablePalette;
 using Texts = std::vector<std::string>;
 
 const std::pair<std::string, std::string> kNoDataMessage{"Acad_Korvo",
                                                          "求積データが見つかりません．"};
 
-struct Palette {
-    std::shared_ptr<FakeDocument> document = std::make_shared<FakeDocument>();
-    FakePlatform platform;
-    cad::CadSession session{platform};
-    TablePalette palette;
-
+struct Palette : testing::TableHost {
     Palette() {
-        platform.application = std::make_shared<FakeApplication>(document);
         session.LastTriangleIds = {5, 6};
         session.LastTriangleRecording = true;
     }
-    void Press(const char* button) { cad::FindHandler(Handlers(), button)(session, palette); }
-
-    // The table's first column below the header, top to bottom, as placed.
-    Texts NumberColumn() const {
-        Texts numbers;
-        for (const auto& text : document->modelSpace->All<FakeText>()) {
-            if (text->TextAlignmentPoint().x == 1100) {
-                numbers.push_back(text->TextString());
-            }
-        }
-        return numbers;
+    // A number text with a record, each at its own place.
+    std::shared_ptr<cad::Text> Number(const std::string& number) {
+        x_ += 2000;
+        return TableHost::Number(number, {x_, 0, 0}, {3000, 4000, 5000});
     }
+    std::optional<cad::SelectMode> FirstSelection() const {
+        return document->selections.at(0).mode;
+    }
+
+  private:
+    double x_ = 0;
 };
 
 TEST(Button3Click, TabulatesTheNumberedTrianglesInNumberOrder) {
     Palette p;
-    p.document->AddNumber("3", {3000, 4000, 5000});
-    p.document->AddNumber("1", {3000, 4000, 5000});
-    p.document->AddNumber("2", {3000, 4000, 5000});
-    p.document->insertPoints.push_back(cad::Point3{});
+    p.Number("3");
+    p.Number("1");
+    p.Number("2");
+    p.input->Point(0, 0);
     p.Press("Button3");
 
-    EXPECT_EQ(p.NumberColumn(), (Texts{"1", "2", "3"}));
-    EXPECT_TRUE(p.document->blocks->blocks.empty());
-    EXPECT_TRUE(p.document->selectionSets->sets.empty());
+    EXPECT_EQ(p.input->Pending(), 0u);
+    EXPECT_EQ(p.Column(1100), (Texts{"1", "2", "3"}));
+    EXPECT_TRUE(p.BlockNames().empty());
+    EXPECT_EQ(p.SelectionSetCount(), 0);
     EXPECT_TRUE(p.palette.messages.empty());
     // The last-triangle record is reset and the flip button disabled; no cancel is sent.
     EXPECT_TRUE(p.session.LastTriangleIds.empty());
     EXPECT_FALSE(p.session.LastTriangleRecording);
     EXPECT_EQ(p.palette.button9Sets, std::vector<bool>{false});
+    EXPECT_TRUE(p.platform.typed.empty());
 }
 
 TEST(Button3Click, EndsQuietlyOrWithItsMessageWhenThereIsNothingToTabulate) {
     struct Case {
         const char* name;
         bool allData;
-        std::function<ScreenPick(FakeDocument&)> arrange;  // the on-screen answer
+        std::function<void(Palette&)> arrange;  // the drawing and the on-screen answer
         bool message;
     };
     const Case cases[] = {
-        {"empty drawing", true, [](FakeDocument&) { return ScreenPick(); }, false},
-        {"texts without records", true,
-         [](FakeDocument& d) {
-             d.modelSpace->Put<FakeText>("12", cad::Point3{}, 400);
-             return ScreenPick();
-         },
-         true},
+        {"empty drawing", true, [](Palette&) {}, false},
+        {"texts without records", true, [](Palette& p) { p.AddText("12", {}, 400); }, true},
         {"a record of another shape only", true,
-         [](FakeDocument& d) {
-             d.AddNumber("4", {3, 4, 5})->xdata.values.resize(1);
-             return ScreenPick();
+         [](Palette& p) {
+             p.Number("4")->SetXData({{1001}, {std::string("LT_KORVO")}});
          },
          true},
         {"multi-line texts with records are not looked at", true,
-         [](FakeDocument& d) {
-             d.AddNumber("4", {3, 4, 5}, "MTEXT");
-             return ScreenPick();
+         [](Palette& p) {
+             host::Entity mtext;
+             mtext.geometry = host::OtherData{"MTEXT", "AcDbMText", {{0, 0, 0}}};
+             mtext.xdata.push_back({"LT_KORVO", {{1010}, {cad::Point3{3, 4, 5}}}});
+             p.drawing->AddEntity(p.drawing->ModelSpace(), std::move(mtext));
          },
          false},
         {"the user picks only lines", false,
-         [](FakeDocument& d) {
-             d.AddNumber("4", {3, 4, 5});
-             auto line = d.modelSpace->Put<testing::FakeLine>(cad::Point3{}, cad::Point3{1, 1, 0});
-             return ScreenPick(std::vector{line->ObjectID()});
+         [](Palette& p) {
+             p.Number("4");
+             p.AddLine({0, 0, 0}, {1, 1, 0});
+             p.input->AtPoints({{0.5, 0.5, 0}});
          },
          false},
         {"the user presses Esc", false,
-         [](FakeDocument& d) {
-             d.AddNumber("4", {3, 4, 5});
-             return ScreenPick();
+         [](Palette& p) {
+             p.Number("4");
+             p.input->Cancel();
          },
          false},
     };
@@ -108,41 +95,42 @@ TEST(Button3Click, EndsQuietlyOrWithItsMessageWhenThereIsNothingToTabulate) {
         SCOPED_TRACE(c.name);
         Palette p;
         p.palette.allData = c.allData;
-        p.document->selectionSets->screenPicks.push_back(c.arrange(*p.document));
-        const std::size_t entities = p.document->modelSpace->entities.size();
+        c.arrange(p);
+        const int entities = p.EntityCount();
         std::size_t foregroundAtMessage = 0;
         p.palette.onMessage = [&] { foregroundAtMessage = p.platform.foreground.size(); };
         p.Press("Button3");
 
-        EXPECT_EQ(p.document->selectionSets->modes.at(0), c.allData ? "all" : "screen");
+        EXPECT_EQ(p.FirstSelection(),
+                  c.allData ? std::optional(cad::SelectMode::All) : std::nullopt);
         EXPECT_EQ(p.palette.messages.size(), c.message ? 1u : 0u);
         if (c.message) {
             EXPECT_EQ(p.palette.messages[0], kNoDataMessage);
             // The CAD program comes to the front again once the box is closed.
             EXPECT_EQ(p.platform.foreground.size(), foregroundAtMessage + 1);
-            EXPECT_EQ(p.platform.foreground.back(), 0x42);
+            EXPECT_EQ(p.platform.foreground.back(), p.app->HWND());
         }
         EXPECT_TRUE(p.document->commands.empty());
-        EXPECT_EQ(p.document->modelSpace->entities.size(), entities);
-        EXPECT_TRUE(p.document->selectionSets->sets.empty());
+        EXPECT_EQ(p.EntityCount(), entities);
+        EXPECT_EQ(p.SelectionSetCount(), 0);
     }
 }
 
 TEST(Button3Click, LetsErrorsThroughAndStillDeletesItsSelectionSet) {
     Palette p;
-    p.document->AddNumber("1", {3, 4, 5});
+    p.Number("1");
     p.palette.fields["Edit11"] = "1500,3000,3000,4500";
     EXPECT_THROW(p.Press("Button3"), TableError);
-    EXPECT_TRUE(p.document->selectionSets->sets.empty());
-    EXPECT_TRUE(p.document->blocks->blocks.empty());
+    EXPECT_EQ(p.SelectionSetCount(), 0);
+    EXPECT_TRUE(p.BlockNames().empty());
 }
 
 TEST(Button3Click, DoesNothingWhenTheCadProgramIsNotRunning) {
     Palette p;
     p.platform.running = false;
-    p.document->AddNumber("1", {3, 4, 5});
+    p.Number("1");
     p.Press("Button3");
-    EXPECT_TRUE(p.document->selectionSets->modes.empty());
+    EXPECT_TRUE(p.document->selections.empty());
     EXPECT_EQ(p.session.LastTriangleIds, (std::vector<cad::ObjectId>{5, 6}));
     EXPECT_TRUE(p.palette.button9Sets.empty());
 }
@@ -169,13 +157,14 @@ TEST(Button4Click, SetsTheCounterOnePastTheHighestNumber) {
         p.palette.counter = 42;
         p.palette.allData = false;  // "最大" always takes the whole drawing
         for (const std::string& number : c.numbers) {
-            p.document->AddNumber(number, {3, 4, 5});
+            p.Number(number);
         }
         p.Press("Button4");
         EXPECT_EQ(p.palette.counter, c.counter);
         EXPECT_EQ(p.palette.counterSets.at(0), 1);
-        EXPECT_EQ(p.document->selectionSets->modes, Texts{"all"});
-        EXPECT_TRUE(p.document->selectionSets->sets.empty());
+        ASSERT_EQ(p.document->selections.size(), 1u);
+        EXPECT_EQ(p.FirstSelection(), cad::SelectMode::All);
+        EXPECT_EQ(p.SelectionSetCount(), 0);
         EXPECT_TRUE(p.palette.messages.empty());
         EXPECT_EQ(p.session.LastTriangleIds.size(), 2u);  // Button4 keeps the record
     }
@@ -185,7 +174,7 @@ TEST(Button4Click, SetsOneWhenTheCadProgramIsNotRunning) {
     Palette p;
     p.palette.counter = 42;
     p.platform.running = false;
-    p.document->AddNumber("7", {3, 4, 5});
+    p.Number("7");
     p.Press("Button4");
     EXPECT_EQ(p.palette.counter, 1);
 }

@@ -1,72 +1,21 @@
 // "作成" and "最大" on the embedded host, with the user's answers scripted.
 #include <gtest/gtest.h>
 
-#include "fake_cad.h"
-#include "support/embedded_host.h"
 #include "table/handlers.h"
 #include "table/table_layout.h"
+#include "table_host.h"
 
 namespace table {
 namespace {
 
 using Texts = std::vector<std::string>;
 
-struct HostPalette : korvo::testing::EmbeddedHost {
-    testing::FakePlatform platform;
-    cad::CadSession session{platform};
-    testing::TablePalette palette;
-
-    HostPalette() { platform.application = hostApp; }
-    void Press(const char* button) { cad::FindHandler(Handlers(), button)(session, palette); }
-
-    // A number text with its record, as the number marks write it.
-    void Number(const std::string& number, cad::Point3 at, cad::Point3 sides) {
-        const auto text = doc().ModelSpace()->AddText(number, at, 400);
-        text->Alignment(cad::acAlignmentMiddleCenter);
-        text->TextAlignmentPoint(at);
-        text->SetXData({{1001, 1010}, {std::string("LT_KORVO"), sides}});
-    }
+struct HostPalette : testing::TableHost {
     // Three numbered triangles, written in the order 3, 1, 2.
     void ThreeNumbers() {
         Number("3", {0, 0, 0}, {3000, 4000, 5000});
         Number("1", {5000, 0, 0}, {3000, 4000, 5000});
         Number("2", {10000, 0, 0}, {6000, 8000, 10000});
-    }
-
-    std::vector<std::shared_ptr<cad::Entity>> Entities() {
-        std::vector<std::shared_ptr<cad::Entity>> entities;
-        const auto space = doc().ModelSpace();
-        for (int i = 0; i < space->Count(); ++i) {
-            entities.push_back(space->Item(i));
-        }
-        return entities;
-    }
-    // Model-space entities of a class, e.g. "AcDbLine".
-    std::vector<std::shared_ptr<cad::Entity>> Entities(const std::string& name) {
-        auto entities = Entities();
-        std::erase_if(entities, [&](const auto& e) { return e->EntityName() != name; });
-        return entities;
-    }
-    // The table's texts whose alignment point has this x, top to bottom.
-    Texts Column(double x) {
-        Texts column;
-        for (const auto& e : Entities("AcDbText")) {
-            const auto text = cad::As<cad::Text>(e);
-            if (text->TextAlignmentPoint().x == x && text->Layer() == "H_TEXT") {
-                column.push_back(text->TextString());
-            }
-        }
-        return column;
-    }
-    Texts Blocks() {
-        Texts names;
-        const auto blocks = doc().Blocks();
-        for (int i = 0; i < blocks->Count(); ++i) {
-            if (blocks->Item(i)->Name().front() != '*') {
-                names.push_back(blocks->Item(i)->Name());
-            }
-        }
-        return names;
     }
 };
 
@@ -78,23 +27,23 @@ TEST(HostTable, PlacesTheTableAtThePickedCornerInNumberOrder) {
 
     EXPECT_EQ(p.input->Pending(), 0u);
     EXPECT_TRUE(p.palette.messages.empty());
-    EXPECT_TRUE(p.Blocks().empty());
-    EXPECT_TRUE(p.Entities("AcDbBlockReference").empty());
+    EXPECT_TRUE(p.BlockNames().empty());
+    EXPECT_TRUE(p.References() == 0);
     // Worked-example columns, moved by the picked corner (1000, 2000).
     EXPECT_EQ(p.Column(1000 + 1100), (Texts{"1", "2", "3"}));
     EXPECT_EQ(p.Column(1000 + 14600), (Texts{"6.0000", "24.0000", "6.0000", "36.0000", "36.00  "}));
     EXPECT_EQ(p.Column(1000 + 10100), (Texts{"5.00", "10.00", "5.00", "合計", "面積"}));
     // Header, 3 rows of 5 and two summary rows of 2; 7 horizontal and 6 vertical lines.
-    EXPECT_EQ(p.Entities("AcDbText").size(), 3u + 5u + 15u + 4u);
-    const auto lines = p.Entities("AcDbLine");
+    EXPECT_EQ(p.Texts().size(), 3u + 5u + 15u + 4u);
+    const auto lines = p.Lines();
     ASSERT_EQ(lines.size(), 13u);
     for (const auto& e : lines) {
         EXPECT_EQ(e->Layer(), "H_TEXT");
     }
-    const auto top = cad::As<cad::Line>(lines.front());
+    const auto& top = lines.front();
     EXPECT_EQ(top->StartPoint(), (cad::Point3{1000, 2000, 0}));
     EXPECT_EQ(top->EndPoint(), (cad::Point3{16000, 2000, 0}));
-    const auto inner = cad::As<cad::Line>(lines[8]);  // x(1): down to the last triangle row
+    const auto& inner = lines[8];  // x(1): down to the last triangle row
     EXPECT_EQ(inner->StartPoint(), (cad::Point3{2500, 2000, 0}));
     EXPECT_EQ(inner->EndPoint(), (cad::Point3{2500, 2000 - 4 * 800, 0}));
 }
@@ -105,8 +54,8 @@ TEST(HostTable, EscAtTheInsertionPromptLeavesNoTableAndNoKorvoBlock) {
     p.input->Cancel();
     p.Press("Button3");
     EXPECT_EQ(p.input->Pending(), 0u);
-    EXPECT_EQ(p.Entities().size(), 3u);
-    EXPECT_TRUE(p.Blocks().empty());
+    EXPECT_EQ(p.EntityCount(), 3);
+    EXPECT_TRUE(p.BlockNames().empty());
     EXPECT_TRUE(p.palette.messages.empty());
 }
 
@@ -117,7 +66,7 @@ TEST(HostTable, NumbersTheTemporaryBlockAfterTheDrawingsKorvoBlocks) {
     p.doc().Blocks()->Add({}, "KORVO_7");
     p.input->Point(0, 0);
     p.Press("Button3");
-    EXPECT_EQ(p.Blocks(), (Texts{"Korvo_2", "KORVO_7"}));
+    EXPECT_EQ(p.BlockNames(), (Texts{"Korvo_2", "KORVO_7"}));
     EXPECT_EQ(p.Column(14600).size(), 5u);
     const Texts prompts = p.input->Prompts();
     ASSERT_FALSE(prompts.empty());
@@ -153,18 +102,18 @@ TEST(HostTable, RefusalsLeaveNoKorvoBlockAndSendNothing) {
         p.input->Point(0, 0);
         EXPECT_ANY_THROW(p.Press("Button3"));
         EXPECT_EQ(p.input->Pending(), 1u);  // the insertion point was never asked for
-        EXPECT_TRUE(p.Blocks().empty());
-        EXPECT_EQ(p.Entities().size(), 3u);
+        EXPECT_TRUE(p.BlockNames().empty());
+        EXPECT_EQ(p.EntityCount(), 3);
     }
 }
 
 TEST(HostTable, TextsWithoutRecordsGetTheMessage) {
     HostPalette p;
-    p.doc().ModelSpace()->AddText("12", {0, 0, 0}, 400);
+    p.AddText("12", {0, 0, 0}, 400);
     p.Press("Button3");
     EXPECT_EQ(p.palette.messages, (std::vector<std::pair<std::string, std::string>>{
                                       {"Acad_Korvo", "求積データが見つかりません．"}}));
-    EXPECT_TRUE(p.Blocks().empty());
+    EXPECT_TRUE(p.BlockNames().empty());
 }
 
 TEST(HostTable, MaxContinuesAfterTheHighestNumber) {

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "fake_cad.h"
 #include "geom/rounding.h"
+#include "support/test_palette.h"
 
 namespace table {
 namespace {
@@ -295,8 +295,13 @@ TEST(LayOutAreaTable, RefusesLinesAndSettingsThatMakeNoTable) {
     }
 }
 
+// The palette as the table tests start it: 尺度 1000, the rest the test palette's.
+struct TablePalette : korvo::testing::TestPalette {
+    TablePalette() { fields["Edit8"] = "1000"; }
+};
+
 TEST(ReadTableSettings, ReadsThePalette) {
-    testing::TablePalette palette;
+    TablePalette palette;
     palette.keta1 = 3;
     palette.marume2 = geom::kRoundUp;
     palette.keta3 = 1;
@@ -339,7 +344,7 @@ TEST(ReadTableSettings, RefusesFieldsThatAreNotNumbersAndWidthsOfAnotherCount) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        testing::TablePalette palette;
+        TablePalette palette;
         palette.areaMethod = c.method;
         palette.fields[c.field] = c.text;
         switch (c.error) {
@@ -357,7 +362,7 @@ TEST(ReadTableSettings, RefusesFieldsThatAreNotNumbersAndWidthsOfAnotherCount) {
 }
 
 TEST(ReadTableSettings, NamesTheWidthsAndTheColumnsInItsRefusal) {
-    testing::TablePalette palette;
+    TablePalette palette;
     palette.fields["Edit11"] = "1500,3000,3000,4500";
     try {
         ReadTableSettings(palette);
