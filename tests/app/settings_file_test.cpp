@@ -63,11 +63,11 @@ TEST(ReadSettingsFile, ReadsShiftJisFiles) {
     EXPECT_EQ(document->Value("LT_Korvo", "M_Layer"), "文字");
 }
 
-TEST(UpdateSettingsFile, WritesUtf8AndKeepsForeignKeys) {
+TEST(UpdateSettingsFile, WritesUtf8AndKeepsForeignKeysByteForByte) {
     const ScratchFolder dir;
     WriteBytes(dir / "k.ini", "[Mine]\r\nnote=\x95\xB6\r\n[Form]\r\nTop=1\r\n");
-    UpdateSettingsFile(dir / "k.ini", [](IniDocument& d) { d.SetValue("Form", "Top", "5"); });
-    EXPECT_EQ(ReadBytes(dir / "k.ini"), "[Mine]\nnote=文\n\n\n[Form]\nTop=5\n");
+    UpdateSettingsFile(dir / "k.ini", [](IniDocument& d) { d.SetValue("Form", "Top", "文"); });
+    EXPECT_EQ(ReadBytes(dir / "k.ini"), "[Mine]\nnote=\x95\xB6\n\n\n[Form]\nTop=文\n");
 }
 
 TEST(UpdateSettingsFile, FailureNamesThePath) {
