@@ -29,7 +29,8 @@ class HandleAllocator {
     // Throws Error when every handle is taken.
     std::uint64_t Next();
     // The value $HANDSEED should hold: above the largest handle, or the last one when the space
-    // above is used up, the largest (other readers take any handle there, but nothing past 16 digits).
+    // above is used up, the largest (other readers take any handle there, but nothing past 16
+    // digits).
     std::uint64_t Seed() const { return largest_ < last_ ? largest_ + 1 : largest_; }
     std::uint64_t Largest() const { return largest_; }
 
