@@ -65,8 +65,8 @@ class Document {
 
     // A fresh handle above $HANDSEED and every handle and handle reference in the document
     // when first called, or the lowest free one once nothing is left above; $HANDSEED is moved
-    // past it where it can be. Handles written into the document by hand
-    // after the first call are not seen: take them from here.
+    // past it where it can be. Handles written into the document by hand after the first call
+    // are not seen: take them from here.
     std::string NewHandle();
     // Handles NewHandle() must not give out although the document does not hold them (yet).
     void ReserveHandles(const HandleAllocator& used);

@@ -39,9 +39,11 @@ void HandleAllocator::Observe(std::uint64_t handle) {
     } else if (!searching_) {
         sorted_ = false;  // sorted when the search below the largest begins
         used_.push_back(handle);
-    } else if (const auto at = std::lower_bound(used_.begin(), used_.end(), handle);
-               *at != handle) {
-        used_.insert(at, handle);
+    } else if (handle >= lowestFree_) {
+        // Rare (a record added with a handle of its own): what is below is taken anyway.
+        if (const auto at = std::lower_bound(used_.begin(), used_.end(), handle); *at != handle) {
+            used_.insert(at, handle);
+        }
     }
 }
 
@@ -53,6 +55,9 @@ void HandleAllocator::Observe(std::string_view text) {
 
 void HandleAllocator::Observe(const HandleAllocator& other) {
     for (const std::uint64_t handle : other.used_) {
+        Observe(handle);
+    }
+    for (const std::uint64_t handle : other.given_) {
         Observe(handle);
     }
 }
@@ -78,7 +83,7 @@ std::uint64_t HandleAllocator::Next() {
         throw Error("no free handle left: the drawing holds every handle up to " +
                     FormatHandle(last_));
     }
-    used_.insert(at, lowestFree_);
+    given_.push_back(lowestFree_);
     full_ = lowestFree_ == last_;
     return lowestFree_++;
 }

@@ -28,9 +28,8 @@ class HandleAllocator {
     void Observe(const HandleAllocator& other);
     // Throws Error when every handle is taken.
     std::uint64_t Next();
-    // The value $HANDSEED should hold: above the largest handle, or the last one when the space
-    // above is used up, the largest (other readers take any handle there, but nothing past 16
-    // digits).
+    // The value $HANDSEED should hold: above the largest handle, or the largest itself once the
+    // space above is used up (readers take any handle there, but none of more than 16 digits).
     std::uint64_t Seed() const { return largest_ < last_ ? largest_ + 1 : largest_; }
     std::uint64_t Largest() const { return largest_; }
 
@@ -40,9 +39,10 @@ class HandleAllocator {
     // Every handle seen, for the search below the largest; sorted only once that begins.
     std::vector<std::uint64_t> used_;
     bool sorted_ = true;
-    bool searching_ = false;        // the space above the largest is used up
-    bool full_ = false;             // and so is the space below it
-    std::uint64_t lowestFree_ = 1;  // no free handle below it once searching
+    bool searching_ = false;            // the space above the largest is used up
+    bool full_ = false;                 // and so is the space below it
+    std::uint64_t lowestFree_ = 1;      // no free handle below it once searching
+    std::vector<std::uint64_t> given_;  // below the largest, for Observe(other)
 };
 
 }  // namespace dxf
