@@ -149,13 +149,19 @@ std::string SettingsTextToUtf8(std::string_view bytes) {
 }
 
 SettingsLines ReadableSettingsLines(std::string_view bytes) {
-    if (bytes.starts_with(kUtf16LeBom)) {
-        return {Utf16LinesToUtf8(bytes.substr(2), false), SettingsEncoding::Utf16Le};
+    SettingsLines lines;
+    if (bytes.starts_with(kUtf16LeBom) || bytes.starts_with(kUtf16BeBom)) {
+        const bool bigEndian = bytes.starts_with(kUtf16BeBom);
+        lines = {Utf16LinesToUtf8(bytes.substr(2), bigEndian),
+                 bigEndian ? SettingsEncoding::Utf16Be : SettingsEncoding::Utf16Le};
+    } else {
+        lines.bytes = WithoutNulLines(bytes);
     }
-    if (bytes.starts_with(kUtf16BeBom)) {
-        return {Utf16LinesToUtf8(bytes.substr(2), true), SettingsEncoding::Utf16Be};
+    // A UTF-8 mark is not written back; before the first line it would hide what that line is.
+    if (std::string_view(lines.bytes).starts_with(kUtf8Bom)) {
+        lines.bytes.erase(0, kUtf8Bom.size());
     }
-    return {WithoutNulLines(bytes), SettingsEncoding::Bytes};
+    return lines;
 }
 
 std::string SettingsBytes(std::string_view lines, SettingsEncoding encoding) {

@@ -24,8 +24,9 @@ struct SettingsLines {
     SettingsEncoding encoding = SettingsEncoding::Bytes;
 };
 
-// A file's bytes line by line, UTF-16 (known by its byte order mark) turned UTF-8: a line that
-// holds a NUL, or in UTF-16 an unpaired surrogate or an odd last byte, is left out, and only it.
+// A file's bytes line by line, UTF-16 (known by its byte order mark) turned UTF-8, without a
+// UTF-8 byte order mark: a line that holds a NUL, or in UTF-16 an unpaired surrogate or an odd
+// last byte, is left out, and only it.
 SettingsLines ReadableSettingsLines(std::string_view bytes);
 
 // Lines as ReadableSettingsLines gave them (and UTF-8 added to them) in their file's encoding.
