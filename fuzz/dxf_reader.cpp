@@ -1,11 +1,14 @@
 // Fuzz body of the DXF reader: untrusted bytes through the tag layer and into a host drawing,
 // which is changed as the palette changes drawings and saved.
+#include <algorithm>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "dxf/document.h"
 #include "dxf/error.h"
+#include "dxf/handles.h"
 #include "entries.h"
 #include "host/dxf_mapping/drawing_file.h"
 #include "host/model/drawing.h"
@@ -48,6 +51,55 @@ void Annotate(host::Drawing& drawing) {
                                         {std::string("LT_KORVO"), std::string("3,4,5"), 6.0}});
 }
 
+// How often each handle is some record's own handle.
+std::map<std::uint64_t, int> HandleCounts(const dxf::Document& document) {
+    std::map<std::uint64_t, int> count;
+    const auto see = [&](const dxf::TagGroup& group) {
+        if (const auto handle = dxf::ParseHandle(group.Handle())) {
+            ++count[*handle];
+        }
+    };
+    const auto seeEntity = [&](const dxf::Entity& entity) {
+        see(entity.group);
+        for (const dxf::TagGroup& sub : entity.attached) {
+            see(sub);
+        }
+    };
+    for (const dxf::Section& section : document.sections) {
+        for (const dxf::TagGroup& record : section.records) {
+            see(record);
+        }
+        for (const dxf::Table& table : section.tables) {
+            see(table.head);
+            for (const dxf::TagGroup& entry : table.entries) {
+                see(entry);
+            }
+        }
+        for (const dxf::Block& block : section.blocks) {
+            see(block.begin);
+            see(block.end);
+            for (const dxf::Entity& entity : block.entities) {
+                seeEntity(entity);
+            }
+        }
+        for (const dxf::Entity& entity : section.entities) {
+            seeEntity(entity);
+        }
+    }
+    return count;
+}
+
+// New records take handles no record had, whatever handles the file used (up to the last one,
+// FFFFFFFFFFFFFFFF); a handle the file repeated may stay repeated, no more often.
+void CheckNewHandles(const std::map<std::uint64_t, int>& had, std::string_view saved) {
+    for (const auto& [handle, times] : HandleCounts(dxf::Document::Parse(saved))) {
+        const auto it = had.find(handle);
+        if (times > (it == had.end() ? 1 : std::max(it->second, 1))) {
+            Violated("handle " + dxf::FormatHandle(handle) + " is given to a new record again");
+        }
+    }
+}
+
 }  // namespace
 
 int DxfReader(const std::uint8_t* data, std::size_t size) {
@@ -63,6 +115,7 @@ int DxfReader(const std::uint8_t* data, std::size_t size) {
         Violated("an unchanged document does not serialize to its input");
     }
 
+    const std::map<std::uint64_t, int> handles = HandleCounts(*document);
     std::optional<dxf_mapping::DrawingFile> file;
     try {
         file.emplace(dxf_mapping::DrawingFile::FromDocument(std::move(*document)));
@@ -82,6 +135,7 @@ int DxfReader(const std::uint8_t* data, std::size_t size) {
     } catch (const dxf::Error& error) {
         Violated(std::string("a saved drawing does not read back: ") + error.what());
     }
+    CheckNewHandles(handles, saved);
     const host::Drawing& reread = again->drawing();
     bool found = false;
     for (host::ObjectId id = 1; id <= reread.MaxId() && !found; ++id) {

@@ -12,5 +12,5 @@ if(NOT TARGET korvo_fuzz_entries)
     )
     target_include_directories(korvo_fuzz_entries PUBLIC ${CMAKE_CURRENT_LIST_DIR} ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(korvo_fuzz_entries PUBLIC korvo_dxf korvo_dxf_mapping korvo_app korvo_host
-        korvo_batch korvo_test_support)
+        korvo_batch korvo_test_support korvo_text)
 endif()

@@ -1,4 +1,5 @@
-// Fuzz body of the settings file: untrusted bytes read by the palette, saved and read again.
+// Fuzz body of the settings file: untrusted bytes read by the palette, saved and read again, and
+// read again with an unreadable line added and as UTF-16.
 #include <filesystem>
 #include <string>
 
@@ -7,6 +8,7 @@
 #include "entries.h"
 #include "support/bytes.h"
 #include "support/scratch_folder.h"
+#include "text/utf.h"
 
 namespace fuzz {
 
@@ -17,6 +19,7 @@ using korvo::testing::ScratchFolder;
 using korvo::testing::WriteBytes;
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 void Within(const app::TForm1& palette, std::string_view name, int low, int high) {
     const std::string value = palette.Get(name);
@@ -75,6 +78,51 @@ std::string WithoutBlankLines(std::string_view text) {
     return lines;
 }
 
+// What the palette shows after loading the file with these bytes; it saves on closing.
+std::string LoadedSnapshot(const fs::path& file, std::string_view bytes) {
+    WriteBytes(file, bytes);
+    app::HeadlessView view;
+    app::TForm1 palette(view, app::SettingsLocation::Single(file));
+    palette.FormCreate();
+    std::string state = Snapshot(palette);
+    palette.FormDestroy();
+    return state;
+}
+
+// Lines that cannot be read cost only themselves, and UTF-16 reads as the same text does:
+// a line holding a NUL put after the first line changes nothing, and neither does valid UTF-8
+// given as UTF-16 (which is written back as UTF-16).
+void CheckBytesOfOtherLines(const fs::path& file, std::string_view bytes,
+                            const std::string& first) {
+    if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
+        return;
+    }
+    std::string withNul(bytes);
+    const std::size_t lineEnd = withNul.find('\n');
+    if (lineEnd == std::string::npos) {
+        withNul += "\nKeta1=5\0\n"s;
+    } else {
+        withNul.insert(lineEnd + 1, "Keta1=5\0\n"s);
+    }
+    if (LoadedSnapshot(file, withNul) != first) {
+        Violated("a line holding a NUL changes what the other lines set");
+    }
+    if (!text::IsValidUtf8(bytes)) {
+        return;
+    }
+    std::string utf16 = "\xFF\xFE";
+    for (const char16_t unit : text::Utf8ToUtf16(bytes)) {
+        utf16 += static_cast<char>(unit & 0xFF);
+        utf16 += static_cast<char>(unit >> 8);
+    }
+    if (LoadedSnapshot(file, utf16) != first) {
+        Violated("the file read as UTF-16 sets other values than as UTF-8");
+    }
+    if (!ReadBytes(file).starts_with("\xFF\xFE")) {
+        Violated("a UTF-16 file is not written back as UTF-16");
+    }
+}
+
 }  // namespace
 
 int SettingsFile(const std::uint8_t* data, std::size_t size) {
@@ -106,6 +154,8 @@ int SettingsFile(const std::uint8_t* data, std::size_t size) {
     if (WithoutBlankLines(ReadBytes(file)) != WithoutBlankLines(saved)) {
         Violated("saving read-back settings changes the file");
     }
+    CheckBytesOfOtherLines(file, std::string_view(reinterpret_cast<const char*>(data), size),
+                           first);
     return 0;
 }
 

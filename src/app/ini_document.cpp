@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "app/text_encoding.h"
+
 namespace app {
 namespace {
 
@@ -42,7 +44,9 @@ std::string WithoutUnclosedSections(std::string_view text) {
 
 struct IniDocument::Impl {
     // Multikey keeps repeated foreign keys as they are; our own keys are force-replaced.
+    // Its char store copies bytes as they are, so that foreign keys in any encoding survive.
     CSimpleIniA ini{/*a_bIsUtf8=*/true, /*a_bMultiKey=*/true, /*a_bMultiLine=*/false};
+    SettingsEncoding encoding = SettingsEncoding::Bytes;
     Impl() { ini.SetSpaces(false); }
 };
 
@@ -52,9 +56,16 @@ IniDocument::IniDocument(IniDocument&&) noexcept = default;
 IniDocument& IniDocument::operator=(IniDocument&&) noexcept = default;
 
 IniDocument IniDocument::FromText(std::string_view utf8) {
+    return FromBytes(utf8);
+}
+
+IniDocument IniDocument::FromBytes(std::string_view bytes) {
     IniDocument document;
+    // SimpleIni ends the text at its first NUL: such lines go first.
+    SettingsLines lines = ReadableSettingsLines(bytes);
+    document.impl_->encoding = lines.encoding;
     // LoadData fails only when out of memory, which surfaces as bad_alloc anyway.
-    const std::string readable = WithoutUnclosedSections(utf8);
+    const std::string readable = WithoutUnclosedSections(lines.bytes);
     document.impl_->ini.LoadData(readable.data(), readable.size());
     return document;
 }
@@ -67,7 +78,7 @@ std::optional<std::string> IniDocument::Value(std::string_view section,
     if (value == nullptr) {
         return std::nullopt;
     }
-    return std::string(value);
+    return SettingsTextToUtf8(value);
 }
 
 void IniDocument::SetValue(std::string_view section, std::string_view key, std::string_view value) {
@@ -84,6 +95,10 @@ std::string IniDocument::Text() const {
     std::string text;
     impl_->ini.Save(text);
     return text;
+}
+
+std::string IniDocument::Bytes() const {
+    return SettingsBytes(Text(), impl_->encoding);
 }
 
 }  // namespace app

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "app/app_texts.h"
-#include "app/text_encoding.h"
 #include "files/files.h"
 
 namespace app {
@@ -106,7 +105,7 @@ std::optional<IniDocument> ReadSettingsFile(const fs::path& file) {
         return std::nullopt;
     }
     const std::optional<std::string> bytes = files::TryReadWholeFile(file, kSettingsReading);
-    return IniDocument::FromText(bytes ? SettingsTextToUtf8(*bytes) : std::string());
+    return IniDocument::FromBytes(bytes.value_or(std::string()));
 }
 
 void UpdateSettingsFile(const fs::path& file, const std::function<void(IniDocument&)>& update) {
@@ -124,12 +123,12 @@ void UpdateSettingsFile(const fs::path& file, const std::function<void(IniDocume
         if (!bytes) {
             throw SettingsWriteError(file);
         }
-        document = IniDocument::FromText(SettingsTextToUtf8(*bytes));
+        document = IniDocument::FromBytes(*bytes);
     }
     update(document);
     try {
         // Unlike a drawing's, the temporary file is not hidden and takes the saver as its owner.
-        files::ReplaceFile(file, document.Text(), {.hiddenTemporary = false, .keepOwner = false});
+        files::ReplaceFile(file, document.Bytes(), {.hiddenTemporary = false, .keepOwner = false});
     } catch (const std::exception&) {
         throw SettingsWriteError(file);
     }

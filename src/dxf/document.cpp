@@ -175,11 +175,20 @@ const TextCodec& Document::Codec() const {
     return *codec_;
 }
 
-std::string Document::NewHandle() {
+HandleAllocator& Document::Handles() {
     if (!handles_) {
         handles_.emplace();
         ObserveDocument(*handles_, *this);
     }
+    return *handles_;
+}
+
+void Document::ReserveHandles(const HandleAllocator& used) {
+    Handles().Observe(used);
+}
+
+std::string Document::NewHandle() {
+    Handles();
     HeaderVars& header = Header();
     if (const auto seed = header.Get("$HANDSEED")) {
         if (const auto value = ParseHandle(*seed); value && *value > 0) {

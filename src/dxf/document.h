@@ -64,11 +64,16 @@ class Document {
     std::string Encode(std::string_view utf8) const { return Codec().Encode(utf8); }
 
     // A fresh handle above $HANDSEED and every handle and handle reference in the document
-    // when first called; $HANDSEED is moved past it. Handles written into the document by hand
-    // after the first call are not seen: take them from here.
+    // when first called, or the lowest free one once nothing is left above; $HANDSEED is moved
+    // past it where it can be. Handles written into the document by hand after the first call
+    // are not seen: take them from here.
     std::string NewHandle();
+    // Handles NewHandle() must not give out although the document does not hold them (yet).
+    void ReserveHandles(const HandleAllocator& used);
 
   private:
+    HandleAllocator& Handles();
+
     std::size_t sourceSize_ = 0;  // bytes read; the output buffer is reserved from it
     mutable std::optional<TextCodec> codec_;
     mutable std::uint64_t codecStamp_ = 0;

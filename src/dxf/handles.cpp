@@ -1,6 +1,7 @@
 // Handle parsing, formatting and allocation.
 #include "dxf/handles.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "dxf/error.h"
@@ -29,8 +30,20 @@ std::string FormatHandle(std::uint64_t handle) {
 }
 
 void HandleAllocator::Observe(std::uint64_t handle) {
-    if (handle >= next_) {
-        next_ = handle == UINT64_MAX ? handle : handle + 1;
+    if (handle == 0) {
+        return;  // the null reference, never a handle
+    }
+    largest_ = std::max(largest_, handle);
+    if (!sorted_ || used_.empty() || handle > used_.back()) {
+        used_.push_back(handle);
+    } else if (!searching_) {
+        sorted_ = false;  // sorted when the search below the largest begins
+        used_.push_back(handle);
+    } else if (handle >= lowestFree_) {
+        // Rare (a record added with a handle of its own): what is below is taken anyway.
+        if (const auto at = std::lower_bound(used_.begin(), used_.end(), handle); *at != handle) {
+            used_.insert(at, handle);
+        }
     }
 }
 
@@ -40,11 +53,39 @@ void HandleAllocator::Observe(std::string_view text) {
     }
 }
 
-std::uint64_t HandleAllocator::Next() {
-    if (next_ == UINT64_MAX) {
-        throw Error("no handles left");
+void HandleAllocator::Observe(const HandleAllocator& other) {
+    for (const std::uint64_t handle : other.used_) {
+        Observe(handle);
     }
-    return next_++;
+    for (const std::uint64_t handle : other.given_) {
+        Observe(handle);
+    }
+}
+
+std::uint64_t HandleAllocator::Next() {
+    if (largest_ < last_) {
+        Observe(largest_ + 1);
+        return largest_;
+    }
+    if (!searching_) {
+        std::sort(used_.begin(), used_.end());
+        used_.erase(std::unique(used_.begin(), used_.end()), used_.end());
+        sorted_ = true;
+        searching_ = true;
+    }
+    auto at = std::lower_bound(used_.begin(), used_.end(), lowestFree_);
+    while (!full_ && at != used_.end() && *at == lowestFree_) {
+        full_ = lowestFree_ == last_;
+        ++lowestFree_;
+        ++at;
+    }
+    if (full_) {
+        throw Error("no free handle left: the drawing holds every handle up to " +
+                    FormatHandle(last_));
+    }
+    given_.push_back(lowestFree_);
+    full_ = lowestFree_ == last_;
+    return lowestFree_++;
 }
 
 }  // namespace dxf

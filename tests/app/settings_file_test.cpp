@@ -9,6 +9,8 @@
 namespace app {
 namespace {
 
+using namespace std::string_literals;
+
 using korvo::testing::ReadBytes;
 using korvo::testing::ScratchFolder;
 using korvo::testing::WriteBytes;
@@ -63,11 +65,58 @@ TEST(ReadSettingsFile, ReadsShiftJisFiles) {
     EXPECT_EQ(document->Value("LT_Korvo", "M_Layer"), "文字");
 }
 
-TEST(UpdateSettingsFile, WritesUtf8AndKeepsForeignKeys) {
+TEST(UpdateSettingsFile, WritesUtf8AndKeepsForeignKeysByteForByte) {
     const ScratchFolder dir;
     WriteBytes(dir / "k.ini", "[Mine]\r\nnote=\x95\xB6\r\n[Form]\r\nTop=1\r\n");
-    UpdateSettingsFile(dir / "k.ini", [](IniDocument& d) { d.SetValue("Form", "Top", "5"); });
-    EXPECT_EQ(ReadBytes(dir / "k.ini"), "[Mine]\nnote=文\n\n\n[Form]\nTop=5\n");
+    UpdateSettingsFile(dir / "k.ini", [](IniDocument& d) { d.SetValue("Form", "Top", "文"); });
+    EXPECT_EQ(ReadBytes(dir / "k.ini"), "[Mine]\nnote=\x95\xB6\n\n\n[Form]\nTop=文\n");
+}
+
+// The file as bytes: an unreadable line costs that line only, UTF-16 is read and written back as
+// UTF-16, and keys of others keep their bytes whatever they are.
+TEST(UpdateSettingsFile, KeepsWhatCanBeReadByteForByte) {
+    struct Row {
+        const char* name;
+        std::string file;
+        const char* top;  // Form/Top as read
+        std::string written;
+    };
+    const auto le = [](std::u16string_view text) {
+        std::string bytes = "\xFF\xFE";
+        for (const char16_t unit : text) {
+            bytes += static_cast<char>(unit & 0xFF);
+            bytes += static_cast<char>(unit >> 8);
+        }
+        return bytes;
+    };
+    const auto be = [](std::u16string_view text) {
+        std::string bytes = "\xFE\xFF";
+        for (const char16_t unit : text) {
+            bytes += static_cast<char>(unit >> 8);
+            bytes += static_cast<char>(unit & 0xFF);
+        }
+        return bytes;
+    };
+    const Row rows[] = {
+        {"NulCostsItsLineOnly", "[Mine]\r\na=1\r\nb=\0x\r\n[Form]\r\nTop=7\r\n"s, "7",
+         "[Mine]\na=1\n\n\n[Form]\nTop=5\n"},
+        {"NeitherUtf8NorShiftJis", "[Mine]\nb=\x80\xFF\xA0\x81\n[Form]\nTop=1\n", "1",
+         "[Mine]\nb=\x80\xFF\xA0\x81\n\n\n[Form]\nTop=5\n"},
+        {"Utf16LittleEndian", le(u"[Mine]\r\nnote=文\r\n[Form]\r\nTop=3\r\n"), "3",
+         le(u"[Mine]\nnote=文\n\n\n[Form]\nTop=5\n")},
+        {"Utf16BigEndian", be(u"[Form]\r\nTop=4\r\n[Mine]\r\nnote=𝄞\r\n"), "4",
+         be(u"[Form]\nTop=5\n\n\n[Mine]\nnote=𝄞\n")},
+        {"Utf16BadLinesOnly",
+         le(u"[Mine]\r\nx=\xD800!\r\ny=\0\r\nz=1\r\n[Form]\r\nTop=2\r\n"s) + "\x41", "2",
+         le(u"[Mine]\nz=1\n\n\n[Form]\nTop=5\n")},
+    };
+    for (const Row& row : rows) {
+        const ScratchFolder dir;
+        WriteBytes(dir / "k.ini", row.file);
+        EXPECT_EQ(ReadSettingsFile(dir / "k.ini")->Value("Form", "Top"), row.top) << row.name;
+        UpdateSettingsFile(dir / "k.ini", [](IniDocument& d) { d.SetValue("Form", "Top", "5"); });
+        EXPECT_EQ(ReadBytes(dir / "k.ini"), row.written) << row.name;
+    }
 }
 
 TEST(UpdateSettingsFile, FailureNamesThePath) {

@@ -126,9 +126,70 @@ TEST(Handles, ParseAndFormat) {
     EXPECT_EQ(ParseHandle("-1"), std::nullopt);
     EXPECT_EQ(ParseHandle("x1"), std::nullopt);
     EXPECT_EQ(FormatHandle(0xABCu), "ABC");
-    HandleAllocator handles;
-    handles.Observe(UINT64_MAX);
-    EXPECT_THROW(handles.Next(), Error);
+}
+
+// Above the largest while there is room, then the lowest free ones below it, never one seen or
+// given before; refused only when none is left. The seed stays above the largest where it can.
+TEST(HandleAllocator, TakesFreeHandlesBelowOnceNothingIsLeftAbove) {
+    struct Row {
+        const char* name;
+        std::uint64_t last;
+        std::vector<std::uint64_t> observed;
+        std::vector<std::uint64_t> later;     // observed after the first handle is given
+        std::size_t count;                    // handles asked for
+        std::vector<std::uint64_t> expected;  // those given; fewer than count: then refused
+        std::uint64_t seed;
+    };
+    const std::uint64_t top = UINT64_MAX;
+    const Row rows[] = {
+        {"AboveTheLargest", top, {5, 3, 9, 0}, {}, 2, {10, 11}, 12},
+        {"UpToTheLastThenBelow", top, {top - 1, 1}, {}, 3, {top, 2, 3}, top},
+        {"LastSeenGapsLowestFirst", top, {top, 4, 1, 2, 6, 2}, {}, 4, {3, 5, 7, 8}, top},
+        {"SeenAfterTheSearchBegan", 6, {6, 1}, {4, 3}, 2, {2, 5}, 6},
+        {"FullIsRefused", 4, {4, 2}, {}, 3, {1, 3}, 4},
+        {"NothingFreeAtAll", 3, {3, 1, 2}, {}, 1, {}, 3},
+    };
+    for (const Row& row : rows) {
+        HandleAllocator handles(row.last);
+        for (const std::uint64_t handle : row.observed) {
+            handles.Observe(handle);
+        }
+        std::vector<std::uint64_t> given;
+        try {
+            while (given.size() < row.count) {
+                given.push_back(handles.Next());
+                for (const std::uint64_t handle :
+                     given.size() == 1 ? row.later : std::vector<std::uint64_t>()) {
+                    handles.Observe(handle);
+                }
+            }
+        } catch (const Error& error) {
+            EXPECT_EQ(error.what(), "no free handle left: the drawing holds every handle up to " +
+                                        FormatHandle(row.last))
+                << row.name;
+        }
+        EXPECT_EQ(given, row.expected) << row.name;
+        EXPECT_EQ(handles.Seed(), row.seed) << row.name;
+    }
+}
+
+// A document whose largest handle is the last one opens, and new records take free handles.
+TEST(Handles, DocumentAtTheTopOfTheRangeTakesFreeHandles) {
+    // clang-format off
+    Document document = Document::Parse(Dxf({
+        {0, "SECTION"}, {2, "HEADER"},
+        {9, "$ACADVER"}, {1, "AC1015"},
+        {9, "$HANDSEED"}, {5, "FFFFFFFFFFFFFFFF"},
+        {0, "ENDSEC"},
+        {0, "SECTION"}, {2, "ENTITIES"},
+        {0, "LINE"}, {5, "FFFFFFFFFFFFFFFF"}, {330, "1"},
+        {0, "LINE"}, {5, "2"},
+        {0, "ENDSEC"}, {0, "EOF"},
+    }));
+    // clang-format on
+    EXPECT_EQ(document.NewHandle(), "3");
+    EXPECT_EQ(document.NewHandle(), "4");
+    EXPECT_EQ(document.FindHeader()->Get("$HANDSEED"), "FFFFFFFFFFFFFFFF");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -16,6 +17,7 @@
 #include "batch/batch_run.h"
 #include "dxf/document.h"
 #include "dxf/error.h"
+#include "dxf/handles.h"
 #include "geom/rounding.h"
 #include "host/automation/automation_host.h"
 #include "host/dxf_mapping/drawing_file.h"
@@ -1040,6 +1042,151 @@ TEST_P(RoundingOutOfRange, GivesACorrectNumberText) {
 
 INSTANTIATE_TEST_SUITE_P(Rounding, RoundingOutOfRange, testing::ValuesIn(kRoundings),
                          [](const auto& row) { return std::string(row.param.name); });
+
+// ---- Handles near the top of the range: the drawing opens, new records take free handles
+
+// The drawing with $HANDSEED in its header.
+std::string WithHandleSeed(std::string drawing, std::string_view seed) {
+    drawing.insert(drawing.find("0\nENDSEC\n"), Tags({{9, "$HANDSEED"}, {5, seed}}));
+    return drawing;
+}
+
+const DrawingRow kTopHandles[] = {
+    {"LargestHandleIsTheLast",
+     [] { return Drawing(Line("FFFFFFFFFFFFFFFF", "30", "0", "35", "5")); }, nullptr, kWorkOnIt},
+    {"HandleSeedIsTheLast",
+     [] { return WithHandleSeed(Drawing(Line("B1", "30", "0", "35", "5")), "FFFFFFFFFFFFFFFF"); },
+     nullptr, kWorkOnIt},
+    {"ReferenceToTheLast",
+     [] {
+         return Drawing(Tags({{0, "LINE"},
+                              {5, "B1"},
+                              {330, "FFFFFFFFFFFFFFFF"},
+                              {100, "AcDbEntity"},
+                              {8, "0"},
+                              {100, "AcDbLine"},
+                              {10, "30"},
+                              {20, "0"},
+                              {11, "35"},
+                              {21, "5"}}));
+     },
+     nullptr, kWorkOnIt},
+    {"TwoHandlesLeftAbove",
+     [] {
+         return Drawing(Line("FFFFFFFFFFFFFFFD", "30", "0", "35", "5") +
+                        Line("1", "30", "5", "35", "0") + Line("3", "31", "5", "36", "0"));
+     },
+     nullptr, kWorkOnIt},
+};
+
+INSTANTIATE_TEST_SUITE_P(TopHandles, BadDrawing, testing::ValuesIn(kTopHandles),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+class TopHandles : public testing::TestWithParam<DrawingRow> {};
+
+// Every record of the saved drawing has a handle of its own, and $HANDSEED lies above them all,
+// or on the last handle once the space above is used up. (Running out of handles altogether takes
+// 2^64 records; the allocator's own tests refuse that case.)
+TEST_P(TopHandles, NewRecordsNeverRepeatAHandle) {
+    ScratchFolder scratch;
+    WriteBytes(scratch / "in.dxf", GetParam().bytes());
+    const BatchResult run =
+        RunScript(scratch, scratch / "in.dxf", GetParam().script, scratch / "out.dxf");
+    ASSERT_EQ(run.status, batch::kExitDone) << run.err;
+    const dxf::Document saved = dxf::Document::Load(scratch / "out.dxf");
+    std::map<std::uint64_t, int> count;
+    const auto see = [&](const dxf::TagGroup& group) {
+        if (const auto handle = dxf::ParseHandle(group.Handle())) {
+            ++count[*handle];
+        }
+    };
+    for (const dxf::Section& section : saved.sections) {
+        std::for_each(section.records.begin(), section.records.end(), see);
+        for (const dxf::Table& table : section.tables) {
+            see(table.head);
+            std::for_each(table.entries.begin(), table.entries.end(), see);
+        }
+        for (const dxf::Block& block : section.blocks) {
+            see(block.begin);
+            see(block.end);
+            for (const dxf::Entity& entity : block.entities) {
+                see(entity.group);
+            }
+        }
+        for (const dxf::Entity& entity : section.entities) {
+            see(entity.group);
+            std::for_each(entity.attached.begin(), entity.attached.end(), see);
+        }
+    }
+    EXPECT_GT(count.size(), 10u);  // the division's records are there
+    for (const auto& [handle, times] : count) {
+        EXPECT_EQ(times, 1) << dxf::FormatHandle(handle);
+    }
+    const auto seed = dxf::ParseHandle(saved.FindHeader()->Get("$HANDSEED").value_or(""));
+    ASSERT_TRUE(seed.has_value());
+    EXPECT_TRUE(*seed > count.rbegin()->first || *seed == UINT64_MAX) << dxf::FormatHandle(*seed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drawings, TopHandles, testing::ValuesIn(kTopHandles),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// ---- Settings files' bytes: an unreadable line costs that line only, UTF-16 is read as such
+
+// Little- or big-endian UTF-16 with its byte order mark.
+std::string Utf16(std::u16string_view text, bool bigEndian = false) {
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char16_t unit : text) {
+        const char high = static_cast<char>(unit >> 8);
+        const char low = static_cast<char>(unit & 0xFF);
+        bytes += bigEndian ? high : low;
+        bytes += bigEndian ? low : high;
+    }
+    return bytes;
+}
+
+const SettingsRow kSettingsBytes[] = {
+    {"NulCostsItsLineOnly",
+     "[LT_Korvo]\nKeta1=5\nM_Layer=\0X\nKeta2=3\n[Form]\nTop=1\n[LT_Korvo]\nKeta3=1\n"s,
+     {{"Keta1", "5"}, {"Edit12", "H_TEXT"}, {"keta2", "3"}, {"keta3", "1"}}},
+    {"NulAtTheStart", "\0\n[LT_Korvo]\nKeta1=4\n"s, {{"Keta1", "4"}}},
+    {"Utf16LittleEndian",
+     Utf16(u"[LT_Korvo]\r\nM_Layer=文字\r\nKeta1=4\r\n"),
+     {{"Edit12", "文字"}, {"Keta1", "4"}}},
+    {"Utf16BigEndian",
+     Utf16(u"[LT_Korvo]\r\nM_Layer=文字\r\nKeta1=3\r\n", true),
+     {{"Edit12", "文字"}, {"Keta1", "3"}}},
+    {"Utf16UnpairedSurrogateCostsItsLine",
+     Utf16(u"[LT_Korvo]\r\nM_Layer=\xDC00x\r\nKeta1=1\r\n") + "\x01",
+     {{"Edit12", "H_TEXT"}, {"Keta1", "1"}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(SettingsBytes, BadSettings, testing::ValuesIn(kSettingsBytes),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// Keys the palette does not own are written back as they came, whatever their bytes; in a UTF-16
+// file as the same UTF-16.
+TEST(BadSettingsBytes, ForeignKeysKeepTheirBytes) {
+    const struct {
+        std::string file;
+        std::string kept;
+    } rows[] = {
+        {"[Other]\r\nz=\x80\xFF\xA0\x81\r\n[LT_Korvo]\r\nKeta1=\0\r\n"s,
+         "[Other]\nz=\x80\xFF\xA0\x81\n"},
+        {Utf16(u"[Other]\r\nz=𝄞 文\r\n"), Utf16(u"[Other]\nz=𝄞 文\n").substr(2)},
+    };
+    for (const auto& row : rows) {
+        ScratchFolder scratch;
+        const fs::path file = scratch / "korvo.ini";
+        WriteBytes(file, row.file);
+        app::HeadlessView view;
+        app::TForm1 palette(view, app::SettingsLocation::Single(file));
+        palette.FormCreate();
+        palette.FormDestroy();
+        const std::string saved = ReadBytes(file);
+        EXPECT_EQ(saved.substr(0, 2), row.file.substr(0, 2));
+        EXPECT_NE(saved.find(row.kept), std::string::npos) << saved;
+    }
+}
 
 }  // namespace
 }  // namespace robustness

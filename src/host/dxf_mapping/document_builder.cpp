@@ -150,9 +150,12 @@ std::string Saver::FreshHandle() {
         dxf::HeaderVars& header = out_.Header();
         const auto seed = header.Get("$HANDSEED");
         const std::uint64_t current = seed ? HandleValue(*seed) : 0;
-        if (maxModelHandle_ + 1 > current) {
+        if (maxModelHandle_ < UINT64_MAX && maxModelHandle_ + 1 > current) {
             header.Set("$HANDSEED", 5, dxf::FormatHandle(maxModelHandle_ + 1));
         }
+        // Below the largest handle (once nothing is left above it) the model's own handles and
+        // those of the records left out of the copy are free only to the copy.
+        out_.ReserveHandles(drawing_.Handles());
     }
     std::string handle = out_.NewHandle();
     issuedMax_ = std::max(issuedMax_, HandleValue(handle));
@@ -471,8 +474,9 @@ void Saver::WriteHandleSeed() {
     }
     dxf::HeaderVars& header = out_.Header();
     const auto seed = header.Get("$HANDSEED");
-    if (!seed || HandleValue(*seed) <= issuedMax_) {
-        header.Set("$HANDSEED", 5, dxf::FormatHandle(issuedMax_ + 1));
+    if (!seed || (HandleValue(*seed) <= issuedMax_ && HandleValue(*seed) < UINT64_MAX)) {
+        // Nothing lies above FFFFFFFFFFFFFFFF: the seed stays there once reached.
+        header.Set("$HANDSEED", 5, dxf::FormatHandle(std::min(issuedMax_, UINT64_MAX - 1) + 1));
     }
 }
 
@@ -481,7 +485,7 @@ dxf::Document Saver::Run() {
     usesHandles_ =
         out_.Release() >= 1012 || (header != nullptr && header->Find("$HANDSEED") != nullptr);
     // The records left out of the copy (entities, block heads) are no longer there to observe.
-    maxModelHandle_ = std::max(MaxModelHandle(), origin_.nextHandle - 1);
+    maxModelHandle_ = std::max(MaxModelHandle(), origin_.largestHandle);
     WriteEntities();
     WriteLayers();
     WriteApps();

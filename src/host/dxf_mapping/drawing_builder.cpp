@@ -35,8 +35,8 @@ void ObserveEntities(dxf::HandleAllocator& handles, const std::vector<dxf::Entit
     }
 }
 
-// Above every handle and handle reference of the file and below its $HANDSEED: handles the model
-// gives out afterwards collide with none ($HANDSEED alone cannot be trusted).
+// Every handle and handle reference of the file and its $HANDSEED - 1: handles the model gives
+// out afterwards collide with none ($HANDSEED alone cannot be trusted). The largest of them.
 std::uint64_t ReserveFileHandles(const dxf::Document& document, host::Drawing& drawing) {
     dxf::HandleAllocator handles;
     for (const dxf::Section& section : document.sections) {
@@ -63,11 +63,8 @@ std::uint64_t ReserveFileHandles(const dxf::Document& document, host::Drawing& d
             }
         }
     }
-    const std::uint64_t next = handles.Next();
-    if (next > 1) {
-        drawing.ReserveHandle(dxf::FormatHandle(next - 1));
-    }
-    return next;
+    drawing.ReserveHandles(handles);
+    return handles.Largest();
 }
 
 bool IsModelSpaceName(std::string_view name) {
@@ -232,7 +229,7 @@ void LoadEntities(const std::shared_ptr<Origin>& origin, host::Drawing& drawing,
 void LoadInto(const std::shared_ptr<Origin>& origin, host::Drawing& drawing) {
     const dxf::Document& document = origin->document;
     RefuseRepeatedSections(document);
-    origin->nextHandle = ReserveFileHandles(document, drawing);
+    origin->largestHandle = ReserveFileHandles(document, drawing);
     ReadContext context{document, {}, {}, {}};
     ReadStyles(document, context);
     origin->dimStyles = context.dimStyles;

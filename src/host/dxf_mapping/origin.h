@@ -43,8 +43,8 @@ struct Origin {
     VariableValues variables;
     std::optional<View> view;
     std::uint64_t geometryRevision = 0;
-    // Above every handle and handle reference of the file and its $HANDSEED - 1.
-    std::uint64_t nextHandle = 1;
+    // The largest handle or handle reference of the file, or its $HANDSEED - 1 if larger.
+    std::uint64_t largestHandle = 0;
     // Dimension styles and block names of the file, for leaders.
     std::map<std::string, LeaderStyle> dimStyles;
     LeaderStyle defaultStyle;

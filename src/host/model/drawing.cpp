@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "dxf/error.h"
 #include "host/model/primitives.h"
 #include "host/model/xdata.h"
 #include "text/ascii_case.h"
@@ -421,9 +422,11 @@ void Drawing::ZoomExtents() {
 // ---- handles
 
 std::string Drawing::NewHandle() {
-    char text[24];
-    std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(nextHandle_++));
-    return text;
+    try {
+        return dxf::FormatHandle(handles_.Next());
+    } catch (const dxf::Error& error) {
+        throw cad::AutomationError(error.what());
+    }
 }
 
 void Drawing::ReserveHandle(std::string_view handle) {
@@ -433,9 +436,7 @@ void Drawing::ReserveHandle(std::string_view handle) {
     if (error != std::errc() || end != handle.data() + handle.size()) {
         throw cad::AutomationError("invalid handle \"" + std::string(handle) + "\"");
     }
-    if (value >= nextHandle_) {
-        nextHandle_ = value + 1;
-    }
+    handles_.Observe(value);
 }
 
 // ---- spatial

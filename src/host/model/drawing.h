@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dxf/handles.h"
 #include "host/model/entities.h"
 #include "host/model/geometry.h"
 #include "host/model/spatial_index.h"
@@ -100,9 +101,13 @@ class Drawing {
     void SetScreenSize(double width, double height);
     void ZoomExtents();
 
-    // Handles are upper-case hexadecimal, never reused, never below one read from a file.
+    // Handles are upper-case hexadecimal, never reused; above every one read from a file while
+    // there is room, then the lowest free ones.
     std::string NewHandle();
     void ReserveHandle(std::string_view handle);
+    // Handles of a file's records the model does not hold.
+    void ReserveHandles(const dxf::HandleAllocator& used) { handles_.Observe(used); }
+    const dxf::HandleAllocator& Handles() const { return handles_; }
 
     // The model-space spatial index, built on first use and kept up to date afterwards.
     const SpatialIndex& Index() const;
@@ -124,7 +129,7 @@ class Drawing {
     BlockKey modelSpace_ = 0;
     BlockKey paperSpace_ = 0;
     BlockKey nextBlockKey_ = 1;
-    std::uint64_t nextHandle_ = 1;
+    dxf::HandleAllocator handles_;
     std::uint64_t revision_ = 0;
     std::uint64_t geometryRevision_ = 0;
 
