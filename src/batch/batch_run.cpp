@@ -16,6 +16,7 @@
 #include "host/dxf_mapping/drawing_file.h"
 #include "script/player.h"
 #include "script/queued_input.h"
+#include "text/escaped.h"
 #include "ui/qt/render/png_export.h"
 
 namespace batch {
@@ -86,8 +87,8 @@ int RunBatch(const Options& options, std::ostream& out, std::ostream& err) {
                                : dxf_mapping::DrawingFile::New();
     } catch (const dxf::Error& e) {
         err << "korvo-batch: "
-            << (options.drawing ? dxf::Escaped(options.drawing->string()) : "new drawing") << ": "
-            << dxf::Escaped(e.what()) << '\n';
+            << (options.drawing ? text::Escaped(options.drawing->string()) : "new drawing") << ": "
+            << text::Escaped(e.what()) << '\n';
         return kExitFileError;
     }
     // The whole drawing in view, as a user looks at it before picking: picks and the division's
@@ -107,7 +108,7 @@ int RunBatch(const Options& options, std::ostream& out, std::ostream& err) {
         try {
             file->Save(*options.output);
         } catch (const dxf::Error& e) {
-            err << "korvo-batch: " << dxf::Escaped(e.what()) << '\n';
+            err << "korvo-batch: " << text::Escaped(e.what()) << '\n';
             return kExitFileError;
         }
     }
@@ -115,7 +116,7 @@ int RunBatch(const Options& options, std::ostream& out, std::ostream& err) {
         try {
             qt::RenderToPng(file->drawing(), *options.picture, PictureSize(file->drawing()));
         } catch (const qt::RenderError& e) {
-            err << "korvo-batch: " << dxf::Escaped(e.what()) << '\n';
+            err << "korvo-batch: " << text::Escaped(e.what()) << '\n';
             return kExitFileError;
         }
     }

@@ -6,6 +6,7 @@
 #include "batch/arguments.h"
 #include "batch/batch_run.h"
 #include "dxf/error.h"
+#include "text/escaped.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
@@ -14,7 +15,7 @@ int main(int argc, char** argv) {
         options = batch::ParseArguments(arguments);
     } catch (const batch::UsageError& e) {
         // An argument it quotes may hold any byte.
-        std::cerr << "korvo-batch: " << dxf::Escaped(e.what()) << '\n' << batch::kUsage;
+        std::cerr << "korvo-batch: " << text::Escaped(e.what()) << '\n' << batch::kUsage;
         return batch::kExitScriptError;
     }
     if (options.help) {

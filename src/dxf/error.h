@@ -20,11 +20,7 @@ class Error : public std::runtime_error {
     std::size_t line_;
 };
 
-// Input text as an error line may quote it, safe on a terminal: UTF-8 characters as they are,
-// control characters and bytes that are not UTF-8 escaped ("\r", "\n", "\t", "\x00", "\xff").
-std::string Escaped(std::string_view text);
-
-// A value as an error message quotes it: at most 40 bytes of it, escaped.
+// A value as an error message quotes it: at most 40 bytes of it, escaped (text::Escaped).
 std::string Shown(std::string_view value);
 
 }  // namespace dxf

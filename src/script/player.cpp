@@ -6,8 +6,8 @@
 #include <variant>
 
 #include "app/control_table.h"
-#include "dxf/error.h"
 #include "files/files.h"
+#include "text/escaped.h"
 
 namespace script {
 namespace {
@@ -17,7 +17,7 @@ constexpr std::uint64_t kMaxScriptSize = std::uint64_t{16} << 20;
 
 // "FILE:LINE: WHAT"; WHAT has its bytes escaped already, the file's name is escaped here.
 void WriteError(std::ostream& err, const std::filesystem::path& file, const ScriptError& error) {
-    err << dxf::Escaped(file.string()) << ':' << error.Line() << ": " << error.what() << '\n';
+    err << text::Escaped(file.string()) << ':' << error.Line() << ": " << error.what() << '\n';
 }
 
 void Press(const PressStep& press, app::TForm1& form, AnswerChannel& answers) {
@@ -67,7 +67,7 @@ std::optional<std::vector<Step>> ReadScript(const std::filesystem::path& file,
     try {
         text = files::ReadWholeFile(file, {.regularOnly = true, .maxSize = kMaxScriptSize});
     } catch (const files::Error& e) {
-        err << program << ": cannot read the script " << dxf::Escaped(file.string()) << ": "
+        err << program << ": cannot read the script " << text::Escaped(file.string()) << ": "
             << e.what() << '\n';
         return std::nullopt;
     }

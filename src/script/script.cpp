@@ -5,12 +5,12 @@
 #include <cmath>
 #include <optional>
 
-#include "dxf/error.h"
+#include "text/escaped.h"
 
 namespace script {
 
 ScriptError::ScriptError(int line, const std::string& what)
-    : std::runtime_error(dxf::Escaped(what)), line_(line) {}
+    : std::runtime_error(text::Escaped(what)), line_(line) {}
 
 namespace {
 
