@@ -158,7 +158,8 @@ SettingsLines ReadableSettingsLines(std::string_view bytes) {
         lines.bytes = WithoutNulLines(bytes);
     }
     // A UTF-8 mark is not written back; before the first line it would hide what that line is.
-    if (std::string_view(lines.bytes).starts_with(kUtf8Bom)) {
+    // SimpleIni takes one more mark off by itself, so every repeated one goes too.
+    while (std::string_view(lines.bytes).starts_with(kUtf8Bom)) {
         lines.bytes.erase(0, kUtf8Bom.size());
     }
     return lines;
