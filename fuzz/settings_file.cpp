@@ -5,6 +5,7 @@
 
 #include "app/headless_view.h"
 #include "app/palette_form.h"
+#include "app/text_encoding.h"
 #include "entries.h"
 #include "support/bytes.h"
 #include "support/scratch_folder.h"
@@ -62,9 +63,12 @@ std::string Snapshot(const app::TForm1& palette) {
     return state;
 }
 
-// The file without its blank lines: an empty section "[]" read once leaves blank lines where its
-// header was, which the next save drops; nothing is lost by that.
-std::string WithoutBlankLines(std::string_view text) {
+// The file's lines (UTF-16 ones as UTF-8) without the blank ones: an empty section "[]" read
+// once leaves blank lines where its header was, which the next save drops; nothing is lost by
+// that.
+std::string WithoutBlankLines(std::string_view bytes) {
+    const app::SettingsLines read = app::ReadableSettingsLines(bytes);
+    const std::string_view text = read.bytes;
     std::string lines;
     std::size_t start = 0;
     while (start < text.size()) {
@@ -75,7 +79,7 @@ std::string WithoutBlankLines(std::string_view text) {
         }
         start = end;
     }
-    return lines;
+    return lines + (read.encoding == app::SettingsEncoding::Bytes ? "" : " (UTF-16)");
 }
 
 // What the palette shows after loading the file with these bytes; it saves on closing.
