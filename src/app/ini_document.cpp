@@ -17,7 +17,10 @@ bool IsLineEnd(char c) {
 // SimpleIni 4.19 half reads a section line that lacks its "]": the keys after it land in a
 // section named by all the text up to them, and every save and load adds a line to that name.
 // Such lines are dropped here, as other lines it cannot read are. Its lines end at CR or LF.
-std::string WithoutUnclosedSections(std::string_view text) {
+// A UTF-8 mark at the start of a line goes too: SimpleIni takes one off the start of the file,
+// so a key named by one would change its name when a save writes it first.
+std::string ReadableLines(std::string_view text) {
+    constexpr std::string_view kMark = "\xEF\xBB\xBF";
     std::string kept;
     kept.reserve(text.size());
     while (!text.empty()) {
@@ -26,14 +29,20 @@ std::string WithoutUnclosedSections(std::string_view text) {
             ++end;
         }
         const std::string_view line = text.substr(0, end);
-        const std::size_t first = line.find_first_not_of(" \t");
+        std::size_t first = line.find_first_not_of(" \t");
+        const std::size_t blanks = first == std::string_view::npos ? line.size() : first;
+        while (first != std::string_view::npos && line.substr(first).starts_with(kMark)) {
+            first = line.find_first_not_of(" \t", first + kMark.size());
+        }
         const bool unclosed = first != std::string_view::npos && line[first] == '[' &&
                               line.find(']', first) == std::string_view::npos;
         while (end < text.size() && IsLineEnd(text[end])) {
             ++end;
         }
         if (!unclosed) {
-            kept += text.substr(0, end);
+            const std::size_t rest = first == std::string_view::npos ? line.size() : first;
+            kept += text.substr(0, blanks);
+            kept += text.substr(rest, end - rest);
         }
         text.remove_prefix(end);
     }
@@ -65,7 +74,7 @@ IniDocument IniDocument::FromBytes(std::string_view bytes) {
     SettingsLines lines = ReadableSettingsLines(bytes);
     document.impl_->encoding = lines.encoding;
     // LoadData fails only when out of memory, which surfaces as bad_alloc anyway.
-    const std::string readable = WithoutUnclosedSections(lines.bytes);
+    const std::string readable = ReadableLines(lines.bytes);
     document.impl_->ini.LoadData(readable.data(), readable.size());
     return document;
 }
