@@ -167,6 +167,13 @@ SettingsLines ReadableSettingsLines(std::string_view bytes) {
 
 std::string SettingsBytes(std::string_view lines, SettingsEncoding encoding) {
     if (encoding == SettingsEncoding::Bytes) {
+        // A first line starting with the bytes of a byte order mark (a foreign key's name) would
+        // make the file read as another encoding next time: a blank line goes before it.
+        for (const std::string_view mark : {kUtf8Bom, kUtf16LeBom, kUtf16BeBom}) {
+            if (lines.starts_with(mark)) {
+                return "\n" + std::string(lines);
+            }
+        }
         return std::string(lines);
     }
     const bool bigEndian = encoding == SettingsEncoding::Utf16Be;
