@@ -15,6 +15,8 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -44,6 +46,9 @@ constexpr char kGroupStyle[] =
     "QCheckBox,QRadioButton{spacing:2px}";
 // The designed edits are a few pixels narrower than the style's margins need for their text.
 constexpr int kEditTextMargin = -2;
+constexpr int kEditInnerMargin = 2;  // QLineEdit's own, inside the text margins
+// A font narrowed further than this would no longer read as the palette's.
+constexpr int kNarrowestEditFont = 60;
 // Where a radio group's first item starts below its caption.
 constexpr int kRadioGroupTop = 14;
 
@@ -65,6 +70,57 @@ void Place(QWidget* widget, const app::Place& place) {
     const QSize hint = widget->sizeHint();
     widget->setGeometry(place.x, place.y, place.width > 0 ? place.width : hint.width(),
                         place.height > 0 ? place.height : hint.height());
+}
+
+// The width a line edit gives its text before it scrolls it: the style's contents less the text
+// margins and the two pixels QLineEdit keeps on each side.
+int TextRoom(const QLineEdit& edit) {
+    QStyleOptionFrame option;
+    option.initFrom(&edit);
+    option.rect = edit.rect();
+    option.lineWidth = edit.hasFrame()
+                           ? edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &edit)
+                           : 0;
+    option.state |= QStyle::State_Sunken;
+    const QRect contents =
+        edit.style()->subElementRect(QStyle::SE_LineEditContents, &option, &edit);
+    return contents.marginsRemoved(edit.textMargins()).width() - 2 * kEditInnerMargin;
+}
+
+// What a text takes in that room: its advance, a pixel for the cursor and the overhangs the edit
+// reserves for the font's glyphs.
+int TextNeed(const QFontMetrics& metrics, const QString& text) {
+    return metrics.horizontalAdvance(text) + 1 + std::max(0, -metrics.minLeftBearing()) +
+           std::max(0, -metrics.minRightBearing());
+}
+
+// IPAPGothic's half-width digits are wider than the design's font has them, so the designed
+// fields would cut their own defaults: the edits of each font take it narrowed just enough that
+// every default text stands whole in its field.
+void FitEditFonts(const std::vector<const app::Control*>& edits,
+                  const std::map<std::string, QWidget*, std::less<>>& widgets) {
+    std::map<app::FontStyle, std::vector<QLineEdit*>> byStyle;
+    for (const app::Control* control : edits) {
+        const auto found = widgets.find(control->name());
+        if (found != widgets.end() && control->spec->visible) {
+            byStyle[control->spec->font].push_back(static_cast<QLineEdit*>(found->second));
+        }
+    }
+    for (const auto& [style, fields] : byStyle) {
+        QFont font = fields.front()->font();
+        for (int stretch = QFont::Unstretched; stretch > kNarrowestEditFont; --stretch) {
+            font.setStretch(stretch);
+            const QFontMetrics metrics(font);
+            if (std::ranges::all_of(fields, [&](const QLineEdit* edit) {
+                    return TextNeed(metrics, edit->text()) <= TextRoom(*edit);
+                })) {
+                break;
+            }
+        }
+        for (QLineEdit* edit : fields) {
+            edit->setFont(font);
+        }
+    }
 }
 
 void SwitchImeOff(QLineEdit* edit) {
@@ -108,6 +164,13 @@ void PaletteWindow::Build(app::TForm1& form) {
         widgets_[std::string(control.name())] = widget;
         Connect(control, widget);
     }
+    std::vector<const app::Control*> edits;
+    for (const app::Control& control : form.Controls()) {
+        if (control.kind() == ControlKind::Edit) {
+            edits.push_back(&control);
+        }
+    }
+    FitEditFonts(edits, widgets_);
     for (const app::Control& control : form.Controls()) {
         Mirror(control);
     }

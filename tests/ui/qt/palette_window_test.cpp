@@ -10,6 +10,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -354,6 +356,89 @@ TEST(PaletteWindow, FontsAreIpaPGothicWithTheBoldOnesOfTheDesign) {
     EXPECT_TRUE(sideA.bold());
     EXPECT_EQ(sideA.pixelSize(), 13);
     EXPECT_FALSE(palette.window.ControlWidget("Button10")->font().bold());
+}
+
+// QLineEdit scrolls a text that does not leave, inside its style's contents and text margins and
+// its own two pixels a side, a pixel for the cursor and the font's overhangs.
+TEST(PaletteWindow, EveryEditShowsItsWholeDefaultTextInItsDesignedSize) {
+    Palette palette;
+    for (const app::Control& control : palette.form.Controls()) {
+        if (control.kind() != app::ControlKind::Edit || !control.spec->visible) {
+            continue;
+        }
+        SCOPED_TRACE(std::string(control.name()) + " \"" + control.text + '"');
+        auto* edit = palette.Widget<QLineEdit>(std::string(control.name()));
+        ASSERT_NE(edit, nullptr);
+        if (control.spec->place.width > 0) {
+            EXPECT_EQ(edit->size(), QSize(control.spec->place.width, control.spec->place.height));
+        }
+        QStyleOptionFrame option;
+        option.initFrom(edit);
+        option.rect = edit->rect();
+        option.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit);
+        const QRect contents =
+            edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+        const int room = contents.marginsRemoved(edit->textMargins()).width() - 2 * 2;
+        const QFontMetrics metrics(edit->font());
+        const int need = metrics.horizontalAdvance(edit->text()) + 1 +
+                         std::max(0, -metrics.minLeftBearing()) +
+                         std::max(0, -metrics.minRightBearing());
+        EXPECT_LE(need, room);
+    }
+}
+
+class BoldControl : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(BoldControl, IsDrawnBold) {
+    Palette palette;
+    QWidget* widget = palette.window.ControlWidget(GetParam());
+    ASSERT_NE(widget, nullptr);
+    EXPECT_TRUE(widget->font().bold());
+    EXPECT_TRUE(QFontInfo(widget->font()).bold());
+}
+
+INSTANTIATE_TEST_SUITE_P(PaletteWindow, BoldControl,
+                         ::testing::Values("Label24", "Label25", "Edit16", "Label1", "Edit1",
+                                           "Label2", "Edit2"));
+
+struct SizeRow {
+    std::string name;
+    QSize size;
+};
+
+class DesignedUpDown : public ::testing::TestWithParam<SizeRow> {};
+
+TEST_P(DesignedUpDown, HasItsDesignedSize) {
+    Palette palette;
+    QWidget* upDown = palette.window.ControlWidget(GetParam().name);
+    ASSERT_NE(upDown, nullptr);
+    EXPECT_EQ(upDown->size(), GetParam().size);
+}
+
+INSTANTIATE_TEST_SUITE_P(PaletteWindow, DesignedUpDown,
+                         ::testing::ValuesIn(std::vector<SizeRow>{
+                             {"UpDown1", {19, 20}},
+                             {"UpDown2", {19, 20}},
+                             {"UpDown3", {26, 28}},
+                             {"UpDown4", {15, 24}},
+                             {"UpDown5", {24, 20}},
+                             {"UpDown6", {19, 20}},
+                         }),
+                         korvo::testing::RowName{});
+
+// Read-only fields keep the normal window colour behind their text, as editable ones have it.
+TEST(PaletteWindow, ReadOnlyFieldsAreDrawnOnTheWindowColour) {
+    Palette palette;
+    palette.form.SetActivePage("TabSheet3");
+    palette.ShowActive();
+    for (const char* name : {"Edit8", "Edit7", "Edit18", "Edit4", "Edit12"}) {
+        SCOPED_TRACE(name);
+        auto* edit = palette.Widget<QLineEdit>(name);
+        ASSERT_NE(edit, nullptr);
+        const QImage shown = edit->grab().toImage();
+        EXPECT_EQ(shown.pixelColor(shown.width() - 4, shown.height() / 2),
+                  edit->palette().color(QPalette::Active, QPalette::Base));
+    }
 }
 
 TEST(PaletteWindow, IsASmallFixedToolWindowOnTop) {
