@@ -6,7 +6,9 @@
 #include <imm.h>
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
+#include <vector>
 
 #include "app/control_table.h"
 #include "win32/com_values.h"
@@ -20,6 +22,9 @@ using app::ControlKind;
 
 constexpr wchar_t kWindowClass[] = L"KorvoPalette";
 constexpr int kFirstId = 100;
+// A font narrowed further than this, in percent of its average width, would no longer read as
+// the palette's.
+constexpr int kNarrowestEditFont = 60;
 PaletteWindow* thePalette = nullptr;  // for the message pump's keyboard navigation
 
 // How each kind of control below the tabs is made: its window class and styles, and the size a
@@ -71,6 +76,30 @@ bool FontPresent(const wchar_t* face) {
     return found;
 }
 
+// The margins a Japanese font's information gives an edit take a third of a narrow field; the
+// design's fields set their text right inside the frame.
+constexpr int kEditMargin = 0;
+
+void SetEditMargins(HWND edit) {
+    SendMessageW(edit, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN,
+                 MAKELPARAM(kEditMargin, kEditMargin));
+}
+
+// The width of a text in a font, and the width an edit shows before it scrolls.
+int TextWidth(HDC dc, HFONT font, const std::wstring& text) {
+    const HGDIOBJ old = SelectObject(dc, font);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, old);
+    return size.cx;
+}
+
+int TextRoom(HWND edit) {
+    RECT shown{};
+    SendMessageW(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&shown));
+    return shown.right - shown.left;
+}
+
 void SetText(HWND window, const std::string& text) {
     SetWindowTextW(window, Widen(text).c_str());
 }
@@ -100,9 +129,13 @@ PaletteWindow::PaletteWindow() {
     // Shift-JIS character set to.
     static const std::wstring face = Widen(app::kForm.fontName);
     const bool present = FontPresent(face.c_str());
+    // A face without a bold style of its own (IPAPGothic standing in under Wine) is drawn bold
+    // only without smoothing: smoothed, the system widens the letters' spacing but draws them
+    // regular.
     const auto make = [&](int pixels, int weight) {
         return CreateFontW(-pixels, 0, 0, 0, weight, FALSE, FALSE, FALSE, SHIFTJIS_CHARSET,
-                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                           weight >= FW_BOLD ? NONANTIALIASED_QUALITY : DEFAULT_QUALITY,
                            VARIABLE_PITCH | FF_MODERN, present ? face.c_str() : nullptr);
     };
     fonts_[0] = make(app::kForm.fontPixels, FW_NORMAL);
@@ -116,6 +149,9 @@ PaletteWindow::~PaletteWindow() {
     }
     for (HFONT font : fonts_) {
         DeleteObject(font);
+    }
+    for (const NarrowFont& narrow : editFonts_) {
+        DeleteObject(narrow.font);
     }
     for (HICON icon : icons_) {
         DestroyIcon(icon);
@@ -269,9 +305,58 @@ void PaletteWindow::BuildControls() {
         }
     }
     SetWindowPos(tabs_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    FitEditFonts();
     for (const Item& item : items_) {
         Mirror(*item.control);
     }
+}
+
+// ＭＳ Ｐゴシック's stand-ins have wider half-width digits than the design's font, so some designed
+// fields would cut their own defaults: such a field takes its font narrowed (by its average
+// character width) just enough that it shows its default text whole.
+void PaletteWindow::FitEditFonts() {
+    HDC dc = GetDC(window_);
+    for (const Item& item : items_) {
+        const app::Control& control = *item.control;
+        if (control.kind() != ControlKind::Edit || !control.spec->visible ||
+            control.spec->place.width == 0) {
+            continue;
+        }
+        const std::wstring text = Widen(control.text);
+        const int room = TextRoom(item.handle);
+        const HFONT natural = FontFor(control.spec->font);
+        if (TextWidth(dc, natural, text) <= room) {
+            continue;
+        }
+        LOGFONTW shape{};
+        GetObjectW(natural, sizeof shape, &shape);
+        const HGDIOBJ old = SelectObject(dc, natural);
+        TEXTMETRICW metrics{};
+        GetTextMetricsW(dc, &metrics);
+        SelectObject(dc, old);
+        const LONG narrowest = std::max(1L, metrics.tmAveCharWidth * kNarrowestEditFont / 100);
+        HFONT font = nullptr;
+        for (LONG width = metrics.tmAveCharWidth - 1; width >= narrowest; --width) {
+            const auto made = std::ranges::find_if(editFonts_, [&](const NarrowFont& narrow) {
+                return narrow.style == control.spec->font && narrow.width == width;
+            });
+            if (made != editFonts_.end()) {
+                font = made->font;
+            } else {
+                shape.lfWidth = width;
+                font = CreateFontIndirectW(&shape);
+                editFonts_.push_back({control.spec->font, width, font});
+            }
+            if (TextWidth(dc, font, text) <= room) {
+                break;
+            }
+        }
+        if (font != nullptr) {
+            SendMessageW(item.handle, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+            SetEditMargins(item.handle);  // the new font's information would set its own
+        }
+    }
+    ReleaseDC(window_, dc);
 }
 
 app::Place PaletteWindow::Placed(const app::Control& control) const {
@@ -337,6 +422,7 @@ void PaletteWindow::MakeChild(std::size_t index) {
                          reinterpret_cast<WPARAM>(Icon(place.width, place.height)), 0);
             break;
         case ControlKind::Edit:
+            SetEditMargins(handle);
             SetWindowSubclass(handle, EditProc, kFirstId + index,
                               reinterpret_cast<DWORD_PTR>(this));
             if (spec.imeOff) {
@@ -348,9 +434,10 @@ void PaletteWindow::MakeChild(std::size_t index) {
             if (const auto buddy = byName_.find(spec.associate); buddy != byName_.end()) {
                 SendMessageW(handle, UDM_SETBUDDY,
                              reinterpret_cast<WPARAM>(items_[buddy->second].handle), 0);
-                // Attaching moves the arrows beside the edit; the designed place is kept.
-                MoveWindow(handle, place.x, place.y, place.width, place.height, FALSE);
             }
+            // The control takes a width of its own when it is made, and attaching may move it
+            // beside the edit; the designed place is kept.
+            MoveWindow(handle, place.x, place.y, place.width, place.height, FALSE);
             break;
         case ControlKind::RadioGroup:
             AddRadioItems(control, place);
@@ -644,14 +731,20 @@ LRESULT PaletteWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         case WM_CTLCOLORSTATIC:
         case WM_CTLCOLORBTN: {
-            // Read-only and disabled edits keep the system's look for them.
             const auto control = reinterpret_cast<HWND>(lParam);
+            const auto dc = reinterpret_cast<HDC>(wParam);
             wchar_t className[16] = {};
             GetClassNameW(control, className, 16);
             if (lstrcmpiW(className, WC_EDITW) == 0) {
-                break;
+                // A read-only edit keeps the window colour of an editable one; a disabled edit
+                // keeps the system's grey.
+                if (!IsWindowEnabled(control)) {
+                    break;
+                }
+                SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+                SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+                return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
             }
-            const auto dc = reinterpret_cast<HDC>(wParam);
             SetBkMode(dc, TRANSPARENT);
             return reinterpret_cast<LRESULT>(PageBrush(dc, control));
         }
@@ -708,6 +801,11 @@ void PaletteWindow::ProcessEvents() {
 
 void PaletteWindow::Sleep(int milliseconds) {
     ::Sleep(static_cast<DWORD>(milliseconds));
+}
+
+HWND PaletteWindow::ControlHandle(std::string_view name) const {
+    const auto found = byName_.find(name);
+    return found == byName_.end() ? nullptr : items_[found->second].handle;
 }
 
 void PaletteWindow::FocusControl(std::string_view name) {

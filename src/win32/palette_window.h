@@ -25,6 +25,8 @@ class PaletteWindow final : public app::PaletteView {
     // the form's FormDestroy.
     void Create(app::TForm1& form);
     HWND Handle() const { return window_; }
+    // A control's window by its name in the table (a radio group's frame); null for none.
+    HWND ControlHandle(std::string_view name) const;
     // The event loop until the palette is closed.
     int Run();
     // Keyboard navigation inside the palette; true when the message was the palette's.
@@ -67,6 +69,7 @@ class PaletteWindow final : public app::PaletteView {
     POINT Origin(const app::Control& control) const;
     RECT Holder(const app::Control& control) const;
     void FitLabel(const Item& item);
+    void FitEditFonts();
     void CapturePage();
     HBRUSH PageBrush(HDC dc, HWND window) const;
     void Clip(Item& item);
@@ -87,6 +90,12 @@ class PaletteWindow final : public app::PaletteView {
     std::map<std::string, std::size_t, std::less<>> byName_;
     std::vector<std::string> pages_;
     HFONT fonts_[3] = {};
+    struct NarrowFont {
+        app::FontStyle style;
+        LONG width;  // average character width
+        HFONT font;
+    };
+    std::vector<NarrowFont> editFonts_;  // narrowed for the fields their defaults would not fit
     std::vector<HICON> icons_;
     HBITMAP pageBitmap_ = nullptr;
     HBRUSH pageBrush_ = nullptr;  // the tab page's look, aligned to the tab control
