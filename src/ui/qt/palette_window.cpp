@@ -94,33 +94,21 @@ int TextNeed(const QFontMetrics& metrics, const QString& text) {
            std::max(0, -metrics.minRightBearing());
 }
 
-// IPAPGothic's half-width digits are wider than the design's font has them, so the designed
-// fields would cut their own defaults: the edits of each font take it narrowed just enough that
-// every default text stands whole in its field.
-void FitEditFonts(const std::vector<const app::Control*>& edits,
-                  const std::map<std::string, QWidget*, std::less<>>& widgets) {
-    std::map<app::FontStyle, std::vector<QLineEdit*>> byStyle;
-    for (const app::Control* control : edits) {
-        const auto found = widgets.find(control->name());
-        if (found != widgets.end() && control->spec->visible) {
-            byStyle[control->spec->font].push_back(static_cast<QLineEdit*>(found->second));
+// IPAPGothic's half-width digits are wider than the design's font has them, so some designed
+// fields would cut their own defaults: such a field takes its font narrowed just enough that it
+// shows its default text whole.
+void FitEditFont(QLineEdit* edit) {
+    QFont font = edit->font();
+    if (TextNeed(QFontMetrics(font), edit->text()) <= TextRoom(*edit)) {
+        return;
+    }
+    for (int stretch = QFont::Unstretched - 1; stretch >= kNarrowestEditFont; --stretch) {
+        font.setStretch(stretch);
+        if (TextNeed(QFontMetrics(font), edit->text()) <= TextRoom(*edit)) {
+            break;
         }
     }
-    for (const auto& [style, fields] : byStyle) {
-        QFont font = fields.front()->font();
-        for (int stretch = QFont::Unstretched; stretch > kNarrowestEditFont; --stretch) {
-            font.setStretch(stretch);
-            const QFontMetrics metrics(font);
-            if (std::ranges::all_of(fields, [&](const QLineEdit* edit) {
-                    return TextNeed(metrics, edit->text()) <= TextRoom(*edit);
-                })) {
-                break;
-            }
-        }
-        for (QLineEdit* edit : fields) {
-            edit->setFont(font);
-        }
-    }
+    edit->setFont(font);
 }
 
 void SwitchImeOff(QLineEdit* edit) {
@@ -164,13 +152,6 @@ void PaletteWindow::Build(app::TForm1& form) {
         widgets_[std::string(control.name())] = widget;
         Connect(control, widget);
     }
-    std::vector<const app::Control*> edits;
-    for (const app::Control& control : form.Controls()) {
-        if (control.kind() == ControlKind::Edit) {
-            edits.push_back(&control);
-        }
-    }
-    FitEditFonts(edits, widgets_);
     for (const app::Control& control : form.Controls()) {
         Mirror(control);
     }
@@ -266,6 +247,9 @@ QWidget* PaletteWindow::Make(const app::Control& control) {
             const int top = kRadioGroupTop + room * i / rows + (room / rows - itemHeight) / 2;
             items[i]->setGeometry(6, top, widget->width() - 8, itemHeight);
         }
+    }
+    if (spec.kind == ControlKind::Edit && spec.visible && spec.place.width > 0) {
+        FitEditFont(static_cast<QLineEdit*>(widget));
     }
     if (spec.imeOff) {
         SwitchImeOff(static_cast<QLineEdit*>(widget));
