@@ -6,7 +6,6 @@
 #include <imm.h>
 
 #include <algorithm>
-#include <iterator>
 #include <utility>
 #include <vector>
 

@@ -3,8 +3,6 @@
 // read-only edits on the window colour. Run under Wine by scripts/test-windows; the cross build
 // has no GoogleTest.
 #include <windows.h>
-// After the system's base header.
-#include <commctrl.h>
 
 #include <cstdio>
 #include <string>
