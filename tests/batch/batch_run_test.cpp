@@ -87,7 +87,8 @@ const RunCase kRuns[] = {
      "press 自動\npoint 8000 8000\nprint Edit16\n",
      0,
      "prompt: 領域内の１点を指示 : \nprompt: 点が指示されました.\n"
-     "prompt: BOUNDARY created 1 polyline\nEdit16=4\n",
+     "prompt: BOUNDARY created 1 polyline\n"
+     "prompt: 検算: 座標面積 443.0000 / 三角形計 442.9731 / 差 -0.0269\nEdit16=4\n",
      "",
      true,
      {"type LWPOLYLINE 1", "type LINE 2", "type CIRCLE 3", "type TEXT 10", "text 20.00", "text 3",
@@ -123,7 +124,9 @@ const RunCase kRuns[] = {
      "press 自動\npoint 8000 8000\nset Edit9 abc\npress 作成\n",
      0,
      "prompt: 領域内の１点を指示 : \nprompt: 点が指示されました.\n"
-     "prompt: BOUNDARY created 1 polyline\nerror Acad_Korvo 2023: 'abc' は数値ではありません.\n",
+     "prompt: BOUNDARY created 1 polyline\n"
+     "prompt: 検算: 座標面積 443.0000 / 三角形計 442.9731 / 差 -0.0269\nerror Acad_Korvo 2023: "
+     "'abc' は数値ではありません.\n",
      "",
      true,
      {"type CIRCLE 3", "!text 合計"}},
@@ -389,6 +392,8 @@ TEST_P(BatchTable, CheckLineAndCsvOfTheDrawnTable) {
                      [](const std::string& cell) { return !cell.empty(); });
     }
     EXPECT_EQ(filled, DrawnTable(output, left, top));
+    // The check's sum is the table's: the row above the final area (合計, or 1/2 for 三斜).
+    EXPECT_NE(c.check.find(" 三角形計 " + rows[rows.size() - 2].back() + " "), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -408,7 +413,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TableRun{"ParcelBaseHeight",
                                false,
                                "1",
-                               "検算: 座標面積 442.5000 / 三角形計 0 / 差 0",
+                               "検算: 座標面積 443.0000 / 三角形計 443.1570 / 差 +0.1570",
                                {"No.", "底辺", "高さ", "面積"},
                                {"合計", "1/2", "面積"}}),
     korvo::testing::RowName());
