@@ -88,7 +88,7 @@ void DivideRegion(cad::CadSession& session, cad::Palette& palette, cad::Applicat
             }
             if (const auto check =
                     AreaCheckLine(polygon, division.triangles, table::ReadAreaSettings(palette))) {
-                document->Utility()->Prompt(*check + "\r\n");
+                document->Utility()->Prompt("\r\n" + *check + "\r\n");
             }
         }
     }
