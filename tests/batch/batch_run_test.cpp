@@ -437,6 +437,33 @@ INSTANTIATE_TEST_SUITE_P(
                                {"合計", "1/2", "面積"}}),
     korvo::testing::RowName());
 
+TEST(BatchSurvey, SampleSurveySavesAsADrawingEzdxfReads) {
+    ScratchFolder dir;
+    WriteBytes(dir / "s.korvo", "print Keta1\n");
+    const fs::path output = dir / "parcel.dxf";
+    const Result result =
+        RunShell(std::string(KORVO_BATCH) + " -o " + Quoted(output.string()) + " " +
+                     Quoted((fs::path(KORVO_SOURCE_DIR) / "examples/parcel.sim").string()) + " " +
+                     Quoted((dir / "s.korvo").string()),
+                 dir / "err.txt");
+    ASSERT_EQ(result.status, 0) << result.err;
+    if (!HaveEzdxf()) {
+        GTEST_SKIP() << "python3-ezdxf is not installed under /usr/bin/python3";
+    }
+    const Result summary =
+        RunShell("PYTHONIOENCODING=utf-8 /usr/bin/python3 " + Quoted(KORVO_DXF_CHECK) +
+                     " summary " + Quoted(output.string()),
+                 dir / "check.txt");
+    ASSERT_EQ(summary.status, 0) << summary.err;
+    for (const char* line : {"version AC1015", "type POINT 11", "type LWPOLYLINE 1", "type TEXT 12",
+                             "layer 境界点", "layer 点名", "layer 筆界", "layer 地番", "text K1",
+                             "text K11", "text 123-4", "audit 0"}) {
+        EXPECT_NE(("\n" + summary.out).find("\n" + std::string(line) + "\n"), std::string::npos)
+            << line << "\n"
+            << summary.out;
+    }
+}
+
 struct SurveyFault {
     std::string name;
     std::string sima;  // the drawing, as parcel.sim
