@@ -19,11 +19,25 @@ constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 // What a coordinate becomes in the drawing: metres to millimetres must stay finite.
 constexpr double kMillimetres = 1000.0;
 
-std::string DecodeShiftJis(std::string_view bytes) {
-    const iconv_t cd = iconv_open("UTF-8", "CP932");
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
-        throw SimaError("the Shift-JIS decoder is not available");
+class Converter {
+  public:
+    Converter() : cd_(iconv_open("UTF-8", "CP932")) {
+        if (cd_ == reinterpret_cast<iconv_t>(-1)) {
+            throw SimaError("the Shift-JIS decoder is not available");
+        }
     }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+    ~Converter() { iconv_close(cd_); }
+    iconv_t Get() const { return cd_; }
+
+  private:
+    iconv_t cd_;
+};
+
+std::string DecodeShiftJis(std::string_view bytes) {
+    const Converter converter;
+    const iconv_t cd = converter.Get();
     std::string out;
     out.reserve(bytes.size() * 3 / 2);
     char buffer[4096];
@@ -43,7 +57,6 @@ std::string DecodeShiftJis(std::string_view bytes) {
         --inLeft;
         iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
-    iconv_close(cd);
     return out;
 }
 
