@@ -9,10 +9,8 @@ namespace fuzz {
 namespace {
 
 constexpr Target kTargets[] = {
-    {"dxf_reader", DxfReader},
-    {"settings_file", SettingsFile},
-    {"command_line", CommandLine},
-    {"batch_script", BatchScript},
+    {"dxf_reader", DxfReader},     {"settings_file", SettingsFile}, {"command_line", CommandLine},
+    {"batch_script", BatchScript}, {"sima_reader", SimaReader},
 };
 
 }  // namespace

@@ -24,6 +24,9 @@ int CommandLine(const std::uint8_t* data, std::size_t size);
 // korvo-batch's script parser, then the script played on a small parcel: a clear error naming a
 // script line, or a drawing written that reads back with finite geometry.
 int BatchScript(const std::uint8_t* data, std::size_t size);
+// The SIMA reader: a refusal names its line; a survey taken makes a drawing with finite geometry
+// and every point and parcel, which saves to a file that reads back.
+int SimaReader(const std::uint8_t* data, std::size_t size);
 
 struct Target {
     std::string_view name;  // also the folder of its corpus and regressions

@@ -4,8 +4,8 @@
 namespace batch {
 
 const char kUsage[] =
-    "usage: korvo-batch [-o OUT.dxf] [--png OUT.png] [--ini SETTINGS.ini] (DRAWING.dxf | --new) "
-    "SCRIPT\n";
+    "usage: korvo-batch [-o OUT.dxf] [--png OUT.png] [--csv OUT.csv] [--ini SETTINGS.ini]\n"
+    "                   (DRAWING.dxf | DRAWING.sim | --new) SCRIPT\n";
 
 Options ParseArguments(const std::vector<std::string>& arguments) {
     Options options;
@@ -34,6 +34,8 @@ Options ParseArguments(const std::vector<std::string>& arguments) {
             once(options.output);
         } else if (argument == "--png") {
             once(options.picture);
+        } else if (argument == "--csv") {
+            once(options.table);
         } else if (argument == "--ini") {
             once(options.settings);
         } else if (argument == "--new") {

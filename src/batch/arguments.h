@@ -1,5 +1,6 @@
 // The command line of korvo-batch:
-//   korvo-batch [-o OUT.dxf] [--png OUT.png] [--ini SETTINGS.ini] (DRAWING.dxf | --new) SCRIPT
+//   korvo-batch [-o OUT.dxf] [--png OUT.png] [--csv OUT.csv] [--ini SETTINGS.ini]
+//               (DRAWING.dxf | DRAWING.sim | --new) SCRIPT
 #pragma once
 
 #include <filesystem>
@@ -13,8 +14,9 @@ namespace batch {
 struct Options {
     std::optional<std::filesystem::path> output;    // -o: the drawing written at the end
     std::optional<std::filesystem::path> picture;   // --png
+    std::optional<std::filesystem::path> table;     // --csv: the last area table drawn
     std::optional<std::filesystem::path> settings;  // --ini: read at start, saved at the end
-    std::optional<std::filesystem::path> drawing;   // none with --new
+    std::optional<std::filesystem::path> drawing;   // none with --new; .sim read as a survey
     std::filesystem::path script;
     bool help = false;
 };

@@ -6,16 +6,20 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "app/operations.h"
 #include "app/palette_form.h"
 #include "cad/session.h"
 #include "dxf/error.h"
+#include "files/files.h"
 #include "host/automation/automation_host.h"
 #include "host/automation/embedded_platform.h"
 #include "host/dxf_mapping/drawing_file.h"
 #include "script/player.h"
 #include "script/queued_input.h"
+#include "survey/survey_drawing.h"
+#include "table/table_csv.h"
 #include "text/escaped.h"
 #include "ui/qt/render/png_export.h"
 
@@ -61,6 +65,7 @@ class Session {
              std::ostream& out, std::ostream& err) {
         return script::Play(steps, file, *form_, *input_, out, err);
     }
+    const std::optional<table::TableCells>& LastAreaTable() const { return session_.LastAreaTable; }
     void Close() { form_->FormDestroy(); }
 
   private:
@@ -83,7 +88,7 @@ int RunBatch(const Options& options, std::ostream& out, std::ostream& err) {
 
     std::optional<dxf_mapping::DrawingFile> file;
     try {
-        file = options.drawing ? dxf_mapping::DrawingFile::Load(*options.drawing)
+        file = options.drawing ? survey::LoadDrawingFile(*options.drawing)
                                : dxf_mapping::DrawingFile::New();
     } catch (const dxf::Error& e) {
         err << "korvo-batch: "
@@ -94,12 +99,20 @@ int RunBatch(const Options& options, std::ostream& out, std::ostream& err) {
     // The whole drawing in view, as a user looks at it before picking: picks and the division's
     // reach follow the view. The program's own view, never saved.
     file->ZoomExtentsUnsaved();
+    std::string tableCsv;
 
     {
         Session session(file->SharedDrawing(), options, out);
         if (const int status = session.Play(*steps, options.script, out, err);
             status != kExitDone) {
             return status;
+        }
+        if (options.table) {
+            if (!session.LastAreaTable()) {
+                err << "korvo-batch: --csv: the script drew no area table (作成)\n";
+                return kExitScriptError;
+            }
+            tableCsv = table::AreaTableCsv(*session.LastAreaTable());
         }
         session.Close();
     }
@@ -117,6 +130,15 @@ int RunBatch(const Options& options, std::ostream& out, std::ostream& err) {
             qt::RenderToPng(file->drawing(), *options.picture, PictureSize(file->drawing()));
         } catch (const qt::RenderError& e) {
             err << "korvo-batch: " << text::Escaped(e.what()) << '\n';
+            return kExitFileError;
+        }
+    }
+    if (options.table) {
+        try {
+            files::ReplaceFile(*options.table, tableCsv);
+        } catch (const files::Error& e) {
+            err << "korvo-batch: cannot save '" << text::Escaped(options.table->string())
+                << "': " << text::Escaped(e.what()) << '\n';
             return kExitFileError;
         }
     }

@@ -1,8 +1,11 @@
 // The program-wide session state the operations share: the attached CAD application, the
-// base-line tool's last-triangle record and the window channel. One instance for the program.
+// base-line tool's last-triangle record, the last area table placed and the window channel. One
+// instance for the program.
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "cad/automation.h"
@@ -36,6 +39,8 @@ class CadSession {
     std::vector<ObjectId> LastTriangleIds;
     // While true, the annotation routines append the id of every entity they make.
     bool LastTriangleRecording = false;
+    // The texts of the area table 作成 last placed, row by row, for exporting it; none before.
+    std::optional<std::vector<std::vector<std::string>>> LastAreaTable;
 
   private:
     CadPlatform& platform_;

@@ -6,9 +6,11 @@
 #include "cad/document_helpers.h"
 #include "cad/operation_frame.h"
 #include "cad/wait.h"
+#include "division/area_check.h"
 #include "division/divided_triangle.h"
 #include "division/division_texts.h"
 #include "division/triangulate.h"
+#include "table/table_layout.h"
 
 namespace division {
 namespace {
@@ -83,6 +85,10 @@ void DivideRegion(cad::CadSession& session, cad::Palette& palette, cad::Applicat
             for (const geom::TAcadTriangle& triangle : division.triangles) {
                 AnnotateDividedTriangle(target, triangle, writtenSides, style);
                 palette.SetCounter(palette.Counter() + 1);
+            }
+            if (const auto check =
+                    AreaCheckLine(polygon, division.triangles, table::ReadAreaSettings(palette))) {
+                document->Utility()->Prompt("\r\n" + *check + "\r\n");
             }
         }
     }

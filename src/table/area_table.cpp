@@ -3,6 +3,7 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "cad/document_helpers.h"
@@ -79,10 +80,11 @@ std::string InsertCommandLine(std::string_view blockName) {
     return line;
 }
 
-void DrawAreaTable(cad::Application& application, cad::Document& document, cad::Palette& palette,
-                   const std::vector<std::string>& lines) {
+std::optional<TableCells> DrawAreaTable(cad::Application& application, cad::Document& document,
+                                        cad::Palette& palette,
+                                        const std::vector<std::string>& lines) {
     const TableSettings settings = ReadTableSettings(palette);
-    const TableLayout layout = LayOutAreaTable(lines, settings);
+    TableLayout layout = LayOutAreaTable(lines, settings);
 
     const cad::NumberedBlock made = cad::AddNumberedBlock(document, kTableBlockPrefix);
     TemporaryBlock temporary(document, made.name);
@@ -94,10 +96,15 @@ void DrawAreaTable(cad::Application& application, cad::Document& document, cad::
     document.SendCommand(insert);
     cad::WaitForQuiescent(application, palette, kInsertPollMs);
     // A cancelled placement adds nothing; then there is nothing to explode.
-    if (cad::LastEntityId(document) != before) {
+    const bool placed = cad::LastEntityId(document) != before;
+    if (placed) {
         cad::LastBlockReference(document, made.name);
     }
     temporary.Delete();
+    if (!placed) {
+        return std::nullopt;
+    }
+    return std::move(layout.cells);
 }
 
 }  // namespace table

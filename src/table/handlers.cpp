@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 #include "cad/operation_frame.h"
 #include "table/area_lines.h"
@@ -24,7 +25,9 @@ void Button3Click(cad::CadSession& session, cad::Palette& palette) {
             return;
         }
         SortAreaLines(collected.lines);
-        DrawAreaTable(*session.CadApp, document, palette, collected.lines);
+        if (auto cells = DrawAreaTable(*session.CadApp, document, palette, collected.lines)) {
+            session.LastAreaTable = std::move(*cells);
+        }
     });
 }
 

@@ -97,12 +97,29 @@ Row BaseHeightRow(const TableSettings& settings, const std::string& number,
     return row;
 }
 
+// The row of one area line; fields, number and sides are scratch space the caller reuses.
+Row AreaRow(const TableSettings& settings, const std::string& line,
+            std::vector<std::string>& fields, std::string& number) {
+    const std::string* sides = nullptr;
+    SplitAreaLine(line, fields, number, sides);
+    return settings.method == AreaMethod::Heron ? HeronRow(settings, number, sides)
+                                                : BaseHeightRow(settings, number, sides);
+}
+
 }  // namespace
 
-TableSettings ReadTableSettings(const cad::Palette& palette) {
+TableSettings ReadAreaSettings(const cad::Palette& palette) {
     TableSettings settings;
     settings.method = palette.AreaMethod() == 0 ? AreaMethod::Heron : AreaMethod::BaseHeight;
     settings.scale = palette.ScaleFactor();
+    settings.length = {palette.Keta1(), palette.Marume1()};
+    settings.area = {palette.Keta2(), palette.Marume2()};
+    settings.final = {palette.Keta3(), palette.Marume3()};
+    return settings;
+}
+
+TableSettings ReadTableSettings(const cad::Palette& palette) {
+    TableSettings settings = ReadAreaSettings(palette);
     settings.rowHeight = palette.TableRowHeight();
 
     const std::string widthsText = palette.TableWidths();
@@ -123,9 +140,6 @@ TableSettings ReadTableSettings(const cad::Palette& palette) {
 
     settings.textHeight = palette.TableTextHeight();
     settings.layer = palette.TextLayer();
-    settings.length = {palette.Keta1(), palette.Marume1()};
-    settings.area = {palette.Keta2(), palette.Marume2()};
-    settings.final = {palette.Keta3(), palette.Marume3()};
     return settings;
 }
 
@@ -180,25 +194,29 @@ TableLayout LayOutAreaTable(const std::vector<std::string>& lines, const TableSe
             {names[j], {x[j] + settings.widths[j] / 2, -0.5 * h, 0}, cad::acAlignmentMiddleCenter});
     }
 
+    layout.cells.reserve(static_cast<std::size_t>(rows));
+    layout.cells.push_back(names);
+
     double total = 0.0;
     std::vector<std::string> fields;
     std::string number;
-    const std::string* sides = nullptr;
     for (int r = 0; r < triangles; ++r) {
-        SplitAreaLine(lines[r], fields, number, sides);
-        Row row =
-            heron ? HeronRow(settings, number, sides) : BaseHeightRow(settings, number, sides);
+        Row row = AreaRow(settings, lines[r], fields, number);
         total += ValueOf(row.cells.back());
         const double y = -(r + 1.5) * h;
         for (int j = 0; j < columns; ++j) {
             layout.texts.push_back(
-                {std::move(row.cells[j]), {x[j + 1] - h / 2, y, 0}, cad::acAlignmentMiddleRight});
+                {row.cells[j], {x[j + 1] - h / 2, y, 0}, cad::acAlignmentMiddleRight});
         }
+        layout.cells.push_back(std::move(row.cells));
     }
 
     const auto summary = [&](int row, const char* label, std::string value) {
         const double y = -(row + 0.5) * h;
         layout.texts.push_back({label, {labelX, y, 0}, cad::acAlignmentMiddleRight});
+        std::vector<std::string>& cells = layout.cells.emplace_back(names.size());
+        cells[names.size() - 2] = label;
+        cells[names.size() - 1] = value;
         layout.texts.push_back({std::move(value), {valueX, y, 0}, cad::acAlignmentMiddleRight});
     };
     summary(triangles + 1, kTotalLabel, Written(settings.area, total));
@@ -209,6 +227,16 @@ TableLayout LayOutAreaTable(const std::vector<std::string>& lines, const TableSe
         summary(triangles + 3, kAreaLabel, FinalText(settings, total / 2));
     }
     return layout;
+}
+
+std::string TableAreaText(const std::vector<std::string>& lines, const TableSettings& settings) {
+    double total = 0.0;
+    std::vector<std::string> fields;
+    std::string number;
+    for (const std::string& line : lines) {
+        total += ValueOf(AreaRow(settings, line, fields, number).cells.back());
+    }
+    return Written(settings.area, settings.method == AreaMethod::Heron ? total : total / 2);
 }
 
 }  // namespace table

@@ -41,6 +41,10 @@ struct TableSettings {
     Digits final;   // the final area
 };
 
+// The palette's settings of the table's values: the method, the scale and the digits. Throws
+// cad::BadNumber for a scale that is not a number.
+TableSettings ReadAreaSettings(const cad::Palette& palette);
+
 // The palette's settings for the table. Throws cad::BadNumber or geom::ConversionError for a
 // field that is not a number, TableError for a widths list of another length than the header.
 TableSettings ReadTableSettings(const cad::Palette& palette);
@@ -60,14 +64,24 @@ struct TableText {
     int alignment = cad::acAlignmentMiddleRight;
 };
 
+// The table's texts by row and column, "" where a row has none: the header, one row per
+// triangle, then the summary rows with their label in the last column but one.
+using TableCells = std::vector<std::vector<std::string>>;
+
 struct TableLayout {
     std::vector<TableLine> lines;  // horizontal top to bottom, then vertical left to right
     std::vector<TableText> texts;  // header, rows left to right, summary label then value
+    TableCells cells;              // the same texts on the grid
 };
 
 // The grid and texts of the table for sorted area lines. Throws geom::ConversionError for a
 // side that is not a number and TableError for a line without three sides or settings whose
 // widths do not match the method's header.
 TableLayout LayOutAreaTable(const std::vector<std::string>& lines, const TableSettings& settings);
+
+// The area the table of these lines ends in, as its last summary row before the final area writes
+// it: the ﾍﾛﾝ table's 合計, the 三斜 table's 1/2 (the method, scale and digits of settings are
+// used). Throws as LayOutAreaTable does for a line.
+std::string TableAreaText(const std::vector<std::string>& lines, const TableSettings& settings);
 
 }  // namespace table

@@ -42,6 +42,15 @@ const ArgumentsCase kArguments[] = {
     {"OptionWithoutFile", {"a.dxf", "s.korvo", "-o"}, "", "", "", "", "", "-o needs a file name"},
     {"OptionTwice", {"-o", "a", "-o", "b", "a.dxf", "s"}, "", "", "", "", "", "-o given twice"},
     {"UnknownOption", {"--zoom", "a.dxf", "s"}, "", "", "", "", "", "unknown option --zoom"},
+    {"CsvWithoutFile", {"a.dxf", "s", "--csv"}, "", "", "", "", "", "--csv needs a file name"},
+    {"CsvTwice",
+     {"--csv", "a", "--csv", "b", "a.dxf", "s"},
+     "",
+     "",
+     "",
+     "",
+     "",
+     "--csv given twice"},
 };
 
 class Arguments : public ::testing::TestWithParam<ArgumentsCase> {};
@@ -66,6 +75,14 @@ TEST_P(Arguments, OptionsOrUsageError) {
     EXPECT_EQ(text(options.output), c.output);
     EXPECT_EQ(text(options.picture), c.picture);
     EXPECT_EQ(text(options.settings), c.settings);
+}
+
+TEST(Arguments, CsvNamesTheTablesFileAndASurveyIsADrawing) {
+    const Options options = ParseArguments({"--csv", "t.csv", "p.sim", "s.korvo"});
+    ASSERT_TRUE(options.table);
+    EXPECT_EQ(options.table->string(), "t.csv");
+    EXPECT_EQ(options.drawing->string(), "p.sim");
+    EXPECT_FALSE(ParseArguments({"p.sim", "s.korvo"}).table);
 }
 
 INSTANTIATE_TEST_SUITE_P(CommandLine, Arguments, ::testing::ValuesIn(kArguments),

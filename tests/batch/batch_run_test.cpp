@@ -3,8 +3,14 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <functional>
+#include <iterator>
+#include <map>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "host/dxf_mapping/drawing_file.h"
@@ -81,11 +87,31 @@ const RunCase kRuns[] = {
      "press 自動\npoint 8000 8000\nprint Edit16\n",
      0,
      "prompt: 領域内の１点を指示 : \nprompt: 点が指示されました.\n"
-     "prompt: BOUNDARY created 1 polyline\nEdit16=4\n",
+     "prompt: BOUNDARY created 1 polyline\n"
+     "prompt: 検算: 座標面積 443.0000 / 三角形計 442.9731 / 差 -0.0269\nEdit16=4\n",
      "",
      true,
      {"type LWPOLYLINE 1", "type LINE 2", "type CIRCLE 3", "type TEXT 10", "text 20.00", "text 3",
       "xdata LT_KORVO 3", "layer H_HEN", "layer H_TEXT", "audit 0"}},
+    {"SplitWritesNoCheckLine",
+     Input::Parcel,
+     "press 分割\npoint 8000 8000\n",
+     0,
+     "prompt: 領域内の１点を指示 : \nprompt: 点が指示されました.\n"
+     "prompt: BOUNDARY created 1 polyline\n",
+     "",
+     true,
+     {"type LINE 2", "!type CIRCLE 3", "!xdata LT_KORVO 3"}},
+    {"OnePointCommandChecksToo",
+     Input::Parcel,
+     "press １点指示\npoint 8000 8000\n",
+     0,
+     "prompt: 領域内の１点を指示 : \nprompt: 点が指示されました.\n"
+     "prompt: BOUNDARY created 1 polyline\n"
+     "prompt: 検算: 座標面積 443.0000 / 三角形計 442.9731 / 差 -0.0269\n",
+     "",
+     true,
+     {"type CIRCLE 3"}},
     {"DrawsTheAreaTable",
      Input::Parcel,
      "press 自動\npoint 8000 8000\npress 作成\npoint 30000 20000\n",
@@ -117,7 +143,9 @@ const RunCase kRuns[] = {
      "press 自動\npoint 8000 8000\nset Edit9 abc\npress 作成\n",
      0,
      "prompt: 領域内の１点を指示 : \nprompt: 点が指示されました.\n"
-     "prompt: BOUNDARY created 1 polyline\nerror Acad_Korvo 2023: 'abc' は数値ではありません.\n",
+     "prompt: BOUNDARY created 1 polyline\n"
+     "prompt: 検算: 座標面積 443.0000 / 三角形計 442.9731 / 差 -0.0269\nerror Acad_Korvo 2023: "
+     "'abc' は数値ではありません.\n",
      "",
      true,
      {"type CIRCLE 3", "!text 合計"}},
@@ -277,6 +305,206 @@ TEST(BatchFiles, UnwritableOutputIsAFileError) {
     EXPECT_EQ(result.status, 3) << result.err;
     EXPECT_FALSE(fs::exists(dir / "no"));
 }
+
+// The texts of the table placed with its upper-left corner at (left, top), as the written drawing
+// holds them: rows from the top, each left to right, blanks taken off their ends.
+std::vector<std::vector<std::string>> DrawnTable(const fs::path& file, double left, double top) {
+    const dxf_mapping::DrawingFile drawing = dxf_mapping::DrawingFile::Load(file);
+    const host::Drawing& model = drawing.drawing();
+    std::map<double, std::map<double, std::string>, std::greater<>> rows;
+    for (const host::ObjectId id : model.Block(model.ModelSpace()).entities) {
+        const auto* text = std::get_if<host::TextData>(&model.Get(id).geometry);
+        if (text != nullptr && text->alignment.x > left && text->alignment.y < top) {
+            const std::size_t first = text->text.find_first_not_of(' ');
+            rows[std::round(text->alignment.y)][text->alignment.x] =
+                text->text.substr(first, text->text.find_last_not_of(' ') - first + 1);
+        }
+    }
+    std::vector<std::vector<std::string>> table;
+    for (const auto& [y, row] : rows) {
+        auto& cells = table.emplace_back();
+        for (const auto& [x, cell] : row) {
+            cells.push_back(cell);
+        }
+    }
+    return table;
+}
+
+// The rows of a CSV file that quotes nothing: after the byte order mark, CRLF lines of cells.
+std::vector<std::vector<std::string>> CsvRows(std::string csv) {
+    std::vector<std::vector<std::string>> rows;
+    if (!csv.starts_with("\xEF\xBB\xBF") || !csv.ends_with("\r\n")) {
+        ADD_FAILURE() << "no byte order mark or no CRLF at the end: " << csv;
+        return rows;
+    }
+    csv.erase(0, 3);
+    for (std::size_t start = 0; start < csv.size();) {
+        const std::size_t end = csv.find("\r\n", start);
+        const std::string line = csv.substr(start, end - start);
+        EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+        auto& cells = rows.emplace_back();
+        for (std::size_t from = 0;;) {
+            const std::size_t comma = line.find(',', from);
+            cells.push_back(line.substr(from, comma - from));
+            if (comma == std::string::npos) {
+                break;
+            }
+            from = comma + 1;
+        }
+        start = end + 2;
+    }
+    return rows;
+}
+
+struct TableRun {
+    std::string name;
+    bool sample;         // examples/parcel.sim and its script, else the small parcel
+    std::string method;  // set RadioGroup1 before the division
+    std::string check;   // the check line
+    std::vector<std::string> header;
+    std::vector<std::string> lastLabels;  // the summary rows' labels
+};
+
+class BatchTable : public ::testing::TestWithParam<TableRun> {};
+
+TEST_P(BatchTable, CheckLineAndCsvOfTheDrawnTable) {
+    const TableRun& c = GetParam();
+    ScratchFolder dir;
+    fs::path drawing = dir / "parcel.dxf";
+    double left = 30000;
+    double top = 20000;
+    std::string script = "set RadioGroup1 " + c.method + "\npress 自動\npoint 8000 8000\n" +
+                         "press 作成\npoint 30000 20000\n";
+    if (c.sample) {
+        drawing = fs::path(KORVO_SOURCE_DIR) / "examples/parcel.sim";
+        left = 23501789;
+        top = -12317678;
+        script = "set RadioGroup1 " + c.method + "\n" +
+                 ReadBytes(fs::path(KORVO_SOURCE_DIR) / "examples/parcel.korvo");
+    } else {
+        WriteParcel(drawing);
+    }
+    WriteBytes(dir / "s.korvo", script);
+    const fs::path output = dir / "out.dxf";
+    const fs::path csv = dir / "table.csv";
+    const Result result =
+        RunShell(std::string(KORVO_BATCH) + " -o " + Quoted(output.string()) + " --csv " +
+                     Quoted(csv.string()) + " " + Quoted(drawing.string()) + " " +
+                     Quoted((dir / "s.korvo").string()),
+                 dir / "err.txt");
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find("\nprompt: " + c.check + "\n"), std::string::npos) << result.out;
+
+    const auto rows = CsvRows(ReadBytes(csv));
+    ASSERT_EQ(rows.size(), (c.sample ? 9u : 3u) + 1 + c.lastLabels.size());
+    EXPECT_EQ(rows.front(), c.header);
+    for (std::size_t i = 0; i < c.lastLabels.size(); ++i) {
+        const auto& row = rows[rows.size() - c.lastLabels.size() + i];
+        ASSERT_EQ(row.size(), c.header.size());
+        EXPECT_EQ(row[row.size() - 2], c.lastLabels[i]);  // in the column that holds the label
+    }
+    std::vector<std::vector<std::string>> filled;
+    for (const auto& row : rows) {
+        EXPECT_EQ(row.size(), c.header.size());
+        auto& cells = filled.emplace_back();
+        std::copy_if(row.begin(), row.end(), std::back_inserter(cells),
+                     [](const std::string& cell) { return !cell.empty(); });
+    }
+    EXPECT_EQ(filled, DrawnTable(output, left, top));
+    // The check's sum is the table's: the row above the final area (合計, or 1/2 for 三斜).
+    EXPECT_NE(c.check.find(" 三角形計 " + rows[rows.size() - 2].back() + " "), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Methods, BatchTable,
+    ::testing::Values(TableRun{"SampleSurveyHeron",
+                               true,
+                               "0",
+                               "検算: 座標面積 841.0059 / 三角形計 841.4072 / 差 +0.4013",
+                               {"No.", "a", "b", "c", "面積"},
+                               {"合計", "面積"}},
+                      TableRun{"ParcelHeron",
+                               false,
+                               "0",
+                               "検算: 座標面積 443.0000 / 三角形計 442.9731 / 差 -0.0269",
+                               {"No.", "a", "b", "c", "面積"},
+                               {"合計", "面積"}},
+                      TableRun{"ParcelBaseHeight",
+                               false,
+                               "1",
+                               "検算: 座標面積 443.0000 / 三角形計 443.1570 / 差 +0.1570",
+                               {"No.", "底辺", "高さ", "面積"},
+                               {"合計", "1/2", "面積"}}),
+    korvo::testing::RowName());
+
+TEST(BatchSurvey, SampleSurveySavesAsADrawingEzdxfReads) {
+    ScratchFolder dir;
+    WriteBytes(dir / "s.korvo", "print Keta1\n");
+    const fs::path output = dir / "parcel.dxf";
+    const Result result =
+        RunShell(std::string(KORVO_BATCH) + " -o " + Quoted(output.string()) + " " +
+                     Quoted((fs::path(KORVO_SOURCE_DIR) / "examples/parcel.sim").string()) + " " +
+                     Quoted((dir / "s.korvo").string()),
+                 dir / "err.txt");
+    ASSERT_EQ(result.status, 0) << result.err;
+    if (!HaveEzdxf()) {
+        GTEST_SKIP() << "python3-ezdxf is not installed under /usr/bin/python3";
+    }
+    const Result summary =
+        RunShell("PYTHONIOENCODING=utf-8 /usr/bin/python3 " + Quoted(KORVO_DXF_CHECK) +
+                     " summary " + Quoted(output.string()),
+                 dir / "check.txt");
+    ASSERT_EQ(summary.status, 0) << summary.err;
+    for (const char* line : {"version AC1015", "type POINT 11", "type LWPOLYLINE 1", "type TEXT 12",
+                             "layer 境界点", "layer 点名", "layer 筆界", "layer 地番", "text K1",
+                             "text K11", "text 123-4", "audit 0"}) {
+        EXPECT_NE(("\n" + summary.out).find("\n" + std::string(line) + "\n"), std::string::npos)
+            << line << "\n"
+            << summary.out;
+    }
+}
+
+struct SurveyFault {
+    std::string name;
+    std::string sima;  // the drawing, as parcel.sim
+    bool csv;          // --csv asked for
+    int status;
+    std::string err;
+};
+
+class BatchSurveyFault : public ::testing::TestWithParam<SurveyFault> {};
+
+TEST_P(BatchSurveyFault, RefusedAndNothingWritten) {
+    const SurveyFault& c = GetParam();
+    ScratchFolder dir;
+    WriteBytes(dir / "parcel.sim", c.sima);
+    WriteBytes(dir / "s.korvo", "press 自動\npoint 500 500\n");
+    const Result result = RunShell(
+        std::string(KORVO_BATCH) + " -o " + Quoted((dir / "out.dxf").string()) +
+            (c.csv ? " --csv " + Quoted((dir / "t.csv").string()) : std::string()) + " " +
+            Quoted((dir / "parcel.sim").string()) + " " + Quoted((dir / "s.korvo").string()),
+        dir / "err.txt");
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_NE(result.err.find(c.err), std::string::npos) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_FALSE(fs::exists(dir / "out.dxf"));
+    EXPECT_FALSE(fs::exists(dir / "t.csv"));
+}
+
+constexpr char kSquare[] =
+    "A01,1,S1,0,0\nA01,2,S2,0,1\nA01,3,S3,1,1\nA01,4,S4,1,0\n"
+    "D00,1,1-1,\nB01,1,S1,\nB01,2,S2,\nB01,3,S3,\nB01,4,S4,\nD99,\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BatchSurveyFault,
+    ::testing::Values(SurveyFault{"BadSurvey", "A01,1,K1,0,0\r\nA01,2,K2,x,0\r\n", false, 3,
+                                  "parcel.sim: line 2: A01: X 'x' is not a finite number"},
+                      SurveyFault{"UnclosedParcel", "A01,1,K1,0,0\nD00,1,p,\nB01,1,K1,\n", false, 3,
+                                  "parcel.sim: line 2: D00: parcel 1 is not closed by D99"},
+                      // The division ran, but no table was drawn to write.
+                      SurveyFault{"CsvWithoutTable", kSquare, true, 2,
+                                  "korvo-batch: --csv: the script drew no area table (作成)"}),
+    korvo::testing::RowName());
 
 }  // namespace
 }  // namespace batch

@@ -150,6 +150,54 @@ TEST(LayOutAreaTable, BaseHeightGeometry) {
                                  }));
 }
 
+TEST(LayOutAreaTable, CellsHoldTheTextsOnTheGridAndTheAreaTheTableEndsIn) {
+    using Grid = std::vector<Texts>;
+    struct Case {
+        AreaMethod method;
+        Grid cells;
+        std::string area;  // what the last summary row before the final area writes
+    };
+    const Texts lines{"1,3000.00000000,4000.00000000,5000.00000000",
+                      "x,y,6000.00000000,8000.00000000,10000.00000000"};
+    const Case cases[] = {
+        {AreaMethod::Heron,
+         {{"No.", "a", "b", "c", "面積"},
+          {"1", "3.00", "4.00", "5.00", "6.0000"},
+          {"x,y", "6.00", "8.00", "10.00", "24.0000"},
+          {"", "", "", "合計", "30.0000"},
+          {"", "", "", "面積", "30.00  "}},
+         "30.0000"},
+        {AreaMethod::BaseHeight,
+         {{"No.", "底辺", "高さ", "面積"},
+          {"1", "5.00", "2.40", "12.0000"},
+          {"x,y", "10.00", "4.80", "48.0000"},
+          {"", "", "合計", "60.0000"},
+          {"", "", "1/2", "30.0000"},
+          {"", "", "面積", "30.00  "}},
+         "30.0000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.method));
+        const TableSettings settings = Settings(c.method);
+        const TableLayout layout = LayOutAreaTable(lines, settings);
+        EXPECT_EQ(layout.cells, c.cells);
+        Texts fromCells;
+        for (const Texts& row : layout.cells) {
+            for (const std::string& cell : row) {
+                if (!cell.empty()) {
+                    fromCells.push_back(cell);
+                }
+            }
+        }
+        Texts drawn;
+        for (const TableText& text : layout.texts) {
+            drawn.push_back(text.text);
+        }
+        EXPECT_EQ(fromCells, drawn);  // every text drawn is in a cell, in drawing order
+        EXPECT_EQ(TableAreaText(lines, settings), c.area);
+    }
+}
+
 // The texts below the header, in drawing order.
 Texts Body(const TableLayout& layout, std::size_t headerNames) {
     Texts body;

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <string>
 
+#include "survey/survey_drawing.h"
+
 namespace qt {
 
 std::shared_ptr<host::Drawing> DxfDrawingFiles::Keep(dxf_mapping::DrawingFile file) {
@@ -24,7 +26,7 @@ std::shared_ptr<host::Drawing> DxfDrawingFiles::New() {
 
 std::shared_ptr<host::Drawing> DxfDrawingFiles::Read(const std::filesystem::path& file) {
     try {
-        return Keep(dxf_mapping::DrawingFile::Load(file));
+        return Keep(survey::LoadDrawingFile(file));
     } catch (const std::exception& e) {
         throw FileError(e.what());
     }

@@ -23,7 +23,8 @@ class DrawingFiles {
     virtual ~DrawingFiles() = default;
     // A new, empty drawing that can be written.
     virtual std::shared_ptr<host::Drawing> New() = 0;
-    // The drawing in the file, whole; FileError when it cannot be read.
+    // The drawing in the file, whole (a SIMA survey file makes a new drawing); FileError when it
+    // cannot be read.
     virtual std::shared_ptr<host::Drawing> Read(const std::filesystem::path& file) = 0;
     // Writes a drawing that New or Read gave; an existing file is replaced only by a complete
     // one. FileError.
@@ -31,7 +32,7 @@ class DrawingFiles {
 };
 
 // DXF files through korvo_dxf_mapping: what a file held and the model does not interpret is written
-// back as it was read.
+// back as it was read. SIMA files are read through korvo_survey and never written.
 class DxfDrawingFiles final : public DrawingFiles {
   public:
     std::shared_ptr<host::Drawing> New() override;

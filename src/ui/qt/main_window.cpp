@@ -10,6 +10,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "files/files.h"
+#include "survey/survey_drawing.h"
+#include "table/table_csv.h"
 #include "ui/qt/program_icon.h"
 #include "ui/qt/ui_texts.h"
 
@@ -83,6 +86,8 @@ void MainWindow::CreateMenus() {
     QAction* saveAs = file->addAction(Text(kSaveAsAction), this, &MainWindow::SaveAsWithDialog);
     saveAs->setShortcut(QKeySequence::SaveAs);
     file->addSeparator();
+    file->addAction(Text(kExportTableAction), this, &MainWindow::ExportTableWithDialog);
+    file->addSeparator();
     file->addAction(Text(kExitAction), this, &QWidget::close);
     QMenu* view = menuBar()->addMenu(Text(kViewMenu));
     view->addAction(Text(kZoomExtentsAction), view_, &DrawingView::ZoomExtents);
@@ -135,6 +140,7 @@ void MainWindow::Replace(std::shared_ptr<host::Drawing> drawing,
     // What the operations remembered belongs to the drawing that is gone.
     session_.CadApp.reset();
     session_.ResetLastTriangle();
+    session_.LastAreaTable.reset();
     if (form_ != nullptr) {
         form_->SetButton9Enabled(false);
     }
@@ -172,7 +178,8 @@ bool MainWindow::Open(const std::filesystem::path& file) {
         Warn(Text(kCannotOpen).arg(PathText(file), QString::fromStdString(e.what())));
         return false;
     }
-    Replace(std::move(drawing), file);
+    // A survey opens as a new drawing: saving it asks for a DXF name instead of writing over it.
+    Replace(std::move(drawing), survey::IsSimaFile(file) ? std::filesystem::path() : file);
     return true;
 }
 
@@ -206,7 +213,7 @@ void MainWindow::OpenWithDialog() {
         return;
     }
     const QString file =
-        QFileDialog::getOpenFileName(this, Text(kOpenTitle), QString(), Text(kDxfFilter));
+        QFileDialog::getOpenFileName(this, Text(kOpenTitle), QString(), Text(kOpenFilter));
     if (!file.isEmpty()) {
         Open(std::filesystem::path(file.toStdU16String()));
     }
@@ -249,6 +256,27 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         palette_->hide();
     }
     event->accept();
+}
+
+void MainWindow::ExportTableWithDialog() {
+    if (!session_.LastAreaTable) {
+        Warn(Text(kNoAreaTable));
+        return;
+    }
+    QString file =
+        QFileDialog::getSaveFileName(this, Text(kExportTableTitle), QString(), Text(kCsvFilter));
+    if (file.isEmpty()) {
+        return;
+    }
+    if (!file.endsWith(".csv", Qt::CaseInsensitive)) {
+        file += ".csv";
+    }
+    const std::filesystem::path path(file.toStdU16String());
+    try {
+        files::ReplaceFile(path, table::AreaTableCsv(*session_.LastAreaTable));
+    } catch (const std::exception& e) {
+        Warn(Text(kCannotSave).arg(PathText(path), QString::fromStdString(e.what())));
+    }
 }
 
 }  // namespace qt

@@ -52,6 +52,8 @@ class MainWindow final : public QMainWindow {
   private:
     void CreateMenus();
     void OpenWithDialog();
+    // Writes the area table 作成 last placed as CSV to a file the user names.
+    void ExportTableWithDialog();
     bool SaveAsWithDialog();
     // Asks whether to save changes first; false when the user cancelled (or saving failed).
     bool MaySaveChanges();

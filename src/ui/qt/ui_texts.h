@@ -13,12 +13,19 @@ inline constexpr std::string_view kFileMenu = "ファイル(&F)";
 inline constexpr std::string_view kOpenAction = "開く(&O)...";
 inline constexpr std::string_view kSaveAction = "上書き保存(&S)";
 inline constexpr std::string_view kSaveAsAction = "名前を付けて保存(&A)...";
+inline constexpr std::string_view kExportTableAction = "求積表をCSVで書き出す(&T)...";
 inline constexpr std::string_view kExitAction = "終了(&X)";
 inline constexpr std::string_view kViewMenu = "表示(&V)";
 inline constexpr std::string_view kZoomExtentsAction = "オブジェクト範囲ズーム(&E)";
 
 // File dialogs and questions. %1 is the drawing's name.
 inline constexpr std::string_view kDxfFilter = "DXF 図面 (*.dxf)";
+inline constexpr std::string_view kOpenFilter =
+    "図面と測量データ (*.dxf *.sim);;DXF 図面 (*.dxf);;SIMA 測量データ (*.sim)";
+inline constexpr std::string_view kCsvFilter = "CSV ファイル (*.csv)";
+inline constexpr std::string_view kExportTableTitle = "求積表をCSVで書き出す";
+inline constexpr std::string_view kNoAreaTable =
+    "書き出す求積表がありません。先に「作成」で求積表を作図してください。";
 inline constexpr std::string_view kOpenTitle = "図面を開く";
 inline constexpr std::string_view kSaveAsTitle = "図面に名前を付けて保存";
 inline constexpr std::string_view kSaveChangesQuestion = "図面 %1 への変更を保存しますか?";
