@@ -22,6 +22,12 @@ std::unique_ptr<Command> MakeCommand(Editor& editor, const std::string& name) {
     if (name == "BOUNDARY") {
         return MakeBoundary(editor);
     }
+    if (name == "LINE" || name == "L") {
+        return MakeLine(editor);
+    }
+    if (name == "PLINE" || name == "PL") {
+        return MakePolyline(editor);
+    }
     const SysVars& vars = editor.drawing().Variables();
     if (vars.Has(name) && !vars.Get(name).readOnly) {
         return MakeSetVariable(editor, name);

@@ -7,6 +7,7 @@
 
 #include "host/commands/command_line.h"
 #include "host/commands/parse.h"
+#include "host/input/snaps.h"
 #include "text/ascii_case.h"
 #include "text/utf.h"
 
@@ -40,7 +41,17 @@ InputAnswer Editor::Ask(const InputRequest& request) {
         explicit Waiting(int& c) : count(c) { ++count; }
         ~Waiting() { --count; }
     } waiting(waiting_);
-    return input_->Ask(request);
+    InputAnswer answer = input_->Ask(request);
+    // A click at a point prompt lands on the running snap near it; typed and scripted points are
+    // exact.
+    if (auto* point = std::get_if<PointAnswer>(&answer);
+        point != nullptr && point->clicked && request.kind == RequestKind::Point) {
+        if (const auto snap = FindSnap(*drawing_, point->point, PixelSize(*drawing_),
+                                       RunningSnapModes(*drawing_), request.basePoint)) {
+            point->point = snap->point;
+        }
+    }
+    return answer;
 }
 
 void Editor::SetLastPoint(const Point3& point) {

@@ -34,7 +34,8 @@ class Editor {
     std::shared_ptr<Drawing> SharedDrawing() const { return drawing_; }
     UserInput& input() { return *input_; }
 
-    // Asks the user input; the editor is not quiescent while it waits.
+    // Asks the user input; the editor is not quiescent while it waits. A clicked point answering
+    // a point prompt comes back moved to the running object snap (snaps.h) near it.
     InputAnswer Ask(const InputRequest& request);
     void Message(const std::string& text) { input_->Message(text); }
 

@@ -29,9 +29,11 @@ struct InputRequest {
 struct Esc {
     friend bool operator==(const Esc&, const Esc&) = default;
 };
-// A point given by a click or typed coordinates.
+// A point given by a click or typed coordinates. Only a front end's mouse click says clicked: the
+// host then moves it to the running object snap near it; any other point is taken as exact.
 struct PointAnswer {
     cad::Point3 point;
+    bool clicked = false;
     friend bool operator==(const PointAnswer&, const PointAnswer&) = default;
 };
 // A pick of whatever lies at the point.
