@@ -9,7 +9,6 @@ using namespace detail;
 
 constexpr const char* kNextPoint = "次の点を指定 または [元に戻す(U)]: ";
 constexpr const char* kNextPointOrClose = "次の点を指定 または [閉じる(C)/元に戻す(U)]: ";
-constexpr const char* kNotAPoint = "点を指定してください。";
 
 class Draw : public Command {
   public:

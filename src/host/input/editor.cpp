@@ -59,25 +59,29 @@ void Editor::SetLastPoint(const Point3& point) {
 }
 
 Point3 Editor::GetPoint(const std::optional<Point3>& basePoint, const std::string& prompt) {
-    const InputAnswer answer = Ask({RequestKind::Point, prompt, basePoint});
     Point3 point;
-    if (const auto* p = std::get_if<PointAnswer>(&answer)) {
-        point = p->point;
-    } else if (const auto* pick = std::get_if<PickAnswer>(&answer)) {
-        point = pick->point;
-    } else if (const auto* text = std::get_if<TextAnswer>(&answer)) {
-        if (text->text.empty()) {
-            throw cad::Cancelled("no point given");
+    while (true) {
+        const InputAnswer answer = Ask({RequestKind::Point, prompt, basePoint});
+        if (const auto* p = std::get_if<PointAnswer>(&answer)) {
+            point = p->point;
+        } else if (const auto* pick = std::get_if<PickAnswer>(&answer)) {
+            point = pick->point;
+        } else if (const auto* text = std::get_if<TextAnswer>(&answer)) {
+            if (text->text.empty()) {
+                throw cad::Cancelled("no point given");
+            }
+            const auto typed = ParsePoint(text->text, *drawing_);
+            if (!typed) {
+                Message(kNotAPoint);
+                continue;
+            }
+            point = *typed;
+        } else if (std::holds_alternative<Esc>(answer)) {
+            throw cad::Cancelled("cancelled");
+        } else {
+            throw cad::AutomationError("a selection does not answer a point prompt");
         }
-        const auto typed = ParsePoint(text->text, *drawing_);
-        if (!typed) {
-            throw cad::AutomationError("\"" + text->text + "\" is not a point");
-        }
-        point = *typed;
-    } else if (std::holds_alternative<Esc>(answer)) {
-        throw cad::Cancelled("cancelled");
-    } else {
-        throw cad::AutomationError("a selection does not answer a point prompt");
+        break;
     }
     SetLastPoint(point);
     return point;
