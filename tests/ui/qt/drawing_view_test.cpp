@@ -76,6 +76,7 @@ TEST(DrawingView, ClickAnswersAPointPromptInDrawingCoordinates) {
     ASSERT_TRUE(std::holds_alternative<host::PointAnswer>(answer));
     EXPECT_NEAR(std::get<host::PointAnswer>(answer).point.x, 25.0, 0.25);
     EXPECT_NEAR(std::get<host::PointAnswer>(answer).point.y, 50.0, 0.25);
+    EXPECT_TRUE(std::get<host::PointAnswer>(answer).clicked);  // the host snaps it
     EXPECT_FALSE(f.view.Prompting());
 }
 
