@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "host/commands/command_line.h"
+#include "host/commands/parse.h"
 #include "support/embedded_host.h"
 #include "support/row_name.h"
 
@@ -224,6 +225,47 @@ TEST(Pline, ASelectionIsRefusedAndEndsTheCommandWithWhatWasDrawn) {
     EXPECT_TRUE(f.hostApp->GetAcadState().IsQuiescent);
     EXPECT_EQ(Live<LwPolylineData>(*f.drawing).size(), 1u);
 }
+
+struct WordRow {
+    std::string name;
+    std::string word;
+    std::optional<Point3> point;  // none: not a point
+    Point3 last = {3, 4, 5};      // LASTPOINT
+};
+
+class PointWordTest : public ::testing::TestWithParam<WordRow> {};
+
+// Angles in decimal degrees counter-clockwise from east.
+TEST_P(PointWordTest, Reads) {
+    const WordRow& row = GetParam();
+    Drawing drawing;
+    drawing.SetVariable("LASTPOINT", row.last);
+    const auto point = ParsePoint(row.word, drawing);
+    ASSERT_EQ(point.has_value(), row.point.has_value());
+    if (point) {
+        EXPECT_NEAR(point->x, row.point->x, 1e-9);
+        EXPECT_NEAR(point->y, row.point->y, 1e-9);
+        EXPECT_NEAR(point->z, row.point->z, 1e-9);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, PointWordTest,
+    ::testing::Values(
+        WordRow{"last_point", "@", Point3{3, 4, 5}},
+        WordRow{"relative_three_d", "@1,1,1", Point3{4, 5, 6}},
+        WordRow{"degree_sign", "@2<90\xc2\xb0", Point3{3, 6, 5}},
+        WordRow{"minutes_only", "@2<89d60'", Point3{3, 6, 5}},
+        WordRow{"bearing_in_grads", "@2<S100gW", Point3{1, 4, 5}}, WordRow{"no_angle", "10<", {}},
+        WordRow{"no_distance", "<45", {}}, WordRow{"bearing_beyond_a_right_angle", "10<N91dE", {}},
+        WordRow{"signed_bearing", "10<N-5dE", {}}, WordRow{"signed_minutes", "10<45d-5'", {}},
+        WordRow{"seconds_without_minutes", "10<45d5\"", {}}, WordRow{"two_marks", "10<45dd", {}},
+        WordRow{"four_coordinates", "1,2,3,4", {}},
+        WordRow{"largest", "1e308,-1e308", Point3{1e308, -1e308, 0}},
+        WordRow{"overflow", "@1e308,0", {}, Point3{1e308, 0, 0}},
+        WordRow{"polar_overflow", "@1e308<0", {}, Point3{1e308, 0, 0}},
+        WordRow{"nan", "nan,0", {}}),
+    korvo::testing::RowName{});
 
 // The palette's own point prompt reads the same forms, relative to LASTPOINT.
 TEST(PalettePoint, TakesTypedRelativeAndPolarPoints) {
