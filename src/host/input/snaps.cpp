@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "host/model/primitives.h"
@@ -166,6 +167,19 @@ void Perpendiculars(const Primitive& piece, Vec2 base, std::vector<Vec2>& out) {
     }
 }
 
+// Where a text hangs (its alignment point once justified) or a reference is inserted.
+std::optional<Vec2> InsertionPoint(const Entity& entity) {
+    if (const auto* text = std::get_if<TextData>(&entity.geometry)) {
+        const bool justified = text->halign != 0 || text->valign != 0;
+        const Point3 p = justified ? text->alignment : text->insertion;
+        return OcsToWorld(entity.normal, 0.0).Apply(Plan(p));
+    }
+    if (const auto* insert = std::get_if<InsertData>(&entity.geometry)) {
+        return OcsToWorld(entity.normal, 0.0).Apply(Plan(insert->insertion));
+    }
+    return std::nullopt;
+}
+
 bool Shown(const Drawing& drawing, const Entity& entity) {
     const LayerDef* layer = drawing.FindLayer(entity.layer);
     return layer == nullptr || (layer->color >= 0 && (layer->flags & 1) == 0);
@@ -250,8 +264,23 @@ std::optional<Snap> FindSnap(const Drawing& drawing, const Point3& cursor, doubl
         if (!Shown(drawing, entity)) {
             continue;
         }
+        if (const auto* point = std::get_if<PointData>(&entity.geometry)) {
+            if ((modes & kSnapNode) != 0) {
+                offer(Plan(point->position), SnapKind::Node, 0.0, false);
+            }
+            continue;
+        }
         pieces.clear();
         AppendPrimitives(drawing, entity, pieces);
+        if (const auto insertion = InsertionPoint(entity); insertion && (modes & kSnapInsertion)) {
+            double distance = std::numeric_limits<double>::infinity();
+            for (const Primitive& piece : pieces) {
+                distance = std::min(distance, DistanceTo(piece, c));
+            }
+            if (distance <= aperture || within(*insertion)) {
+                offer(*insertion, SnapKind::Insertion, distance, true);
+            }
+        }
         for (const Primitive& piece : pieces) {
             const auto* arc = std::get_if<Arc>(&piece);
             if (std::holds_alternative<Quad>(piece)) {

@@ -16,7 +16,7 @@ using korvo::testing::EmbeddedHost;
 
 // A line from (0,0) to (80,0) crossed by one at x = 60; a circle about (200,0) of radius 20; an
 // arc about (300,0) of radius 10 from 0° to 90°; a polyline from (0,100) to (20,100) bulging
-// down round (10,100); a line on a layer that is off.
+// down round (10,100); a line on a layer that is off; a point at (100,50); a text from (150,50).
 struct SnapDrawing : EmbeddedHost {
     SnapDrawing() {
         AddLine(0, 0, 80, 0);
@@ -31,6 +31,12 @@ struct SnapDrawing : EmbeddedHost {
         off.color = -7;
         drawing->AddLayer(off);
         Add(LineData{{0, -30, 0}, {10, -30, 0}}, "Off");
+        Add(PointData{{100, 50, 0}});
+        TextData text;
+        text.text = "ABCD";
+        text.insertion = {150, 50, 0};
+        text.height = 5;
+        Add(text);
     }
 };
 
@@ -79,6 +85,11 @@ INSTANTIATE_TEST_SUITE_P(
                 {},
                 Vec2{10, 100},
                 SnapKind::Center},
+        SnapRow{"node", {103, 52}, kSnapNode, {}, Vec2{100, 50}, SnapKind::Node},
+        SnapRow{"point_entity_is_only_a_node", {103, 52}, kSnapEndpoint | kSnapNearest, {}, {}},
+        // Over the text, its insertion point is taken even outside the aperture.
+        SnapRow{
+            "text_insertion", {160, 53}, kSnapInsertion, {}, Vec2{150, 50}, SnapKind::Insertion},
         SnapRow{"quadrant", {219, 5}, kSnapQuadrant, {}, Vec2{220, 0}, SnapKind::Quadrant},
         SnapRow{"arc_end", {301, 11}, kSnapEndpoint, {}, Vec2{300, 10}, SnapKind::Endpoint},
         SnapRow{"arc_mid",
