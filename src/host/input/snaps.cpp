@@ -272,7 +272,8 @@ std::optional<Snap> FindSnap(const Drawing& drawing, const Point3& cursor, doubl
         }
         pieces.clear();
         AppendPrimitives(drawing, entity, pieces);
-        if (const auto insertion = InsertionPoint(entity); insertion && (modes & kSnapInsertion)) {
+        if (const auto insertion = InsertionPoint(entity);
+            insertion && (modes & kSnapInsertion) != 0) {
             double distance = std::numeric_limits<double>::infinity();
             for (const Primitive& piece : pieces) {
                 distance = std::min(distance, DistanceTo(piece, c));
