@@ -44,7 +44,8 @@ std::unique_ptr<Command> MakeSetVariable(Editor& editor, const std::string& name
 namespace detail {
 
 const std::string* AsWord(const CommandInput& input);
-// A typed point, or the point of a click or pick; nullopt for other words and for selections.
+// A typed point, or the point of a click or pick; nullopt for other words, for selections and
+// for a point that is not finite.
 std::optional<Point3> AsPoint(const Editor& editor, const CommandInput& input);
 // The word names the keyword: a prefix of it at least minimum characters long, ignoring case; a
 // leading underscore (the language-independent form) is allowed.

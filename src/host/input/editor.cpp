@@ -2,6 +2,7 @@
 #include "host/input/editor.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <utility>
 
@@ -82,6 +83,9 @@ Point3 Editor::GetPoint(const std::optional<Point3>& basePoint, const std::strin
             throw cad::AutomationError("a selection does not answer a point prompt");
         }
         break;
+    }
+    if (!std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.z)) {
+        throw cad::AutomationError("a point coordinate is not a finite number");
     }
     SetLastPoint(point);
     return point;

@@ -44,7 +44,8 @@ class Editor {
 
     // Prompts of the automation interface. GetPoint and GetEntity throw cad::Cancelled on Esc, a
     // bare Enter or a pick on empty space; a typed point is read by ParsePoint (parse.h), and
-    // text that is no point gets kNotAPoint and the prompt again. A point given sets LASTPOINT.
+    // text that is no point gets kNotAPoint and the prompt again; a point that is not finite is
+    // an error. A point given sets LASTPOINT.
     Point3 GetPoint(const std::optional<Point3>& basePoint, const std::string& prompt);
     PickedObject GetEntity(const std::string& prompt);
     // The user's on-screen selection through the filter; empty on Esc. Remembered as the previous

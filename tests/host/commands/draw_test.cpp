@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "host/commands/command_line.h"
 #include "host/commands/parse.h"
@@ -216,15 +217,45 @@ TEST(Pline, PromptsAndTheMessageForTextThatIsNoPoint) {
     EXPECT_EQ(Live<LwPolylineData>(*f.drawing).size(), 1u);
 }
 
-TEST(Pline, ASelectionIsRefusedAndEndsTheCommandWithWhatWasDrawn) {
+struct RefusedRow {
+    std::string name;
+    InputAnswer answer;
+    std::string error;
+};
+
+class RefusedAnswerTest : public ::testing::TestWithParam<RefusedRow> {};
+
+// An answer no point prompt takes ends the command with a clear error; what was drawn stays.
+TEST_P(RefusedAnswerTest, EndsThePolylineWithWhatWasDrawn) {
     DrawFixture f;
     f.input->Point(0, 0);
     f.input->Point(10, 0);
-    f.input->Window({0, 0, 0}, {1, 1, 0});
-    EXPECT_THROW(f.doc().SendCommand("PLINE\r"), cad::AutomationError);
+    f.input->Push(GetParam().answer);
+    try {
+        f.doc().SendCommand("PLINE\r");
+        FAIL() << "no error";
+    } catch (const cad::AutomationError& e) {
+        EXPECT_EQ(e.what(), GetParam().error);
+    }
     EXPECT_TRUE(f.hostApp->GetAcadState().IsQuiescent);
-    EXPECT_EQ(Live<LwPolylineData>(*f.drawing).size(), 1u);
+    const auto polylines = Live<LwPolylineData>(*f.drawing);
+    ASSERT_EQ(polylines.size(), 1u);
+    EXPECT_EQ(std::get<LwPolylineData>(polylines[0]->geometry).vertices.size(), 2u);
 }
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, RefusedAnswerTest,
+    ::testing::Values(RefusedRow{"selection",
+                                 SelectionAnswer{{{SelectionStep::Window, {0, 0, 0}, {1, 1, 0}}}},
+                                 "PLINE: expected a point, got a selection"},
+                      RefusedRow{"not_a_number", PointAnswer{{kNaN, 0, 0}},
+                                 "PLINE: expected a point, got a point that is not finite"},
+                      RefusedRow{"infinite_pick", PickAnswer{{0, kInfinity, 0}},
+                                 "PLINE: expected a point, got a point that is not finite"}),
+    korvo::testing::RowName{});
 
 struct WordRow {
     std::string name;
@@ -281,6 +312,9 @@ TEST(PalettePoint, TakesTypedRelativeAndPolarPoints) {
     EXPECT_NEAR(polar.y, 7.0, 1e-9);
     EXPECT_EQ(f.input->Messages(), std::vector<std::string>{"点を指定してください。"});
     EXPECT_EQ(f.input->Prompts().size(), 3u);
+    f.input->Push(PointAnswer{{std::numeric_limits<double>::quiet_NaN(), 0, 0}});
+    EXPECT_THROW(utility->GetPoint(std::nullopt, "点: "), cad::AutomationError);
+    EXPECT_EQ(ToPoint(f.drawing->GetVariable("LASTPOINT")), polar);
 }
 
 }  // namespace
