@@ -46,7 +46,7 @@ InputAnswer Editor::Ask(const InputRequest& request) {
     // A click at a point prompt lands on the running snap near it; typed and scripted points are
     // exact.
     if (auto* point = std::get_if<PointAnswer>(&answer);
-        point != nullptr && point->clicked && request.kind == RequestKind::Point) {
+        point != nullptr && point->clicked && request.kind == RequestKind::Point && request.snaps) {
         if (const auto snap = FindSnap(*drawing_, point->point, PixelSize(*drawing_),
                                        RunningSnapModes(*drawing_), request.basePoint)) {
             point->point = snap->point;

@@ -24,6 +24,9 @@ struct InputRequest {
     RequestKind kind = RequestKind::Point;
     std::string prompt;
     std::optional<cad::Point3> basePoint;  // where a rubber band starts
+    // A click at this point prompt goes to the running object snap; not for a point that must
+    // lie inside an area (BOUNDARY's internal point).
+    bool snaps = true;
 };
 
 struct Esc {

@@ -187,6 +187,17 @@ TEST(ClickSnap, LineDrawsPerpendicularFromItsLastPoint) {
     EXPECT_EQ(line.end, (Point3{5, 0, 0}));
 }
 
+// BOUNDARY's internal point must stay inside the area it names.
+TEST(ClickSnap, APromptWithoutSnapsTakesTheClickAsIs) {
+    EmbeddedHost f;
+    f.AddLine(0, 0, 10, 0);
+    f.drawing->SetVariable("OSMODE", kSnapEndpoint);
+    f.input->Push(PointAnswer{{1, 1, 0}, true});
+    const InputAnswer answer =
+        f.editor().Ask({RequestKind::Point, "内側の点を指定: ", std::nullopt, /*snaps=*/false});
+    EXPECT_EQ(answer, InputAnswer(PointAnswer{{1, 1, 0}, true}));
+}
+
 TEST(ClickSnap, F3TogglesTheSuppressionAndKeepsTheModes) {
     EmbeddedHost f;
     f.drawing->SetVariable("OSMODE", kSnapEndpoint | kSnapNearest);
