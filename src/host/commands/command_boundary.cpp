@@ -16,7 +16,8 @@ class Boundary : public Command {
         switch (state_) {
             case State::Main:
                 return {RequestKind::Point,
-                        "Pick internal point or [Advanced options]: ", std::nullopt};
+                        "Pick internal point or [Advanced options]: ", std::nullopt,
+                        /*snaps=*/false};
             case State::Advanced:
                 return Text("Enter an option [Boundary set/Island detection/Object type]: ");
             case State::ObjectType:

@@ -1,6 +1,7 @@
 // The command registry and what the commands share.
 #include "host/commands/commands.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "host/commands/parse.h"
@@ -22,6 +23,12 @@ std::unique_ptr<Command> MakeCommand(Editor& editor, const std::string& name) {
     if (name == "BOUNDARY") {
         return MakeBoundary(editor);
     }
+    if (name == "LINE" || name == "L") {
+        return MakeLine(editor);
+    }
+    if (name == "PLINE" || name == "PL") {
+        return MakePolyline(editor);
+    }
     const SysVars& vars = editor.drawing().Variables();
     if (vars.Has(name) && !vars.Get(name).readOnly) {
         return MakeSetVariable(editor, name);
@@ -35,15 +42,30 @@ const std::string* AsWord(const CommandInput& input) {
     return std::get_if<std::string>(&input);
 }
 
+namespace {
+
+const Point3* AnsweredPoint(const CommandInput& input) {
+    if (const auto* point = std::get_if<PointAnswer>(&input)) {
+        return &point->point;
+    }
+    if (const auto* pick = std::get_if<PickAnswer>(&input)) {
+        return &pick->point;
+    }
+    return nullptr;
+}
+
+bool IsFinite(const Point3& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+}  // namespace
+
 std::optional<Point3> AsPoint(const Editor& editor, const CommandInput& input) {
     if (const auto* word = std::get_if<std::string>(&input)) {
         return ParsePoint(*word, editor.drawing());
     }
-    if (const auto* point = std::get_if<PointAnswer>(&input)) {
-        return point->point;
-    }
-    if (const auto* pick = std::get_if<PickAnswer>(&input)) {
-        return pick->point;
+    if (const Point3* point = AnsweredPoint(input); point != nullptr && IsFinite(*point)) {
+        return *point;
     }
     return std::nullopt;
 }
@@ -72,6 +94,8 @@ cad::AutomationError Unexpected(std::string_view command, const CommandInput& in
         got = word->empty() ? "Enter" : "\"" + *word + "\"";
     } else if (std::holds_alternative<SelectionAnswer>(input)) {
         got = "a selection";
+    } else if (!IsFinite(*AnsweredPoint(input))) {
+        got = "a point that is not finite";
     } else {
         got = "a point";
     }

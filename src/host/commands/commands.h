@@ -29,20 +29,23 @@ class Command {
 };
 
 // The command of a name with its prefixes removed (upper case, no leading _ . - '): INSERT, MOVE,
-// LEADER, BOUNDARY, or a system variable's name; nullptr when there is none. Throws when the
-// command cannot run at all (BOUNDARY with no finder installed).
+// LEADER, BOUNDARY, LINE (L), PLINE (PL), or a system variable's name; nullptr when there is none.
+// Throws when the command cannot run at all (BOUNDARY with no finder installed).
 std::unique_ptr<Command> MakeCommand(Editor& editor, const std::string& name);
 
 std::unique_ptr<Command> MakeInsert(Editor& editor);
 std::unique_ptr<Command> MakeMove(Editor& editor);
 std::unique_ptr<Command> MakeLeader(Editor& editor);
 std::unique_ptr<Command> MakeBoundary(Editor& editor);
+std::unique_ptr<Command> MakeLine(Editor& editor);
+std::unique_ptr<Command> MakePolyline(Editor& editor);
 std::unique_ptr<Command> MakeSetVariable(Editor& editor, const std::string& name);
 
 namespace detail {
 
 const std::string* AsWord(const CommandInput& input);
-// A typed point, or the point of a click or pick; nullopt for other words and for selections.
+// A typed point, or the point of a click or pick; nullopt for other words, for selections and
+// for a point that is not finite.
 std::optional<Point3> AsPoint(const Editor& editor, const CommandInput& input);
 // The word names the keyword: a prefix of it at least minimum characters long, ignoring case; a
 // leading underscore (the language-independent form) is allowed.

@@ -2,11 +2,13 @@
 #include "host/input/editor.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <utility>
 
 #include "host/commands/command_line.h"
 #include "host/commands/parse.h"
+#include "host/input/snaps.h"
 #include "text/ascii_case.h"
 #include "text/utf.h"
 
@@ -40,7 +42,17 @@ InputAnswer Editor::Ask(const InputRequest& request) {
         explicit Waiting(int& c) : count(c) { ++count; }
         ~Waiting() { --count; }
     } waiting(waiting_);
-    return input_->Ask(request);
+    InputAnswer answer = input_->Ask(request);
+    // A click at a point prompt lands on the running snap near it; typed and scripted points are
+    // exact.
+    if (auto* point = std::get_if<PointAnswer>(&answer);
+        point != nullptr && point->clicked && request.kind == RequestKind::Point && request.snaps) {
+        if (const auto snap = FindSnap(*drawing_, point->point, PixelSize(*drawing_),
+                                       RunningSnapModes(*drawing_), request.basePoint)) {
+            point->point = snap->point;
+        }
+    }
+    return answer;
 }
 
 void Editor::SetLastPoint(const Point3& point) {
@@ -48,25 +60,32 @@ void Editor::SetLastPoint(const Point3& point) {
 }
 
 Point3 Editor::GetPoint(const std::optional<Point3>& basePoint, const std::string& prompt) {
-    const InputAnswer answer = Ask({RequestKind::Point, prompt, basePoint});
     Point3 point;
-    if (const auto* p = std::get_if<PointAnswer>(&answer)) {
-        point = p->point;
-    } else if (const auto* pick = std::get_if<PickAnswer>(&answer)) {
-        point = pick->point;
-    } else if (const auto* text = std::get_if<TextAnswer>(&answer)) {
-        if (text->text.empty()) {
-            throw cad::Cancelled("no point given");
+    while (true) {
+        const InputAnswer answer = Ask({RequestKind::Point, prompt, basePoint});
+        if (const auto* p = std::get_if<PointAnswer>(&answer)) {
+            point = p->point;
+        } else if (const auto* pick = std::get_if<PickAnswer>(&answer)) {
+            point = pick->point;
+        } else if (const auto* text = std::get_if<TextAnswer>(&answer)) {
+            if (text->text.empty()) {
+                throw cad::Cancelled("no point given");
+            }
+            const auto typed = ParsePoint(text->text, *drawing_);
+            if (!typed) {
+                Message(kNotAPoint);
+                continue;
+            }
+            point = *typed;
+        } else if (std::holds_alternative<Esc>(answer)) {
+            throw cad::Cancelled("cancelled");
+        } else {
+            throw cad::AutomationError("a selection does not answer a point prompt");
         }
-        const auto typed = ParsePoint(text->text, *drawing_);
-        if (!typed) {
-            throw cad::AutomationError("\"" + text->text + "\" is not a point");
-        }
-        point = *typed;
-    } else if (std::holds_alternative<Esc>(answer)) {
-        throw cad::Cancelled("cancelled");
-    } else {
-        throw cad::AutomationError("a selection does not answer a point prompt");
+        break;
+    }
+    if (!std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.z)) {
+        throw cad::AutomationError("a point coordinate is not a finite number");
     }
     SetLastPoint(point);
     return point;

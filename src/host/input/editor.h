@@ -17,6 +17,9 @@ namespace host {
 
 class CommandLine;
 
+// What a point prompt says to typed text that is no point, and then asks again.
+inline constexpr const char* kNotAPoint = "点を指定してください。";
+
 struct PickedObject {
     ObjectId id = 0;
     Point3 pickPoint;
@@ -34,13 +37,15 @@ class Editor {
     std::shared_ptr<Drawing> SharedDrawing() const { return drawing_; }
     UserInput& input() { return *input_; }
 
-    // Asks the user input; the editor is not quiescent while it waits.
+    // Asks the user input; the editor is not quiescent while it waits. A clicked point answering
+    // a point prompt comes back moved to the running object snap (snaps.h) near it.
     InputAnswer Ask(const InputRequest& request);
     void Message(const std::string& text) { input_->Message(text); }
 
     // Prompts of the automation interface. GetPoint and GetEntity throw cad::Cancelled on Esc, a
-    // bare Enter or a pick on empty space; a typed point is taken relative to LASTPOINT where it
-    // says @. A point given sets LASTPOINT.
+    // bare Enter or a pick on empty space; a typed point is read by ParsePoint (parse.h), and
+    // text that is no point gets kNotAPoint and the prompt again; a point that is not finite is
+    // an error. A point given sets LASTPOINT.
     Point3 GetPoint(const std::optional<Point3>& basePoint, const std::string& prompt);
     PickedObject GetEntity(const std::string& prompt);
     // The user's on-screen selection through the filter; empty on Esc. Remembered as the previous

@@ -24,14 +24,19 @@ struct InputRequest {
     RequestKind kind = RequestKind::Point;
     std::string prompt;
     std::optional<cad::Point3> basePoint;  // where a rubber band starts
+    // A click at this point prompt goes to the running object snap; not for a point that must
+    // lie inside an area (BOUNDARY's internal point).
+    bool snaps = true;
 };
 
 struct Esc {
     friend bool operator==(const Esc&, const Esc&) = default;
 };
-// A point given by a click or typed coordinates.
+// A point given by a click or typed coordinates. Only a front end's mouse click says clicked: the
+// host then moves it to the running object snap near it; any other point is taken as exact.
 struct PointAnswer {
     cad::Point3 point;
+    bool clicked = false;
     friend bool operator==(const PointAnswer&, const PointAnswer&) = default;
 };
 // A pick of whatever lies at the point.

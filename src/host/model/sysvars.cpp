@@ -78,6 +78,7 @@ SysVars::SysVars() {
     vars_ = {
         {"ACADVER", Text("AC1032", true)},
         {"ANGBASE", Real(0.0)},
+        {"APERTURE", Int(10, 1, 50)},
         {"ANGDIR", Int(0, 0, 1)},
         {"AUNITS", Int(0, 0, 4)},
         {"AUPREC", Int(0, 0, 8)},

@@ -23,8 +23,8 @@ struct SysVar {
 class SysVars {
   public:
     // SNAPMODE, AUNITS, ANGBASE, ANGDIR, CLAYER, VIEWSIZE, LASTPOINT, DIMASZ, DIMLDRBLK, DIMSCALE,
-    // PICKBOX, SCREENSIZE, ... as a new metric drawing has them. Integers are 16-bit, as the
-    // automation interface returns them; ANGBASE is in radians.
+    // PICKBOX, OSMODE, APERTURE, SCREENSIZE, ... as a new metric drawing has them. Integers are
+    // 16-bit, as the automation interface returns them; ANGBASE is in radians.
     SysVars();
 
     bool Has(std::string_view name) const;

@@ -231,7 +231,7 @@ void DrawingView::mousePressEvent(QMouseEvent* event) {
     }
     switch (pending_->request.kind) {
         case host::RequestKind::Point:
-            Answer(host::PointAnswer{DrawingPoint(at)});
+            Answer(host::PointAnswer{DrawingPoint(at), /*clicked=*/true});
             break;
         case host::RequestKind::Entity:
             Answer(host::PickAnswer{DrawingPoint(at)});

@@ -54,6 +54,7 @@ MainWindow::MainWindow(host::EmbeddedPlatform& platform, cad::CadSession& sessio
     connect(view_, &DrawingView::KeyTyped, commands_, &CommandBar::Type);
     connect(view_, &DrawingView::EnterPressed, commands_, &CommandBar::Submit);
     connect(commands_, &CommandBar::Submitted, view_, &DrawingView::AnswerText);
+    connect(commands_, &CommandBar::Submitted, this, &MainWindow::RunCommand);
     connect(commands_, &CommandBar::EscapePressed, view_, &DrawingView::CancelPrompt);
     connect(view_, &DrawingView::RevisionChanged, this, &MainWindow::UpdateTitle);
     // The view's own pans and zooms are kept in the drawing but are no edit of it.
@@ -119,6 +120,24 @@ bool MainWindow::Modified() const {
 
 bool MainWindow::Busy() const {
     return view_->Prompting() || (palette_ != nullptr && palette_->OperationRunning());
+}
+
+void MainWindow::RunCommand(const QString& text) {
+    // While a prompt waits (or has just been answered) the text was its answer.
+    if (Busy()) {
+        return;
+    }
+    const std::shared_ptr<host::HostApplication> application = platform_.Application();
+    try {
+        application->Document()->editor().SendCommand(text.toStdString() + "\r");
+    } catch (const std::exception& e) {
+        view_->Message(e.what());
+    }
+    UpdateTitle();
+    if (closePending_ && !Busy()) {
+        closePending_ = false;
+        QTimer::singleShot(0, this, &QWidget::close);
+    }
 }
 
 void MainWindow::UpdateTitle() {

@@ -59,6 +59,8 @@ class MainWindow final : public QMainWindow {
     bool MaySaveChanges();
     void Replace(std::shared_ptr<host::Drawing> drawing, const std::filesystem::path& file);
     void UpdateTitle();
+    // Text entered with no prompt waiting: a command for the host's command line (LINE, PLINE).
+    void RunCommand(const QString& text);
     void Warn(const QString& text);
 
     host::EmbeddedPlatform& platform_;

@@ -76,6 +76,7 @@ TEST(DrawingView, ClickAnswersAPointPromptInDrawingCoordinates) {
     ASSERT_TRUE(std::holds_alternative<host::PointAnswer>(answer));
     EXPECT_NEAR(std::get<host::PointAnswer>(answer).point.x, 25.0, 0.25);
     EXPECT_NEAR(std::get<host::PointAnswer>(answer).point.y, 50.0, 0.25);
+    EXPECT_TRUE(std::get<host::PointAnswer>(answer).clicked);  // the host snaps it
     EXPECT_FALSE(f.view.Prompting());
 }
 
@@ -515,6 +516,52 @@ TEST(Program, TypedCoordinatesAnswerAPointPrompt) {
     });
     const host::InputAnswer answer = view->Ask({host::RequestKind::Point, "点: ", std::nullopt});
     EXPECT_EQ(answer, host::InputAnswer(host::TextAnswer{"12.5,-3"}));
+}
+
+// A user draws a line at the command line: LINE typed, the first point clicked beside an end
+// point (the snap takes the end point itself), the next typed relative, Enter to finish.
+TEST(Program, LineTypedAtTheCommandLineSnapsTheClickAndTakesTypedPoints) {
+    Program program;
+    AddLine(program.Drawing(), 0, 0, 10, 0);
+    program.Drawing().SetVariable("OSMODE", 1);
+    program.window.View()->ZoomExtents();
+    qt::CommandBar* commands = program.window.Commands();
+    std::vector<QString> prompts;
+    QTimer driver;  // answers each prompt once it shows; a prompt is a nested event loop
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        const QString prompt = commands->PromptLabel()->text();
+        if (prompt.isEmpty() || prompts.size() == 3) {
+            return;
+        }
+        prompts.push_back(prompt);
+        if (prompts.size() == 1) {
+            QTest::mouseClick(program.window.View(), Qt::LeftButton, {},
+                              program.OnScreen(0.05, 0.04));
+        } else if (prompts.size() == 2) {
+            QTest::keyClicks(commands->Input(), "@0,5");
+            QTest::keyClick(commands->Input(), Qt::Key_Return);
+        } else {
+            QTest::keyClick(commands->Input(), Qt::Key_Return);
+        }
+    });
+    driver.start(5);
+    QTimer guard;  // never hang: Esc ends the command
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] { program.window.View()->CancelPrompt(); });
+    guard.start(10000);
+    QTest::keyClicks(commands->Input(), "LINE");
+    QTest::keyClick(commands->Input(), Qt::Key_Return);
+    driver.stop();
+
+    ASSERT_EQ(prompts.size(), 3u);
+    EXPECT_TRUE(prompts[0].startsWith("1 点目を指定:"));
+    const host::Entity& drawn = program.Drawing().Get(program.Drawing().LastEntity());
+    const auto* line = std::get_if<host::LineData>(&drawn.geometry);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->start, (host::Point3{0, 0, 0}));
+    EXPECT_EQ(line->end, (host::Point3{0, 5, 0}));
+    EXPECT_FALSE(program.window.Busy());
+    EXPECT_TRUE(program.window.isWindowModified());
 }
 
 TEST(Program, EscAtTheCommandLineCancelsThePrompt) {
