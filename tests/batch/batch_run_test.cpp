@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/dxf_mapping/drawing_file.h"
+#include "host/model/geometry.h"
 #include "support/bytes.h"
 #include "support/row_name.h"
 #include "support/run_command.h"
@@ -61,7 +62,22 @@ void WriteParcel(const fs::path& path) {
     file.Save(path);
 }
 
-enum class Input { Parcel, New, Missing, Malformed };
+// A rectangle of three lines closed on its left by a half circle bulging outwards.
+void WriteRoundedEnd(const fs::path& path) {
+    const dxf_mapping::DrawingFile file = dxf_mapping::DrawingFile::New();
+    const auto add = [&](host::Geometry geometry) {
+        host::Entity entity;
+        entity.geometry = std::move(geometry);
+        file.drawing().AddEntity(file.drawing().ModelSpace(), std::move(entity));
+    };
+    add(host::LineData{{0, 0, 0}, {100, 0, 0}});
+    add(host::LineData{{100, 0, 0}, {100, 50, 0}});
+    add(host::LineData{{100, 50, 0}, {0, 50, 0}});
+    add(host::ArcData{{0, 25, 0}, 25, host::kPi / 2, 3 * host::kPi / 2});
+    file.Save(path);
+}
+
+enum class Input { Parcel, RoundedEnd, New, Missing, Malformed };
 
 struct RunCase {
     const char* name;
@@ -81,7 +97,7 @@ const RunCase kRuns[] = {
      "press 自動\npoint 8000 8000\nprint Edit16\n",
      0,
      "prompt: 領域内の１点を指示 : \nprompt: 点が指示されました.\n"
-     "prompt: BOUNDARY created 1 polyline\nEdit16=4\n",
+     "prompt: 境界 1 個を作成しました。\nEdit16=4\n",
      "",
      true,
      {"type LWPOLYLINE 1", "type LINE 2", "type CIRCLE 3", "type TEXT 10", "text 20.00", "text 3",
@@ -107,7 +123,7 @@ const RunCase kRuns[] = {
      "press 自動\npoint 90000 90000\n",
      0,
      "prompt: 領域内の１点を指示 : \nprompt: 点が指示されました.\n"
-     "prompt: Valid hatch boundary not found.\nprompt: BOUNDARY created 0 polylines\n"
+     "prompt: 閉じた境界が見つかりません。\nprompt: 境界 0 個を作成しました。\n"
      "message Acad_Korvo: 境界を作成できません．\n",
      "",
      true,
@@ -117,10 +133,20 @@ const RunCase kRuns[] = {
      "press 自動\npoint 8000 8000\nset Edit9 abc\npress 作成\n",
      0,
      "prompt: 領域内の１点を指示 : \nprompt: 点が指示されました.\n"
-     "prompt: BOUNDARY created 1 polyline\nerror Acad_Korvo 2023: 'abc' は数値ではありません.\n",
+     "prompt: 境界 1 個を作成しました。\nerror Acad_Korvo 2023: 'abc' は数値ではありません.\n",
      "",
      true,
      {"type CIRCLE 3", "!text 合計"}},
+    // The half circle is one side of the region: two triangles, not one per chord.
+    {"ArcOnTheEdgeIsOneSide",
+     Input::RoundedEnd,
+     "press 自動\npoint 50 25\nprint Edit16\n",
+     0,
+     "prompt: 領域内の１点を指示 : \nprompt: 点が指示されました.\n"
+     "prompt: 境界 1 個を作成しました。\nEdit16=3\n",
+     "",
+     true,
+     {"type LINE 4", "type ARC 1", "type CIRCLE 2", "!type LWPOLYLINE 1", "audit 0"}},
     {"NewDrawingIsComplete",
      Input::New,
      "press 最大\nprint Edit16\nprint Keta1\n",
@@ -168,6 +194,9 @@ TEST_P(BatchRun, StatusOutputAndDrawing) {
     switch (c.input) {
         case Input::Parcel:
             WriteParcel(drawing);
+            break;
+        case Input::RoundedEnd:
+            WriteRoundedEnd(drawing);
             break;
         case Input::Malformed:
             WriteBytes(drawing,
@@ -264,6 +293,27 @@ TEST(BatchPicture, PngOfTheDrawing) {
     };
     EXPECT_EQ(be32(16), 1600u);
     EXPECT_NEAR(be32(20), 1600.0 * 22000 / 28000, 2.0);
+}
+
+// The README shows what the sample run prints, line for line.
+TEST(BatchReadme, ShowsWhatTheSampleRunPrints) {
+    ScratchFolder dir;
+    const fs::path source = KORVO_SOURCE_DIR;
+    const Result result = RunShell(std::string(KORVO_BATCH) + " -o " +
+                                       Quoted((dir / "parcel.dxf").string()) + " " +
+                                       Quoted((source / "examples/parcel.dxf").string()) + " " +
+                                       Quoted((source / "examples/parcel.korvo").string()),
+                                   dir / "err.txt");
+    ASSERT_EQ(result.status, 0) << result.err;
+    std::string shown;
+    std::size_t begin = 0;
+    while (begin < result.out.size()) {
+        const std::size_t end = result.out.find('\n', begin);
+        shown += "    " + result.out.substr(begin, end - begin) + "\n";
+        begin = end == std::string::npos ? result.out.size() : end + 1;
+    }
+    const std::string readme = ReadBytes(source / "README.md");
+    EXPECT_NE(readme.find("\n\n" + shown + "\n"), std::string::npos) << shown;
 }
 
 TEST(BatchFiles, UnwritableOutputIsAFileError) {
