@@ -299,11 +299,11 @@ TEST(BatchPicture, PngOfTheDrawing) {
 TEST(BatchReadme, ShowsWhatTheSampleRunPrints) {
     ScratchFolder dir;
     const fs::path source = KORVO_SOURCE_DIR;
-    const Result result = RunShell(std::string(KORVO_BATCH) + " -o " +
-                                       Quoted((dir / "parcel.dxf").string()) + " " +
-                                       Quoted((source / "examples/parcel.dxf").string()) + " " +
-                                       Quoted((source / "examples/parcel.korvo").string()),
-                                   dir / "err.txt");
+    const Result result =
+        RunShell(std::string(KORVO_BATCH) + " -o " + Quoted((dir / "parcel.dxf").string()) + " " +
+                     Quoted((source / "examples/parcel.dxf").string()) + " " +
+                     Quoted((source / "examples/parcel.korvo").string()),
+                 dir / "err.txt");
     ASSERT_EQ(result.status, 0) << result.err;
     std::string shown;
     std::size_t begin = 0;

@@ -56,6 +56,22 @@ class Collector {
         if (!Bounds(entity)) {
             return;
         }
+        // Polyline vertices are taken as they are, so that the boundary's corners are the drawn
+        // ones exactly, bulges included.
+        if (const auto* poly = std::get_if<LwPolylineData>(&entity.geometry)) {
+            const Xform toWorld = Compose(xform, OcsToWorld(entity.normal, poly->elevation));
+            if (toWorld.IsSimilarity()) {
+                AddPath(poly->vertices, poly->closed, toWorld);
+                return;
+            }
+        }
+        if (const auto* other = std::get_if<OtherData>(&entity.geometry);
+            other != nullptr && xform.IsSimilarity()) {
+            for (const DrawnPiece& piece : other->pieces) {
+                AddPath(piece.vertices, piece.closed, xform);
+            }
+            return;
+        }
         pieces_.clear();
         AppendPrimitives(drawing_, entity, pieces_);
         if (!identity) {
@@ -92,7 +108,34 @@ class Collector {
         }
     }
 
-    void AddArc(const Arc& arc) {
+    void AddPath(const std::vector<LwVertex>& v, bool closed, const Xform& toWorld) {
+        const std::size_t count = v.size() < 2 ? 0 : closed ? v.size() : v.size() - 1;
+        for (std::size_t i = 0; i < count; ++i) {
+            const LwVertex& p = v[i];
+            const LwVertex& q = v[(i + 1) % v.size()];
+            const Vec2 a = toWorld.Apply(Vec2{p.x, p.y});
+            const Vec2 b = toWorld.Apply(Vec2{q.x, q.y});
+            const double bulge = toWorld.Mirrors() ? -p.bulge : p.bulge;
+            if (bulge == 0.0 || !std::isfinite(bulge) || a == b) {
+                Add(a, b, -1);
+                continue;
+            }
+            // The arc counter-clockwise from its start: a for a positive bulge, else b.
+            const Vec2 chord = b - a;
+            const Vec2 left{-chord.y, chord.x};
+            const Vec2 center = (a + b) * 0.5 + left * ((1.0 - bulge * bulge) / (4.0 * bulge));
+            const double radius = Length(chord) * (1.0 + bulge * bulge) / (4.0 * std::fabs(bulge));
+            const Vec2 from = bulge > 0.0 ? a : b;
+            const Vec2 to = bulge > 0.0 ? b : a;
+            AddArc(Arc{center, radius,
+                       NormalizeAngle(std::atan2(from.y - center.y, from.x - center.x)),
+                       4.0 * std::atan(std::fabs(bulge))},
+                   &from, &to);
+        }
+    }
+
+    // The arc's own ends replace the computed ones where they are known exactly.
+    void AddArc(const Arc& arc, const Vec2* start = nullptr, const Vec2* end = nullptr) {
         if (!(arc.radius > 0.0) || !std::isfinite(arc.radius) || !std::isfinite(arc.sweep) ||
             !Finite(arc.center)) {
             return;
@@ -102,9 +145,11 @@ class Collector {
         const int chords =
             std::clamp(static_cast<int>(std::ceil(arc.sweep / (2.0 * kPi) * kChordsPerTurn - 1e-9)),
                        1, kChordsPerTurn);
-        Vec2 from = arc.PointAt(arc.start);
+        Vec2 from = start != nullptr ? *start : arc.PointAt(arc.start);
         for (int i = 1; i <= chords; ++i) {
-            const Vec2 to = arc.PointAt(arc.start + arc.sweep * i / chords);
+            const Vec2 to = i == chords && end != nullptr
+                                ? *end
+                                : arc.PointAt(arc.start + arc.sweep * i / chords);
             Add(from, to, curve);
             from = to;
         }

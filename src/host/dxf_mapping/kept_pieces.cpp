@@ -43,10 +43,16 @@ class Fields {
     int Code(std::size_t i) const { return i < end_ ? tags_[i].Code() : -1; }
     const dxf::Tag& Tag(std::size_t i) const { return tags_[i]; }
 
+    // A value that does not read marks the record: its pieces are not drawn.
     std::optional<double> Real(std::size_t i) const {
         const auto value = i < end_ ? tags_[i].Double() : std::nullopt;
-        return value && std::isfinite(*value) ? value : std::nullopt;
+        if (value && std::isfinite(*value)) {
+            return value;
+        }
+        bad_ = bad_ || i < end_;
+        return std::nullopt;
     }
+    bool Bad() const { return bad_; }
     std::optional<std::size_t> Find(int code, std::size_t from = 0) const {
         for (std::size_t i = from; i < end_; ++i) {
             if (tags_[i].Code() == code) {
@@ -63,6 +69,7 @@ class Fields {
     std::int64_t Int(int code, std::int64_t fallback) const {
         const auto at = Find(code);
         const auto value = at ? tags_[*at].Int() : std::nullopt;
+        bad_ = bad_ || (at && !value);
         return value ? *value : fallback;
     }
     cad::Point3 Point(int code, const cad::Point3& fallback) const {
@@ -76,6 +83,7 @@ class Fields {
   private:
     const std::vector<dxf::Tag>& tags_;
     std::size_t end_;
+    mutable bool bad_ = false;
 };
 
 // Reads tags in the order a record's structure lays them out; a tag out of place stops nothing
@@ -197,15 +205,16 @@ std::vector<Vec2> SplinePoints(const SplineDef& spline) {
         return {};
     }
     const bool rational = spline.weights.size() == n;
-    const int samples = std::clamp(static_cast<int>(n * 8), 16, kMostSplineSamples);
+    const int samples = static_cast<int>(
+        std::clamp<std::size_t>(n * 8, 16, static_cast<std::size_t>(kMostSplineSamples)));
     std::vector<Vec2> out;
     std::vector<std::array<double, 3>> d(p + 1);
     for (int k = 0; k <= samples; ++k) {
         const double t = u[p] + (u[n] - u[p]) * k / samples;
-        std::size_t span = p;
-        while (span + 1 < n && !(t < u[span + 1])) {
-            ++span;
-        }
+        const auto above = std::upper_bound(u.begin() + static_cast<std::ptrdiff_t>(p),
+                                            u.begin() + static_cast<std::ptrdiff_t>(n), t);
+        const std::size_t span =
+            std::clamp<std::size_t>(static_cast<std::size_t>(above - u.begin()) - 1, p, n - 1);
         for (std::size_t j = 0; j <= p; ++j) {
             const cad::Point3& c = spline.controls[span - p + j];
             const double w =
@@ -343,6 +352,9 @@ std::optional<DrawnPiece> AttributeBox(const dxf::Document& document, const Fiel
     if (data.text.empty()) {
         return std::nullopt;
     }
+    if (f.Bad()) {
+        return std::nullopt;
+    }
     const auto corners = host::TextBox(data);
     PathBuilder box;
     for (const Vec2& corner : corners) {
@@ -364,7 +376,7 @@ void ReadHatch(const Fields& f, std::vector<DrawnPiece>& out) {
     Cursor c(f, *count);
     const std::size_t paths = c.Count(91);
     for (std::size_t path = 0; path < paths && c.At(92); ++path) {
-        const auto flags = static_cast<std::int64_t>(c.TakeOr(92, 0.0));
+        const auto flags = static_cast<std::int64_t>(std::clamp(c.TakeOr(92, 0.0), 0.0, 1e6));
         PathBuilder piece;
         if ((flags & 2) != 0) {
             c.Take(72);
@@ -380,7 +392,7 @@ void ReadHatch(const Fields& f, std::vector<DrawnPiece>& out) {
         } else {
             const std::size_t edges = c.Count(93);
             for (std::size_t edge = 0; edge < edges && c.At(72); ++edge) {
-                const auto type = static_cast<int>(c.TakeOr(72, 0.0));
+                const auto type = static_cast<int>(std::clamp(c.TakeOr(72, 0.0), 0.0, 9.0));
                 if (type == 1) {
                     const auto a = c.TakePoint(10);
                     c.TakePoint(11);
@@ -421,7 +433,7 @@ void ReadHatch(const Fields& f, std::vector<DrawnPiece>& out) {
                     }
                 } else if (type == 4) {
                     SplineDef spline;
-                    spline.degree = static_cast<int>(c.TakeOr(94, 3.0));
+                    spline.degree = static_cast<int>(std::clamp(c.TakeOr(94, 3.0), 1.0, 25.0));
                     const bool rational = c.TakeOr(73, 0.0) != 0.0;
                     c.Take(74);
                     const std::size_t knots = c.Count(95);
@@ -477,6 +489,9 @@ void ReadPolyline(const dxf::Entity& record, const Fields& f, std::vector<DrawnP
         for (int i = 0; i < 4; ++i) {
             vertex.corners[i] = v.Int(71 + i, 0);
         }
+        if (v.Bad()) {
+            return;  // a vertex that does not read leaves the polyline undrawn, not bent
+        }
         vertices.push_back(vertex);
     }
     PathBuilder path;
@@ -508,7 +523,8 @@ void ReadPolyline(const dxf::Entity& record, const Fields& f, std::vector<DrawnP
         // A polygon mesh: M rows of N vertices, drawn along both directions.
         const auto m = static_cast<std::size_t>(std::max<std::int64_t>(f.Int(71, 0), 0));
         const auto n = static_cast<std::size_t>(std::max<std::int64_t>(f.Int(72, 0), 0));
-        if (m == 0 || n == 0 || m * n > vertices.size()) {
+        if (m == 0 || n == 0 || m > vertices.size() || n > vertices.size() ||
+            m * n > vertices.size()) {
             return;
         }
         for (std::size_t row = 0; row < m; ++row) {
@@ -545,7 +561,7 @@ void ReadEllipse(const Fields& f, std::vector<DrawnPiece>& out) {
     const cad::Point3 n = Normal(f);
     const double ratio = f.Get(40, 1.0);
     const double start = f.Get(41, 0.0);
-    double end = f.Get(42, 2.0 * kPi);
+    const double end = f.Get(42, 2.0 * kPi);
     const double length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
     if (!(length > 0.0)) {
         return;
@@ -554,13 +570,16 @@ void ReadEllipse(const Fields& f, std::vector<DrawnPiece>& out) {
     const cad::Point3 minor{(n.y * major.z - n.z * major.y) / length * ratio,
                             (n.z * major.x - n.x * major.z) / length * ratio,
                             (n.x * major.y - n.y * major.x) / length * ratio};
-    while (end <= start) {
-        end += 2.0 * kPi;
-        if (!std::isfinite(end)) {
-            return;
-        }
+    double sweep = end - start;
+    if (!std::isfinite(sweep)) {
+        return;
     }
-    const double sweep = std::min(end - start, 2.0 * kPi);
+    if (sweep <= 0.0) {
+        sweep = host::NormalizeAngle(sweep);
+    }
+    if (sweep == 0.0 || sweep > 2.0 * kPi) {
+        sweep = 2.0 * kPi;
+    }
     const bool whole = sweep > 2.0 * kPi - 1e-9;
     PathBuilder path;
     const auto at = [&](double t) {
@@ -630,19 +649,35 @@ void ReadCorners(const Fields& f, bool swapLast, std::vector<DrawnPiece>& out) {
     out.push_back(path.Take(toWorld, true));
 }
 
+// An image's frame, or its clipping path where it has one: pixel coordinates from the top left
+// corner, the insertion point being the frame's lower left corner.
 void ReadImageFrame(const Fields& f, std::vector<DrawnPiece>& out) {
     const cad::Point3 at = f.Point(10, {});
     const Vec2 u{f.Get(11, 1.0), f.Get(21, 0.0)};
     const Vec2 v{f.Get(12, 0.0), f.Get(22, 1.0)};
     const double width = f.Get(13, 1.0);
     const double height = f.Get(23, 1.0);
-    // The insertion point is the lower left corner of the lower left pixel's centre.
-    const Vec2 corner = Vec2{at.x, at.y} - (u + v) * 0.5;
+    std::vector<Vec2> clip;
+    for (std::size_t i = 0; i < f.size(); ++i) {
+        if (f.Code(i) == 14) {
+            Cursor c(f, i);
+            if (const auto p = c.TakePoint(14)) {
+                clip.push_back(*p);
+            }
+        }
+    }
+    if (clip.size() == 2) {
+        clip = {clip[0], {clip[1].x, clip[0].y}, clip[1], {clip[0].x, clip[1].y}};
+    }
+    if (clip.size() < 3) {
+        clip = {
+            {-0.5, -0.5}, {width - 0.5, -0.5}, {width - 0.5, height - 0.5}, {-0.5, height - 0.5}};
+    }
+    const Vec2 origin = Vec2{at.x, at.y} + u * 0.5 - v * 0.5;
     PathBuilder path;
-    path.Add(corner);
-    path.Add(corner + u * width);
-    path.Add(corner + u * width + v * height);
-    path.Add(corner + v * height);
+    for (const Vec2& pixel : clip) {
+        path.Add(origin + u * pixel.x + v * (height - pixel.y));
+    }
     out.push_back(path.Take(Xform{}, true));
 }
 
@@ -807,7 +842,9 @@ void ReadKeptPieces(const dxf::Document& document, const dxf::Entity& record,
             }
         }
     }
-    // A piece with a coordinate out of range shows nothing rather than a line to infinity.
+    if (f.Bad()) {
+        out.clear();  // drawn from a value that does not read, it would stand in a wrong place
+    }
     std::erase_if(out, [](const DrawnPiece& piece) { return piece.vertices.empty(); });
 }
 

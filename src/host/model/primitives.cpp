@@ -200,8 +200,13 @@ std::vector<Primitive> PrimitivesOf(const Drawing& drawing, const Entity& entity
 
 Box2 EntityBounds(const Drawing& drawing, const Entity& entity) {
     Box2 box;
-    if (std::holds_alternative<InsertData>(entity.geometry)) {
-        const BlockDef* block = drawing.FindBlock(std::get<InsertData>(entity.geometry).block);
+    if (const auto* insert = std::get_if<InsertData>(&entity.geometry)) {
+        for (const DrawnPiece& piece : insert->attributes) {
+            for (const LwVertex& v : piece.vertices) {
+                box.Add(Vec2{v.x, v.y});
+            }
+        }
+        const BlockDef* block = drawing.FindBlock(insert->block);
         if (block == nullptr) {
             return box;
         }

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "host/automation/automation_host.h"
-#include "host/dxf_mapping/drawing_file.h"
 #include "host/boundary/plan_segments.h"
 #include "host/boundary/region_finder.h"
+#include "host/dxf_mapping/drawing_file.h"
 #include "host/input/user_input.h"
 #include "host/model/drawing.h"
 #include "support/dxf_text.h"
@@ -238,12 +238,6 @@ const RegionCase kRegionCases[] = {
      },
      {5, 5},
      kSquare},
-    {"ClosedPolylineWithABulgeTakesTheChord",
-     [](Sketch& s) {
-         s.Polyline({{0, 0, 1.0}, {10, 0}, {10, 10}, {0, 10}}, true);
-     },
-     {5, 5},
-     kSquare},
     {"OpenPolylineClosedByALine",
      [](Sketch& s) {
          s.Polyline({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, false);
@@ -320,10 +314,21 @@ std::shared_ptr<Drawing> FromDxf(const std::string& blocks, const std::string& e
 }
 
 // Three sides of the square 0..10 as lines; the curve under test closes the left side.
-const std::string kThreeSides = korvo::testing::Dxf({{0, "LINE"}, {10, "0"}, {20, "0"}, {11, "10"},
-                                                      {21, "0"}, {0, "LINE"}, {10, "10"}, {20, "0"},
-                                                      {11, "10"}, {21, "10"}, {0, "LINE"}, {10, "10"},
-                                                      {20, "10"}, {11, "0"}, {21, "10"}});
+const std::string kThreeSides = korvo::testing::Dxf({{0, "LINE"},
+                                                     {10, "0"},
+                                                     {20, "0"},
+                                                     {11, "10"},
+                                                     {21, "0"},
+                                                     {0, "LINE"},
+                                                     {10, "10"},
+                                                     {20, "0"},
+                                                     {11, "10"},
+                                                     {21, "10"},
+                                                     {0, "LINE"},
+                                                     {10, "10"},
+                                                     {20, "10"},
+                                                     {11, "0"},
+                                                     {21, "10"}});
 
 struct CurveCase {
     const char* name;
@@ -342,14 +347,22 @@ const CurveCase kCurveCases[] = {
          s.Box(0, 0, 10, 10);
          return s.drawing;
      },
-     {5, 5}, 4, 0, 100.0, 1e-9},
+     {5, 5},
+     4,
+     0,
+     100.0,
+     1e-9},
     {"BulgedLightweightPolyline",
      [] {
          Sketch s;
          s.Polyline({{0, 0}, {10, 0}, {10, 10, 1.0}, {0, 10}}, true);  // half circle on top
          return s.drawing;
      },
-     {5, 12}, 4, 1, 100.0 + kPi * 25 / 2, 1e-9},
+     {5, 12},
+     4,
+     1,
+     100.0 + kPi * 25 / 2,
+     1e-9},
     {"ArcClosingARectangle",
      [] {
          Sketch s;
@@ -359,7 +372,11 @@ const CurveCase kCurveCases[] = {
          s.Add(ArcData{{0, 5, 0}, 5, kPi / 2, 3 * kPi / 2});
          return s.drawing;
      },
-     {5, 5}, 4, 1, 100.0 + kPi * 25 / 2, 1e-9},
+     {5, 5},
+     4,
+     1,
+     100.0 + kPi * 25 / 2,
+     1e-9},
     {"HalfDiskOfArcAndLine",
      [] {
          Sketch s;
@@ -367,59 +384,123 @@ const CurveCase kCurveCases[] = {
          s.Line(-10, 0, 10, 0);
          return s.drawing;
      },
-     {0, 5}, 2, 1, kPi * 50, 1e-9},
+     {0, 5},
+     2,
+     1,
+     kPi * 50,
+     1e-9},
     {"Circle",
      [] {
          Sketch s;
          s.Add(CircleData{{100, 50, 0}, 5});
          return s.drawing;
      },
-     {101, 51}, 2, 2, kPi * 25, 1e-9},
+     {101, 51},
+     2,
+     2,
+     kPi * 25,
+     1e-9},
     {"OldStylePolylineWithABulge",
      [] {
          using korvo::testing::Dxf;
-         return FromDxf("", Dxf({{0, "POLYLINE"}, {8, "0"}, {66, "1"}, {10, "0"}, {20, "0"},
-                                 {30, "0"}, {70, "1"}, {0, "VERTEX"}, {8, "0"}, {10, "0"},
-                                 {20, "0"}, {0, "VERTEX"}, {8, "0"}, {10, "10"}, {20, "0"},
-                                 {0, "VERTEX"}, {8, "0"}, {10, "10"}, {20, "10"}, {42, "1"},
-                                 {0, "VERTEX"}, {8, "0"}, {10, "0"}, {20, "10"}, {0, "SEQEND"},
-                                 {8, "0"}}));
+         return FromDxf(
+             "", Dxf({{0, "POLYLINE"}, {8, "0"},      {66, "1"},     {10, "0"},  {20, "0"},
+                      {30, "0"},       {70, "1"},     {0, "VERTEX"}, {8, "0"},   {10, "0"},
+                      {20, "0"},       {0, "VERTEX"}, {8, "0"},      {10, "10"}, {20, "0"},
+                      {0, "VERTEX"},   {8, "0"},      {10, "10"},    {20, "10"}, {42, "1"},
+                      {0, "VERTEX"},   {8, "0"},      {10, "0"},     {20, "10"}, {0, "SEQEND"},
+                      {8, "0"}}));
      },
-     {5, 12}, 4, 1, 100.0 + kPi * 25 / 2, 1e-9},
+     {5, 12},
+     4,
+     1,
+     100.0 + kPi * 25 / 2,
+     1e-9},
     {"Ellipse",
      [] {
          using korvo::testing::Dxf;
-         return FromDxf("", Dxf({{0, "ELLIPSE"}, {100, "AcDbEntity"}, {8, "0"},
-                                 {100, "AcDbEllipse"}, {10, "0"}, {20, "0"}, {30, "0"},
-                                 {11, "20"}, {21, "0"}, {31, "0"}, {40, "0.5"}, {41, "0"},
+         return FromDxf("", Dxf({{0, "ELLIPSE"},
+                                 {100, "AcDbEntity"},
+                                 {8, "0"},
+                                 {100, "AcDbEllipse"},
+                                 {10, "0"},
+                                 {20, "0"},
+                                 {30, "0"},
+                                 {11, "20"},
+                                 {21, "0"},
+                                 {31, "0"},
+                                 {40, "0.5"},
+                                 {41, "0"},
                                  {42, "6.283185307179586"}}));
      },
-     {1, 1}, static_cast<std::size_t>(kChordsPerTurn), 0, kPi * 200, kPi * 200 * 0.002},
+     {1, 1},
+     static_cast<std::size_t>(kChordsPerTurn),
+     0,
+     kPi * 200,
+     kPi * 200 * 0.002},
     {"SplineClosingARectangle",
      [] {
          using korvo::testing::Dxf;
          // A quadratic from (0,10) out to the left and back to (0,0): a parabola 2.5 deep.
-         return FromDxf("", kThreeSides +
-                                Dxf({{0, "SPLINE"}, {100, "AcDbEntity"}, {8, "0"},
-                                     {100, "AcDbSpline"}, {70, "8"}, {71, "2"}, {72, "6"},
-                                     {73, "3"}, {74, "0"}, {40, "0"}, {40, "0"}, {40, "0"},
-                                     {40, "1"}, {40, "1"}, {40, "1"}, {10, "0"}, {20, "10"},
-                                     {10, "-5"}, {20, "5"}, {10, "0"}, {20, "0"}}));
+         return FromDxf(
+             "",
+             kThreeSides + Dxf({{0, "SPLINE"}, {100, "AcDbEntity"}, {8, "0"},  {100, "AcDbSpline"},
+                                {70, "8"},     {71, "2"},           {72, "6"}, {73, "3"},
+                                {74, "0"},     {40, "0"},           {40, "0"}, {40, "0"},
+                                {40, "1"},     {40, "1"},           {40, "1"}, {10, "0"},
+                                {20, "10"},    {10, "-5"},          {20, "5"}, {10, "0"},
+                                {20, "0"}}));
      },
-     {5, 5}, 4 + 23, 0, 100.0 + 2.0 / 3.0 * 10 * 2.5, 0.05},
+     {5, 5},
+     4 + 23,
+     0,
+     100.0 + 2.0 / 3.0 * 10 * 2.5,
+     0.05},
     {"BlockReferencePieces",
      [] {
          using korvo::testing::Dxf;
          // A block of two lines and a half circle, inserted twice as large and turned.
-         return FromDxf(Dxf({{0, "BLOCK"}, {8, "0"}, {2, "CAP"}, {70, "0"}, {10, "0"}, {20, "0"},
-                             {0, "LINE"}, {8, "0"}, {10, "0"}, {20, "0"}, {11, "10"}, {21, "0"},
-                             {0, "LINE"}, {8, "0"}, {10, "0"}, {20, "0"}, {11, "0"}, {21, "10"},
-                             {0, "ARC"}, {8, "0"}, {10, "5"}, {20, "5"}, {40, "7.0710678118654755"},
-                             {50, "-45"}, {51, "135"}, {0, "ENDBLK"}, {8, "0"}}),
-                        Dxf({{0, "INSERT"}, {8, "0"}, {2, "CAP"}, {10, "100"}, {20, "100"},
-                             {41, "2"}, {42, "2"}, {50, "90"}}));
+         return FromDxf(Dxf({{0, "BLOCK"},
+                             {8, "0"},
+                             {2, "CAP"},
+                             {70, "0"},
+                             {10, "0"},
+                             {20, "0"},
+                             {0, "LINE"},
+                             {8, "0"},
+                             {10, "0"},
+                             {20, "0"},
+                             {11, "10"},
+                             {21, "0"},
+                             {0, "LINE"},
+                             {8, "0"},
+                             {10, "0"},
+                             {20, "0"},
+                             {11, "0"},
+                             {21, "10"},
+                             {0, "ARC"},
+                             {8, "0"},
+                             {10, "5"},
+                             {20, "5"},
+                             {40, "7.0710678118654755"},
+                             {50, "-45"},
+                             {51, "135"},
+                             {0, "ENDBLK"},
+                             {8, "0"}}),
+                        Dxf({{0, "INSERT"},
+                             {8, "0"},
+                             {2, "CAP"},
+                             {10, "100"},
+                             {20, "100"},
+                             {41, "2"},
+                             {42, "2"},
+                             {50, "90"}}));
      },
-     {96, 104}, 3, 1, 200.0 + kPi * 100, 1e-6},
+     {96, 104},
+     3,
+     1,
+     200.0 + kPi * 100,
+     1e-6},
 };
 
 class CurveKind : public ::testing::TestWithParam<CurveCase> {};

@@ -30,27 +30,23 @@ std::string Drawing(const std::string& blocks, const std::string& entities) {
 }
 
 // A hatch of the square 100..200 whose header holds its elevation point (0, 0, 0).
-const std::string kHatch = Dxf({{0, "HATCH"},     {100, "AcDbEntity"}, {8, "0"},
-                                {100, "AcDbHatch"}, {10, "0"},         {20, "0"},
-                                {30, "0"},          {210, "0"},        {220, "0"},
-                                {230, "1"},         {2, "SOLID"},      {70, "1"},
-                                {71, "0"},          {91, "1"},         {92, "3"},
-                                {72, "0"},          {73, "1"},         {93, "4"},
-                                {10, "100"},        {20, "100"},       {10, "200"},
-                                {20, "100"},        {10, "200"},       {20, "200"},
-                                {10, "100"},        {20, "200"},       {97, "0"},
-                                {75, "0"},          {76, "1"},         {98, "1"},
-                                {10, "150"},        {20, "150"}});
+const std::string kHatch = Dxf(
+    {{0, "HATCH"}, {100, "AcDbEntity"}, {8, "0"},    {100, "AcDbHatch"}, {10, "0"},    {20, "0"},
+     {30, "0"},    {210, "0"},          {220, "0"},  {230, "1"},         {2, "SOLID"}, {70, "1"},
+     {71, "0"},    {91, "1"},           {92, "3"},   {72, "0"},          {73, "1"},    {93, "4"},
+     {10, "100"},  {20, "100"},         {10, "200"}, {20, "100"},        {10, "200"},  {20, "200"},
+     {10, "100"},  {20, "200"},         {97, "0"},   {75, "0"},          {76, "1"},    {98, "1"},
+     {10, "150"},  {20, "150"}});
 
 // The same square as four edges, the last an arc bulging out to the left.
-const std::string kEdgeHatch =
-    Dxf({{0, "HATCH"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbHatch"}, {10, "0"}, {20, "0"},
-         {30, "0"},    {2, "SOLID"},        {70, "1"}, {71, "0"},         {91, "1"}, {92, "1"},
-         {93, "4"},    {72, "1"},           {10, "100"}, {20, "100"},     {11, "200"}, {21, "100"},
-         {72, "1"},    {10, "200"},         {20, "100"}, {11, "200"},     {21, "200"}, {72, "1"},
-         {10, "200"},  {20, "200"},         {11, "100"}, {21, "200"},     {72, "2"}, {10, "100"},
-         {20, "150"},  {40, "50"},          {50, "90"}, {51, "270"},      {73, "1"}, {97, "0"},
-         {75, "0"},    {76, "1"},           {98, "0"}});
+const std::string kEdgeHatch = Dxf(
+    {{0, "HATCH"}, {100, "AcDbEntity"}, {8, "0"},    {100, "AcDbHatch"}, {10, "0"},   {20, "0"},
+     {30, "0"},    {2, "SOLID"},        {70, "1"},   {71, "0"},          {91, "1"},   {92, "1"},
+     {93, "4"},    {72, "1"},           {10, "100"}, {20, "100"},        {11, "200"}, {21, "100"},
+     {72, "1"},    {10, "200"},         {20, "100"}, {11, "200"},        {21, "200"}, {72, "1"},
+     {10, "200"},  {20, "200"},         {11, "100"}, {21, "200"},        {72, "2"},   {10, "100"},
+     {20, "150"},  {40, "50"},          {50, "90"},  {51, "270"},        {73, "1"},   {97, "0"},
+     {75, "0"},    {76, "1"},           {98, "0"}});
 
 // Ten half-width characters 10 high from the top left corner (100, 100): the box runs to x 160.
 const std::string kMText = Dxf({{0, "MTEXT"},
@@ -69,31 +65,86 @@ const std::string kMText = Dxf({{0, "MTEXT"},
                                 {20, "0"}});
 
 // An old-style polyline from (100, 100) to (200, 100), a half circle down through (150, 50).
-const std::string kPolyline =
-    Dxf({{0, "POLYLINE"}, {8, "0"}, {66, "1"}, {10, "0"}, {20, "0"}, {30, "0"}, {70, "0"},
-         {0, "VERTEX"}, {8, "0"}, {10, "100"}, {20, "100"}, {42, "1"}, {0, "VERTEX"}, {8, "0"},
-         {10, "200"}, {20, "100"}, {0, "SEQEND"}, {8, "0"}});
+const std::string kPolyline = Dxf({{0, "POLYLINE"},
+                                   {8, "0"},
+                                   {66, "1"},
+                                   {10, "0"},
+                                   {20, "0"},
+                                   {30, "0"},
+                                   {70, "0"},
+                                   {0, "VERTEX"},
+                                   {8, "0"},
+                                   {10, "100"},
+                                   {20, "100"},
+                                   {42, "1"},
+                                   {0, "VERTEX"},
+                                   {8, "0"},
+                                   {10, "200"},
+                                   {20, "100"},
+                                   {0, "SEQEND"},
+                                   {8, "0"}});
 
-const std::string kEllipse =
-    Dxf({{0, "ELLIPSE"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbEllipse"}, {10, "100"},
-         {20, "100"}, {30, "0"}, {11, "50"}, {21, "0"}, {31, "0"}, {40, "0.5"}, {41, "0"},
-         {42, "6.283185307179586"}});
+const std::string kEllipse = Dxf({{0, "ELLIPSE"},
+                                  {100, "AcDbEntity"},
+                                  {8, "0"},
+                                  {100, "AcDbEllipse"},
+                                  {10, "100"},
+                                  {20, "100"},
+                                  {30, "0"},
+                                  {11, "50"},
+                                  {21, "0"},
+                                  {31, "0"},
+                                  {40, "0.5"},
+                                  {41, "0"},
+                                  {42, "6.283185307179586"}});
 
 // A reference to an empty block with one attribute "12345", 10 high, at (100, 100).
-const std::string kEmptyBlock = Dxf({{0, "BLOCK"}, {8, "0"}, {2, "TAG"}, {70, "2"}, {10, "0"},
-                                     {20, "0"}, {0, "ENDBLK"}, {8, "0"}});
-const std::string kAttributed =
-    Dxf({{0, "INSERT"}, {8, "0"}, {66, "1"}, {2, "TAG"}, {10, "0"}, {20, "0"}, {0, "ATTRIB"},
-         {8, "0"}, {10, "100"}, {20, "100"}, {40, "10"}, {1, "12345"}, {2, "NO"}, {70, "0"},
-         {0, "SEQEND"}, {8, "0"}});
+const std::string kEmptyBlock = Dxf(
+    {{0, "BLOCK"}, {8, "0"}, {2, "TAG"}, {70, "2"}, {10, "0"}, {20, "0"}, {0, "ENDBLK"}, {8, "0"}});
+const std::string kAttributed = Dxf({{0, "INSERT"},
+                                     {8, "0"},
+                                     {66, "1"},
+                                     {2, "TAG"},
+                                     {10, "0"},
+                                     {20, "0"},
+                                     {0, "ATTRIB"},
+                                     {8, "0"},
+                                     {10, "100"},
+                                     {20, "100"},
+                                     {40, "10"},
+                                     {1, "12345"},
+                                     {2, "NO"},
+                                     {70, "0"},
+                                     {0, "SEQEND"},
+                                     {8, "0"}});
 
 // A dimension drawn by its block: one line from (100, 300) to (200, 300).
-const std::string kDimensionBlock =
-    Dxf({{0, "BLOCK"}, {8, "0"}, {2, "*D1"}, {70, "1"}, {10, "0"}, {20, "0"}, {0, "LINE"},
-         {8, "0"}, {10, "100"}, {20, "300"}, {11, "200"}, {21, "300"}, {0, "ENDBLK"}, {8, "0"}});
-const std::string kDimension =
-    Dxf({{0, "DIMENSION"}, {8, "0"}, {2, "*D1"}, {10, "0"}, {20, "0"}, {11, "150"}, {21, "305"},
-         {70, "0"}, {13, "100"}, {23, "280"}, {14, "200"}, {24, "280"}});
+const std::string kDimensionBlock = Dxf({{0, "BLOCK"},
+                                         {8, "0"},
+                                         {2, "*D1"},
+                                         {70, "1"},
+                                         {10, "0"},
+                                         {20, "0"},
+                                         {0, "LINE"},
+                                         {8, "0"},
+                                         {10, "100"},
+                                         {20, "300"},
+                                         {11, "200"},
+                                         {21, "300"},
+                                         {0, "ENDBLK"},
+                                         {8, "0"}});
+const std::string kDimension = Dxf({{0, "DIMENSION"},
+                                    {8, "0"},
+                                    {2, "*D1"},
+                                    {10, "0"},
+                                    {20, "0"},
+                                    {11, "150"},
+                                    {21, "305"},
+                                    {70, "0"},
+                                    {13, "100"},
+                                    {23, "280"},
+                                    {14, "200"},
+                                    {24, "280"}});
 
 struct PickCase {
     const char* name;
@@ -132,8 +183,7 @@ TEST_P(KeptPick, TakesTheEntityWhereItIsDrawn) {
     EXPECT_EQ(picked != 0, c.picked);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kept, KeptPick, ::testing::ValuesIn(kPicks),
-                         korvo::testing::RowName());
+INSTANTIATE_TEST_SUITE_P(Kept, KeptPick, ::testing::ValuesIn(kPicks), korvo::testing::RowName());
 
 TEST(KeptWindow, HatchSelectedByAWindowAroundItsBoundary) {
     const DrawingFile file = DrawingFile::Parse(Drawing("", kHatch + kMText));
@@ -171,8 +221,8 @@ TEST(KeptCorpus, PiecesStayWithinTheEntitysExtents) {
         while (lines >> handle >> type >> x0 >> y0 >> x1 >> y1) {
             const host::Entity* entity = test::ByHandle(file.drawing(), handle);
             if (entity == nullptr || handles[handle] != 1 ||
-                !std::holds_alternative<host::OtherData>(entity->geometry) ||
-                type == "MTEXT" || type == "MULTILEADER" || type == "ATTDEF") {
+                !std::holds_alternative<host::OtherData>(entity->geometry) || type == "MTEXT" ||
+                type == "MULTILEADER" || type == "ATTDEF") {
                 continue;
             }
             const host::Box2 ours = host::EntityBounds(file.drawing(), *entity);
