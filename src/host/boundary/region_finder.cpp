@@ -55,6 +55,44 @@ double LoopArea(const std::vector<Vec2>& loop) {
     return twice / 2.0;
 }
 
+// The meeting point of the line through a and b with the arc's circle nearest to near.
+std::optional<Vec2> LineMeetsCircle(Vec2 a, Vec2 b, const Arc& arc, Vec2 near) {
+    const Vec2 d = b - a;
+    const Vec2 f = a - arc.center;
+    const double qa = Dot(d, d);
+    const double qb = 2.0 * Dot(f, d);
+    const double qc = Dot(f, f) - arc.radius * arc.radius;
+    const double discriminant = qb * qb - 4.0 * qa * qc;
+    if (!(qa > 0.0) || discriminant < 0.0) {
+        return std::nullopt;
+    }
+    const double root = std::sqrt(discriminant);
+    const Vec2 p = a + d * ((-qb - root) / (2.0 * qa));
+    const Vec2 q = a + d * ((-qb + root) / (2.0 * qa));
+    return Distance(p, near) <= Distance(q, near) ? p : q;
+}
+
+// The meeting point of two arcs' circles nearest to near.
+std::optional<Vec2> CirclesMeet(const Arc& one, const Arc& two, Vec2 near) {
+    const Vec2 d = two.center - one.center;
+    const double distance = Length(d);
+    if (!(distance > 0.0)) {
+        return std::nullopt;
+    }
+    const double along = (distance * distance + one.radius * one.radius - two.radius * two.radius) /
+                         (2.0 * distance);
+    const double across2 = one.radius * one.radius - along * along;
+    if (across2 < 0.0) {
+        return std::nullopt;
+    }
+    const Vec2 unit = d * (1.0 / distance);
+    const Vec2 base = one.center + unit * along;
+    const Vec2 side = Vec2{-unit.y, unit.x} * std::sqrt(across2);
+    const Vec2 p = base + side;
+    const Vec2 q = base - side;
+    return Distance(p, near) <= Distance(q, near) ? p : q;
+}
+
 bool LoopContains(const std::vector<Vec2>& loop, Vec2 p) {
     bool inside = false;
     for (std::size_t i = 0, j = loop.size() - 1; i < loop.size(); j = i++) {
@@ -127,7 +165,7 @@ std::optional<LwPolylineData> Arrangement::OuterBoundaryAround(Vec2 point) const
 // same arc, with the bulge of the run's sweep. A loop all along one circle is cut in two halves.
 std::vector<LwVertex> Arrangement::Vertices(const std::vector<int>& loop) const {
     const std::size_t n = loop.size();
-    const auto at = [&](std::size_t i) {
+    const auto node = [&](std::size_t i) {
         return graph_.nodes[static_cast<std::size_t>(loop[i % n])];
     };
     std::vector<int> curves(n);
@@ -135,6 +173,36 @@ std::vector<LwVertex> Arrangement::Vertices(const std::vector<int>& loop) const 
         const int curve = graph_.CurveOf(loop[i], loop[(i + 1) % n]);
         curves[i] = curve >= 0 && static_cast<std::size_t>(curve) < arcs_.size() ? curve : -1;
     }
+    // Where an arc meets a line or another arc away from its chords' ends, the node lies on a
+    // chord; the corner is put where the curves themselves meet.
+    std::vector<Vec2> places(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        places[i] = node(i);
+        const int before = curves[(i + n - 1) % n];
+        const int after = curves[i];
+        if (before == after || (before < 0 && after < 0)) {
+            continue;
+        }
+        const Arc& arc = arcs_[static_cast<std::size_t>(before >= 0 ? before : after)];
+        if (std::fabs(Distance(places[i], arc.center) - arc.radius) <= graph_.tolerance) {
+            continue;
+        }
+        std::optional<Vec2> meet;
+        if (before < 0 || after < 0) {
+            meet = before < 0 ? LineMeetsCircle(node(i + n - 1), node(i), arc, places[i])
+                              : LineMeetsCircle(node(i), node(i + 1), arc, places[i]);
+        } else {
+            const Arc& other = arcs_[static_cast<std::size_t>(after)];
+            meet = CirclesMeet(arc, other, places[i]);
+        }
+        // Never further than a chord strays from its arc.
+        const double reach =
+            2.0 * arc.radius * (1.0 - std::cos(kPi / kChordsPerTurn)) + graph_.tolerance;
+        if (meet && Distance(*meet, places[i]) <= reach) {
+            places[i] = *meet;
+        }
+    }
+    const auto at = [&](std::size_t i) { return places[i % n]; };
     const bool oneCurve =
         n > 0 && curves[0] >= 0 &&
         std::all_of(curves.begin(), curves.end(), [&](int c) { return c == curves[0]; });

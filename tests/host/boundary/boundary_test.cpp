@@ -389,6 +389,31 @@ const CurveCase kCurveCases[] = {
      1,
      kPi * 50,
      1e-9},
+    // The line meets the circle between two chords' ends: the corners are on the circle.
+    {"LineCuttingACircle",
+     [] {
+         Sketch s;
+         s.Add(CircleData{{0, 0, 0}, 10});
+         s.Line(3, -20, 3, 20);
+         return s.drawing;
+     },
+     {8, 0},
+     2,
+     1,
+     100 * std::acos(0.3) - 3 * std::sqrt(91.0),
+     1e-9},
+    {"TwoCirclesOverlapping",
+     [] {
+         Sketch s;
+         s.Add(CircleData{{0, 0, 0}, 10});
+         s.Add(CircleData{{12, 0, 0}, 10});
+         return s.drawing;
+     },
+     {6, 0},
+     2,
+     2,
+     2 * (100 * std::acos(0.6) - 6 * 8),
+     1e-9},
     {"Circle",
      [] {
          Sketch s;
