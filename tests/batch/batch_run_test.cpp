@@ -77,7 +77,15 @@ void WriteRoundedEnd(const fs::path& path) {
     file.Save(path);
 }
 
-enum class Input { Parcel, RoundedEnd, New, Missing, Malformed };
+// An R12 drawing of one closed old-style polyline, 100 × 50.
+constexpr const char* kOldPolyline =
+    "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
+    "0\nPOLYLINE\n8\n0\n66\n1\n10\n0\n20\n0\n30\n0\n70\n1\n"
+    "0\nVERTEX\n8\n0\n10\n0\n20\n0\n0\nVERTEX\n8\n0\n10\n100\n20\n0\n"
+    "0\nVERTEX\n8\n0\n10\n100\n20\n50\n0\nVERTEX\n8\n0\n10\n0\n20\n50\n"
+    "0\nSEQEND\n8\n0\n0\nENDSEC\n0\nEOF\n";
+
+enum class Input { Parcel, RoundedEnd, OldPolyline, New, Missing, Malformed };
 
 struct RunCase {
     const char* name;
@@ -147,6 +155,15 @@ const RunCase kRuns[] = {
      "",
      true,
      {"type LINE 4", "type ARC 1", "type CIRCLE 2", "!type LWPOLYLINE 1", "audit 0"}},
+    {"OldStylePolylineBoundsTheRegion",
+     Input::OldPolyline,
+     "press 自動\npoint 50 25\nprint Edit16\n",
+     0,
+     "prompt: 領域内の１点を指示 : \nprompt: 点が指示されました.\n"
+     "prompt: 境界 1 個を作成しました。\nEdit16=3\n",
+     "",
+     true,
+     {"version AC1009", "type POLYLINE 1", "type LINE 1", "type CIRCLE 2"}},
     {"NewDrawingIsComplete",
      Input::New,
      "press 最大\nprint Edit16\nprint Keta1\n",
@@ -197,6 +214,9 @@ TEST_P(BatchRun, StatusOutputAndDrawing) {
             break;
         case Input::RoundedEnd:
             WriteRoundedEnd(drawing);
+            break;
+        case Input::OldPolyline:
+            WriteBytes(drawing, kOldPolyline);
             break;
         case Input::Malformed:
             WriteBytes(drawing,
