@@ -15,12 +15,13 @@ class Boundary : public Command {
     InputRequest Request() const override {
         switch (state_) {
             case State::Main:
-                return {RequestKind::Point,
-                        "内側の点を指定: ", std::nullopt};
+                return {RequestKind::Point, "内側の点を指定: ", std::nullopt};
             case State::Advanced:
-                return Text("オプションを入力 [境界セット(B)/アイランド検出(I)/オブジェクトの種類(O)]: ");
+                return Text(
+                    "オプションを入力 [境界セット(B)/アイランド検出(I)/オブジェクトの種類(O)]: ");
             case State::ObjectType:
-                return Text("境界オブジェクトの種類を入力 [リージョン(R)/ポリライン(P)] <ポリライン>: ");
+                return Text(
+                    "境界オブジェクトの種類を入力 [リージョン(R)/ポリライン(P)] <ポリライン>: ");
             case State::Islands:
                 return Text("アイランド検出をしますか? [はい(Y)/いいえ(N)] <はい>: ");
             case State::BoundarySet:

@@ -18,9 +18,7 @@ class Insert : public Command {
             case State::Name:
                 return Text("ブロック名を入力 または [?]: ");
             case State::Point:
-                return {
-                    RequestKind::Point,
-                    "挿入位置を指定: ", std::nullopt};
+                return {RequestKind::Point, "挿入位置を指定: ", std::nullopt};
             case State::PresetXyz:
                 return Text("XYZ 軸の尺度を指定 <1>: ");
             case State::PresetX:
@@ -33,7 +31,8 @@ class Insert : public Command {
             case State::Rotation:
                 return Text("回転角度を指定 <0>: ");
             case State::XScale:
-                return Text("X 方向の尺度を入力、もう一方のコーナーを指定、または [コーナー(C)/XYZ] <1>: ");
+                return Text(
+                    "X 方向の尺度を入力、もう一方のコーナーを指定、または [コーナー(C)/XYZ] <1>: ");
             case State::YScale:
                 return Text("Y 方向の尺度を入力 <X 方向の尺度を使用>: ");
         }

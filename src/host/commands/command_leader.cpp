@@ -26,9 +26,11 @@ class Leader : public Command {
                 return {RequestKind::Text,
                         "注釈文字の 1 行目を入力 または <オプション>: ", std::nullopt};
             case State::Options:
-                return {RequestKind::Text,
-                        "注釈オプションを入力 [公差(T)/複写(C)/ブロック(B)/なし(N)/マルチテキスト(M)] <マルチテキスト>: ",
-                        std::nullopt};
+                return {
+                    RequestKind::Text,
+                    "注釈オプションを入力 [公差(T)/複写(C)/ブロック(B)/なし(N)/マルチテキスト(M)] "
+                    "<マルチテキスト>: ",
+                    std::nullopt};
         }
         return {};
     }
