@@ -185,6 +185,17 @@ TEST_P(KeptPick, TakesTheEntityWhereItIsDrawn) {
 
 INSTANTIATE_TEST_SUITE_P(Kept, KeptPick, ::testing::ValuesIn(kPicks), korvo::testing::RowName());
 
+// The hatch, read after the line, lies behind it as a CAD program draws it.
+TEST(KeptPickOrder, LineOnAHatchsBoundaryIsTakenBeforeTheHatch) {
+    const std::string line =
+        Dxf({{0, "LINE"}, {8, "0"}, {10, "100"}, {20, "100"}, {11, "200"}, {21, "100"}});
+    const DrawingFile file = DrawingFile::Parse(Drawing("", line + kHatch));
+    const host::ObjectId picked =
+        host::PickAt(file.drawing(), {150, 100, 0}, 1.0, host::EntityFilter());
+    ASSERT_NE(picked, 0);
+    EXPECT_EQ(host::TypeName(file.drawing().Get(picked)), "LINE");
+}
+
 TEST(KeptWindow, HatchSelectedByAWindowAroundItsBoundary) {
     const DrawingFile file = DrawingFile::Parse(Drawing("", kHatch + kMText));
     const auto inside = host::SelectWindow(file.drawing(), {90, 90, 0}, {210, 210, 0}, {});
