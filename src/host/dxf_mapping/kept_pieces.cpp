@@ -122,7 +122,6 @@ class Cursor {
             ++at_;
         }
     }
-    bool Done() const { return at_ >= fields_.size(); }
 
   private:
     const Fields& fields_;
@@ -644,8 +643,8 @@ void ReadCorners(const Fields& f, bool swapLast, std::vector<DrawnPiece>& out) {
     if (path.Empty()) {
         return;
     }
-    const bool planar = swapLast;  // a solid and a trace lie in their coordinate system
-    const Xform toWorld = planar ? host::OcsToWorld(Normal(f), f.Get(30, 0.0)) : Xform{};
+    // A solid and a trace lie in their object coordinate system, a 3D face in the world.
+    const Xform toWorld = swapLast ? host::OcsToWorld(Normal(f), f.Get(30, 0.0)) : Xform{};
     out.push_back(path.Take(toWorld, true));
 }
 
