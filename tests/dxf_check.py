@@ -11,6 +11,8 @@ Run with /usr/bin/python3: the interpreter first on PATH may not have ezdxf.
   dxf_check.py summary FILE
       One line per fact: "version V", "type T N" (model space counts), "text S" (model
       space TEXT contents), "layer L", "xdata APP N", "audit N".
+  dxf_check.py extents FILE
+      One line "HANDLE TYPE XMIN YMIN XMAX YMAX" per model space entity ezdxf can bound.
 
 Prints "OK" and exits 0, or prints one "FAIL: ..." line per finding and exits 1.
 """
@@ -199,9 +201,24 @@ def summary(args):
     return []
 
 
+def extents(args):
+    from ezdxf import bbox
+
+    doc = load(args[0])
+    for entity in doc.modelspace():
+        try:
+            box = bbox.extents([entity])
+        except Exception:
+            continue
+        if box.has_data:
+            print(entity.dxf.handle, entity.dxftype(), box.extmin.x, box.extmin.y, box.extmax.x,
+                  box.extmax.y)
+    return []
+
+
 def main():
     command, args = sys.argv[1], sys.argv[2:]
-    failures = {"compare": compare, "summary": summary}[command](args)
+    failures = {"compare": compare, "summary": summary, "extents": extents}[command](args)
     for failure in failures:
         print("FAIL:", failure)
     if not failures and command == "compare":

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host/dxf_mapping/drawing_file.h"
+#include "host/model/geometry.h"
 #include "support/bytes.h"
 #include "support/row_name.h"
 #include "support/run_command.h"
@@ -67,7 +68,30 @@ void WriteParcel(const fs::path& path) {
     file.Save(path);
 }
 
-enum class Input { Parcel, New, Missing, Malformed };
+// A rectangle of three lines closed on its left by a half circle bulging outwards.
+void WriteRoundedEnd(const fs::path& path) {
+    const dxf_mapping::DrawingFile file = dxf_mapping::DrawingFile::New();
+    const auto add = [&](host::Geometry geometry) {
+        host::Entity entity;
+        entity.geometry = std::move(geometry);
+        file.drawing().AddEntity(file.drawing().ModelSpace(), std::move(entity));
+    };
+    add(host::LineData{{0, 0, 0}, {100, 0, 0}});
+    add(host::LineData{{100, 0, 0}, {100, 50, 0}});
+    add(host::LineData{{100, 50, 0}, {0, 50, 0}});
+    add(host::ArcData{{0, 25, 0}, 25, host::kPi / 2, 3 * host::kPi / 2});
+    file.Save(path);
+}
+
+// An R12 drawing of one closed old-style polyline, 100 × 50.
+constexpr const char* kOldPolyline =
+    "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
+    "0\nPOLYLINE\n8\n0\n66\n1\n10\n0\n20\n0\n30\n0\n70\n1\n"
+    "0\nVERTEX\n8\n0\n10\n0\n20\n0\n0\nVERTEX\n8\n0\n10\n100\n20\n0\n"
+    "0\nVERTEX\n8\n0\n10\n100\n20\n50\n0\nVERTEX\n8\n0\n10\n0\n20\n50\n"
+    "0\nSEQEND\n8\n0\n0\nENDSEC\n0\nEOF\n";
+
+enum class Input { Parcel, RoundedEnd, OldPolyline, New, Missing, Malformed };
 
 struct RunCase {
     const char* name;
@@ -87,7 +111,7 @@ const RunCase kRuns[] = {
      "press 自動\npoint 8000 8000\nprint Edit16\n",
      0,
      "prompt: 領域内の１点を指示 : \nprompt: 点が指示されました.\n"
-     "prompt: BOUNDARY created 1 polyline\n"
+     "prompt: 境界 1 個を作成しました。\n"
      "prompt: 検算: 座標面積 443.0000 / 三角形計 442.9731 / 差 -0.0269\nEdit16=4\n",
      "",
      true,
@@ -98,7 +122,7 @@ const RunCase kRuns[] = {
      "press 分割\npoint 8000 8000\n",
      0,
      "prompt: 領域内の１点を指示 : \nprompt: 点が指示されました.\n"
-     "prompt: BOUNDARY created 1 polyline\n",
+     "prompt: 境界 1 個を作成しました。\n",
      "",
      true,
      {"type LINE 2", "!type CIRCLE 3", "!xdata LT_KORVO 3"}},
@@ -107,7 +131,7 @@ const RunCase kRuns[] = {
      "press １点指示\npoint 8000 8000\n",
      0,
      "prompt: 領域内の１点を指示 : \nprompt: 点が指示されました.\n"
-     "prompt: BOUNDARY created 1 polyline\n"
+     "prompt: 境界 1 個を作成しました。\n"
      "prompt: 検算: 座標面積 443.0000 / 三角形計 442.9731 / 差 -0.0269\n",
      "",
      true,
@@ -133,7 +157,7 @@ const RunCase kRuns[] = {
      "press 自動\npoint 90000 90000\n",
      0,
      "prompt: 領域内の１点を指示 : \nprompt: 点が指示されました.\n"
-     "prompt: Valid hatch boundary not found.\nprompt: BOUNDARY created 0 polylines\n"
+     "prompt: 閉じた境界が見つかりません。\nprompt: 境界 0 個を作成しました。\n"
      "message Acad_Korvo: 境界を作成できません．\n",
      "",
      true,
@@ -143,12 +167,31 @@ const RunCase kRuns[] = {
      "press 自動\npoint 8000 8000\nset Edit9 abc\npress 作成\n",
      0,
      "prompt: 領域内の１点を指示 : \nprompt: 点が指示されました.\n"
-     "prompt: BOUNDARY created 1 polyline\n"
+     "prompt: 境界 1 個を作成しました。\n"
      "prompt: 検算: 座標面積 443.0000 / 三角形計 442.9731 / 差 -0.0269\nerror Acad_Korvo 2023: "
      "'abc' は数値ではありません.\n",
      "",
      true,
      {"type CIRCLE 3", "!text 合計"}},
+    // The half circle is one side of the region: two triangles, not one per chord.
+    {"ArcOnTheEdgeIsOneSide",
+     Input::RoundedEnd,
+     "press 自動\npoint 50 25\nprint Edit16\n",
+     0,
+     "prompt: 領域内の１点を指示 : \nprompt: 点が指示されました.\n"
+     "prompt: 境界 1 個を作成しました。\nEdit16=3\n",
+     "",
+     true,
+     {"type LINE 4", "type ARC 1", "type CIRCLE 2", "!type LWPOLYLINE 1", "audit 0"}},
+    {"OldStylePolylineBoundsTheRegion",
+     Input::OldPolyline,
+     "press 自動\npoint 50 25\nprint Edit16\n",
+     0,
+     "prompt: 領域内の１点を指示 : \nprompt: 点が指示されました.\n"
+     "prompt: 境界 1 個を作成しました。\nEdit16=3\n",
+     "",
+     true,
+     {"version AC1009", "type POLYLINE 1", "type LINE 1", "type CIRCLE 2"}},
     {"NewDrawingIsComplete",
      Input::New,
      "press 最大\nprint Edit16\nprint Keta1\n",
@@ -196,6 +239,12 @@ TEST_P(BatchRun, StatusOutputAndDrawing) {
     switch (c.input) {
         case Input::Parcel:
             WriteParcel(drawing);
+            break;
+        case Input::RoundedEnd:
+            WriteRoundedEnd(drawing);
+            break;
+        case Input::OldPolyline:
+            WriteBytes(drawing, kOldPolyline);
             break;
         case Input::Malformed:
             WriteBytes(drawing,
@@ -292,6 +341,27 @@ TEST(BatchPicture, PngOfTheDrawing) {
     };
     EXPECT_EQ(be32(16), 1600u);
     EXPECT_NEAR(be32(20), 1600.0 * 22000 / 28000, 2.0);
+}
+
+// The README shows what the sample run prints, line for line.
+TEST(BatchReadme, ShowsWhatTheSampleRunPrints) {
+    ScratchFolder dir;
+    const fs::path source = KORVO_SOURCE_DIR;
+    const Result result =
+        RunShell(std::string(KORVO_BATCH) + " -o " + Quoted((dir / "parcel.dxf").string()) + " " +
+                     Quoted((source / "examples/parcel.dxf").string()) + " " +
+                     Quoted((source / "examples/parcel.korvo").string()),
+                 dir / "err.txt");
+    ASSERT_EQ(result.status, 0) << result.err;
+    std::string shown;
+    std::size_t begin = 0;
+    while (begin < result.out.size()) {
+        const std::size_t end = result.out.find('\n', begin);
+        shown += "    " + result.out.substr(begin, end - begin) + "\n";
+        begin = end == std::string::npos ? result.out.size() : end + 1;
+    }
+    const std::string readme = ReadBytes(source / "README.md");
+    EXPECT_NE(readme.find("\n\n" + shown + "\n"), std::string::npos) << shown;
 }
 
 TEST(BatchFiles, UnwritableOutputIsAFileError) {

@@ -182,7 +182,8 @@ struct CollectFixture : testing::TableHost {
         AddText("note", kPlainText, 1, cad::acAlignmentMiddleCenter);
         Number("1", kNumber1, {10, 20, 25}, 1);
         host::Entity mtext;
-        mtext.geometry = host::OtherData{"MTEXT", "AcDbMText", {kMText}};
+        mtext.geometry =
+            host::OtherData{"MTEXT", "AcDbMText", {kMText}, {{{{kMText.x, kMText.y}}}}, ""};
         mtext.xdata.push_back({"LT_KORVO", {{1010}, {cad::Point3{1, 1, 1}}}});
         drawing->AddEntity(drawing->ModelSpace(), std::move(mtext));
         AddLine({12, 0, 0}, {13, 0, 0});

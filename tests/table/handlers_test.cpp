@@ -72,7 +72,7 @@ TEST(Button3Click, EndsQuietlyOrWithItsMessageWhenThereIsNothingToTabulate) {
         {"multi-line texts with records are not looked at", true,
          [](Palette& p) {
              host::Entity mtext;
-             mtext.geometry = host::OtherData{"MTEXT", "AcDbMText", {{0, 0, 0}}};
+             mtext.geometry = host::OtherData{"MTEXT", "AcDbMText", {{0, 0, 0}}, {{{{0, 0}}}}, ""};
              mtext.xdata.push_back({"LT_KORVO", {{1010}, {cad::Point3{3, 4, 5}}}});
              p.drawing->AddEntity(p.drawing->ModelSpace(), std::move(mtext));
          },

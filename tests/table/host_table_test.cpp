@@ -70,7 +70,7 @@ TEST(HostTable, NumbersTheTemporaryBlockAfterTheDrawingsKorvoBlocks) {
     EXPECT_EQ(p.Column(14600).size(), 5u);
     const Texts prompts = p.input->Prompts();
     ASSERT_FALSE(prompts.empty());
-    EXPECT_NE(prompts.back().find("insertion point"), std::string::npos);
+    EXPECT_EQ(prompts.back(), "挿入位置を指定: ");
 }
 
 TEST(HostTable, OnScreenSelectionTabulatesThePickedNumbersOnly) {

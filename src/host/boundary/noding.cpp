@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <tuple>
 #include <unordered_map>
 
 namespace host::boundary {
@@ -45,7 +46,10 @@ bool Finite(const Segment& s) {
 
 class Noder {
   public:
-    Noder(std::span<const Segment> input, double tolerance) : tol_(tolerance) { Prepare(input); }
+    Noder(std::span<const Segment> input, double tolerance, std::span<const int> curves)
+        : tol_(tolerance) {
+        Prepare(input, curves);
+    }
 
     PlanarGraph Run() {
         PlanarGraph graph;
@@ -60,7 +64,7 @@ class Noder {
     }
 
   private:
-    void Prepare(std::span<const Segment> input) {
+    void Prepare(std::span<const Segment> input, std::span<const int> curves) {
         Box2 box;
         for (const Segment& s : input) {
             if (Finite(s)) {
@@ -73,7 +77,8 @@ class Noder {
         }
         origin_ = box.min;
         std::vector<double> lengths;
-        for (const Segment& s : input) {
+        for (std::size_t i = 0; i < input.size(); ++i) {
+            const Segment& s = input[i];
             if (!Finite(s)) {
                 continue;
             }
@@ -81,6 +86,7 @@ class Noder {
             const double length = Distance(moved.a, moved.b);
             if (length > tol_) {
                 segments_.push_back(moved);
+                curves_.push_back(i < curves.size() ? curves[i] : -1);
                 lengths.push_back(length);
             }
         }
@@ -292,15 +298,18 @@ class Noder {
             splitNodes[i] = clusters.NodeOf(splits_[i].at);
         }
 
-        auto& edges = graph.edges;
-        edges.reserve(segments_.size() + splits_.size());
+        // (u, v, curve + 1): sorting puts the straight piece of an overlap first.
+        std::vector<std::tuple<int, int, int>> links;
+        links.reserve(segments_.size() + splits_.size());
+        int curve = -1;
         const auto link = [&](int u, int v) {
             if (u != v) {
-                edges.emplace_back(std::min(u, v), std::max(u, v));
+                links.emplace_back(std::min(u, v), std::max(u, v), curve + 1);
             }
         };
         std::size_t next = 0;
         for (std::size_t i = 0; i < segments_.size(); ++i) {
+            curve = curves_[i];
             int from = ends[i].first;
             for (; next < splits_.size() && splits_[next].segment == static_cast<int>(i); ++next) {
                 link(from, splitNodes[next]);
@@ -308,14 +317,23 @@ class Noder {
             }
             link(from, ends[i].second);
         }
-        std::sort(edges.begin(), edges.end());
-        edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+        std::sort(links.begin(), links.end());
+        graph.edges.reserve(links.size());
+        graph.edgeCurves.reserve(links.size());
+        for (const auto& [u, v, c] : links) {
+            if (!graph.edges.empty() && graph.edges.back() == std::pair{u, v}) {
+                continue;
+            }
+            graph.edges.emplace_back(u, v);
+            graph.edgeCurves.push_back(c - 1);
+        }
     }
 
     double tol_;
     double cellSize_ = 1.0;
     Vec2 origin_;
     std::vector<Segment> segments_;
+    std::vector<int> curves_;
     std::vector<Split> splits_;
 };
 
@@ -338,8 +356,18 @@ double SnapTolerance(std::span<const Segment> segments) {
     return std::max(magnitude * kRelativeTolerance, kSmallestTolerance);
 }
 
-PlanarGraph NodeSegments(std::span<const Segment> segments, double tolerance) {
-    return Noder(segments, tolerance).Run();
+PlanarGraph NodeSegments(std::span<const Segment> segments, double tolerance,
+                         std::span<const int> curves) {
+    return Noder(segments, tolerance, curves).Run();
+}
+
+int PlanarGraph::CurveOf(int u, int v) const {
+    const std::pair key{std::min(u, v), std::max(u, v)};
+    const auto found = std::lower_bound(edges.begin(), edges.end(), key);
+    if (found == edges.end() || *found != key || edgeCurves.size() != edges.size()) {
+        return -1;
+    }
+    return edgeCurves[static_cast<std::size_t>(found - edges.begin())];
 }
 
 }  // namespace host::boundary

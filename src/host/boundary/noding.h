@@ -17,7 +17,13 @@ struct PlanarGraph {
     std::vector<Vec2> nodes;
     // Undirected edges (u < v), each once, in ascending order.
     std::vector<std::pair<int, int>> edges;
+    // Per edge, the curve its segment was a chord of (an index the caller gave), or -1 for a
+    // straight piece; where pieces overlap, the straight one wins, then the lowest curve.
+    std::vector<int> edgeCurves;
     double tolerance = 0.0;
+
+    // The curve of the edge between two nodes, -1 when straight or absent.
+    int CurveOf(int u, int v) const;
 };
 
 // The snapping distance for a set of segments: a billionth of the larger of their coordinates'
@@ -29,6 +35,8 @@ double SnapTolerance(std::span<const Segment> segments);
 // it there, crossings split both segments, and overlapping collinear stretches become one edge.
 // Segments shorter than tolerance vanish. Runs in time about linear in the number of segments and
 // crossings: pairs are only tried within the cells of a grid the segments pass through.
-PlanarGraph NodeSegments(std::span<const Segment> segments, double tolerance);
+// curves, when given, holds one curve index per segment (-1 for straight ones).
+PlanarGraph NodeSegments(std::span<const Segment> segments, double tolerance,
+                         std::span<const int> curves = {});
 
 }  // namespace host::boundary

@@ -1,5 +1,5 @@
-// The straight pieces a boundary may run along: model-space lines, polyline segments as chords,
-// circles and arcs as short chords, in world plan coordinates.
+// The straight pieces a boundary may run along, in world plan coordinates: the curves a CAD
+// program's boundary takes, arcs as short chords that remember their arc.
 #pragma once
 
 #include <cstdint>
@@ -13,10 +13,19 @@ namespace host::boundary {
 // Chords per full turn of a circle or arc; an arc gets at least one.
 inline constexpr int kChordsPerTurn = 64;
 
-// The pieces of the live model-space entities on visible layers (neither frozen nor off). Lines,
-// lightweight polylines (a bulge is taken as its chord, closed ones with their closing segment),
-// circles and arcs. Other entities bound nothing. Pieces with a coordinate that is not finite are
-// left out.
+// Chords with the arcs they were cut from.
+struct PlanCurves {
+    std::vector<Segment> segments;
+    std::vector<int> curves;  // per segment: its arc in arcs, or -1 for a straight piece
+    std::vector<Arc> arcs;
+};
+
+// The pieces of the live model-space entities on visible layers (neither frozen nor off): lines,
+// lightweight and old-style polylines (bulges as arcs, closed ones with their closing segment),
+// circles, arcs, ellipses and splines (as short chords), and the same drawn inside block
+// references. Other entities bound nothing. Pieces with a coordinate that is not finite are left
+// out.
+PlanCurves PlanPieces(const Drawing& drawing);
 std::vector<Segment> PlanSegments(const Drawing& drawing);
 
 // Changes whenever a layer is frozen, thawed, turned off or on, added or renamed: what

@@ -9,6 +9,7 @@
 
 #include "host/boundary/faces.h"
 #include "host/boundary/noding.h"
+#include "host/boundary/plan_segments.h"
 #include "host/commands/boundary_finder.h"
 #include "host/input/editor.h"
 
@@ -18,10 +19,12 @@ namespace host::boundary {
 class Arrangement {
   public:
     explicit Arrangement(const std::vector<Segment>& segments);
+    explicit Arrangement(const PlanCurves& pieces);
 
     // The outer boundary of the smallest face holding the point, counter-clockwise from its
     // lowest (then leftmost) vertex, without repeated vertices or vertices on a straight run;
-    // none when the point lies in no bounded face.
+    // each stretch along one arc is one bulged segment. None when the point lies in no bounded
+    // face.
     std::optional<LwPolylineData> OuterBoundaryAround(Vec2 point) const;
 
     const PlanarGraph& Graph() const { return graph_; }
@@ -29,8 +32,10 @@ class Arrangement {
     const FaceDiagnostics& Diagnostics() const { return diagnostics_; }
 
   private:
-    std::vector<Vec2> SimpleLoopAround(const FaceRing& face, Vec2 point) const;
+    std::vector<int> SimpleLoopAround(const FaceRing& face, Vec2 point) const;
+    std::vector<LwVertex> Vertices(const std::vector<int>& loop) const;
 
+    std::vector<Arc> arcs_;  // relative to the graph's origin
     PlanarGraph graph_;
     FaceDiagnostics diagnostics_;  // filled while the faces are found, so declared before them
     std::vector<FaceRing> faces_;

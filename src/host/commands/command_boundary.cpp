@@ -15,17 +15,17 @@ class Boundary : public Command {
     InputRequest Request() const override {
         switch (state_) {
             case State::Main:
-                return {RequestKind::Point,
-                        "Pick internal point or [Advanced options]: ", std::nullopt,
-                        /*snaps=*/false};
+                return {RequestKind::Point, "内側の点を指定: ", std::nullopt, /*snaps=*/false};
             case State::Advanced:
-                return Text("Enter an option [Boundary set/Island detection/Object type]: ");
+                return Text(
+                    "オプションを入力 [境界セット(B)/アイランド検出(I)/オブジェクトの種類(O)]: ");
             case State::ObjectType:
-                return Text("Enter type of boundary object [Region/Polyline] <Polyline>: ");
+                return Text(
+                    "境界オブジェクトの種類を入力 [リージョン(R)/ポリライン(P)] <ポリライン>: ");
             case State::Islands:
-                return Text("Do you want island detection? [Yes/No] <Y>: ");
+                return Text("アイランド検出をしますか? [はい(Y)/いいえ(N)] <はい>: ");
             case State::BoundarySet:
-                return Text("Specify candidate set for boundary [New/Everything] <Everything>: ");
+                return Text("境界セットの候補を指定 [新規(N)/すべて(E)] <すべて>: ");
         }
         return {};
     }
@@ -39,8 +39,7 @@ class Boundary : public Command {
         switch (state_) {
             case State::Main:
                 if (enter) {
-                    editor_.Message("BOUNDARY created " + std::to_string(created_) +
-                                    (created_ == 1 ? " polyline" : " polylines"));
+                    editor_.Message("境界 " + std::to_string(created_) + " 個を作成しました。");
                     return true;
                 }
                 if (is("Advanced")) {
@@ -108,7 +107,7 @@ class Boundary : public Command {
         const std::vector<LwPolylineData> found =
             finder_->FindBoundaries(drawing, *point, options_);
         if (found.empty()) {
-            editor_.Message("Valid hatch boundary not found.");
+            editor_.Message("閉じた境界が見つかりません。");
             return;
         }
         for (const LwPolylineData& polyline : found) {

@@ -16,26 +16,25 @@ class Insert : public Command {
     InputRequest Request() const override {
         switch (state_) {
             case State::Name:
-                return Text("Enter block name or [?]: ");
+                return Text("ブロック名を入力 または [?]: ");
             case State::Point:
-                return {
-                    RequestKind::Point,
-                    "Specify insertion point or [Basepoint/Scale/X/Y/Z/Rotate]: ", std::nullopt};
+                return {RequestKind::Point, "挿入位置を指定: ", std::nullopt};
             case State::PresetXyz:
-                return Text("Specify scale factor for XYZ axes <1>: ");
+                return Text("XYZ 軸の尺度を指定 <1>: ");
             case State::PresetX:
-                return Text("Specify X scale factor <1>: ");
+                return Text("X 方向の尺度を指定 <1>: ");
             case State::PresetY:
-                return Text("Specify Y scale factor <1>: ");
+                return Text("Y 方向の尺度を指定 <1>: ");
             case State::PresetZ:
-                return Text("Specify Z scale factor <1>: ");
+                return Text("Z 方向の尺度を指定 <1>: ");
             case State::PresetRotation:
             case State::Rotation:
-                return Text("Specify rotation angle <0>: ");
+                return Text("回転角度を指定 <0>: ");
             case State::XScale:
-                return Text("Enter X scale factor, specify opposite corner, or [Corner/XYZ] <1>: ");
+                return Text(
+                    "X 方向の尺度を入力、もう一方のコーナーを指定、または [コーナー(C)/XYZ] <1>: ");
             case State::YScale:
-                return Text("Enter Y scale factor <use X scale factor>: ");
+                return Text("Y 方向の尺度を入力 <X 方向の尺度を使用>: ");
         }
         return {};
     }

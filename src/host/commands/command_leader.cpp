@@ -16,19 +16,21 @@ class Leader : public Command {
             points_.empty() ? std::nullopt : std::optional<Point3>(points_.back());
         switch (state_) {
             case State::Start:
-                return {RequestKind::Point, "Specify leader start point: ", std::nullopt};
+                return {RequestKind::Point, "引出線の始点を指定: ", std::nullopt};
             case State::FirstNext:
-                return {RequestKind::Point, "Specify next point: ", last};
+                return {RequestKind::Point, "次の点を指定: ", last};
             case State::Next:
                 return {RequestKind::Point,
-                        "Specify next point or [Annotation/Format/Undo] <Annotation>: ", last};
+                        "次の点を指定 または [注釈(A)/書式(F)/元に戻す(U)] <注釈>: ", last};
             case State::Annotation:
                 return {RequestKind::Text,
-                        "Enter first line of annotation text or <options>: ", std::nullopt};
+                        "注釈文字の 1 行目を入力 または <オプション>: ", std::nullopt};
             case State::Options:
-                return {RequestKind::Text,
-                        "Enter an annotation option [Tolerance/Copy/Block/None/Mtext] <Mtext>: ",
-                        std::nullopt};
+                return {
+                    RequestKind::Text,
+                    "注釈オプションを入力 [公差(T)/複写(C)/ブロック(B)/なし(N)/マルチテキスト(M)] "
+                    "<マルチテキスト>: ",
+                    std::nullopt};
         }
         return {};
     }

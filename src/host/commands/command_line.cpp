@@ -199,7 +199,7 @@ void CommandLine::Type(std::string_view text) {
 
 void CommandLine::Cancel() {
     if (active_) {
-        editor_.Message("*Cancel*");
+        editor_.Message("*キャンセル*");
     }
     Reset();
 }
@@ -314,7 +314,7 @@ void CommandLine::Start(const std::string& word) {
         const Drawing& drawing = editor_.drawing();
         if (!name.empty() && drawing.Variables().Has(name) &&
             drawing.Variables().Get(name).readOnly) {
-            editor_.Message(name + " is read-only");
+            editor_.Message(name + " は読み込み専用です。");
             return;
         }
         throw cad::AutomationError("unknown command \"" + word + "\"");

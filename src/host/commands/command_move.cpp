@@ -17,20 +17,20 @@ class Move : public Command {
     InputRequest Request() const override {
         switch (state_) {
             case State::Select:
-                return {RequestKind::Selection, "Select objects: ", std::nullopt};
+                return {RequestKind::Selection, "オブジェクトを選択: ", std::nullopt};
             case State::FirstCorner:
-                return {RequestKind::Point, "Specify first corner: ", std::nullopt};
+                return {RequestKind::Point, "一方のコーナーを指定: ", std::nullopt};
             case State::OppositeCorner:
-                return {RequestKind::Point, "Specify opposite corner: ", corner_};
+                return {RequestKind::Point, "もう一方のコーナーを指定: ", corner_};
             case State::Base:
                 return {RequestKind::Point,
-                        "Specify base point or [Displacement] <Displacement>: ", std::nullopt};
+                        "基点を指定 または [移動距離(D)] <移動距離>: ", std::nullopt};
             case State::Displacement:
                 return {RequestKind::Point,
-                        "Specify displacement <0.0000,0.0000,0.0000>: ", std::nullopt};
+                        "移動距離を指定 <0.0000,0.0000,0.0000>: ", std::nullopt};
             case State::Second:
                 return {RequestKind::Point,
-                        "Specify second point or <use first point as displacement>: ", base_};
+                        "目的点を指定 または <1 点目を移動距離として使用>: ", base_};
         }
         return {};
     }
@@ -66,7 +66,7 @@ class Move : public Command {
     // Ends the selection; with nothing selected the command ends, as the CAD program's does.
     bool EndSelection() {
         if (selection_.empty()) {
-            editor_.Message("Nothing selected.");
+            editor_.Message("何も選択されていません。");
             return true;
         }
         editor_.RememberSelection(selection_);

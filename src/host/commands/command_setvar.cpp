@@ -31,8 +31,7 @@ class SetVariable : public Command {
     InputRequest Request() const override {
         const SysVar& var = editor_.drawing().Variables().Get(name_);
         return {var.type == VarType::Point ? RequestKind::Point : RequestKind::Text,
-                "Enter new value for " + name_ + " <" +
-                    Shown(editor_.drawing().GetVariable(name_)) + ">: ",
+                name_ + " の新しい値を入力 <" + Shown(editor_.drawing().GetVariable(name_)) + ">: ",
                 std::nullopt};
     }
 

@@ -7,6 +7,7 @@
 
 #include "dxf/group_code.h"
 #include "dxf/handles.h"
+#include "host/dxf_mapping/kept_pieces.h"
 #include "host/dxf_mapping/record_edit.h"
 #include "host/dxf_mapping/xdata_tags.h"
 #include "text/ascii_case.h"
@@ -52,7 +53,7 @@ void AppendPoints(const dxf::TagGroup& group, std::vector<cad::Point3>& points) 
     }
 }
 
-host::OtherData Kept(const dxf::Entity& record) {
+host::OtherData Kept(const dxf::Document& document, const dxf::Entity& record) {
     host::OtherData other;
     other.type = std::string(record.Type());
     other.className = ClassOf(record.group);
@@ -60,6 +61,7 @@ host::OtherData Kept(const dxf::Entity& record) {
     for (const dxf::TagGroup& sub : record.attached) {
         AppendPoints(sub, other.points);
     }
+    ReadKeptPieces(document, record, other);
     return other;
 }
 
@@ -187,6 +189,7 @@ host::Geometry ReadGeometry(const ReadContext& context, const dxf::Entity& recor
             insert.yScale = reader.Real(42, 1.0);
             insert.zScale = reader.Real(43, 1.0);
             insert.rotation = reader.Angle(50, 0.0);
+            insert.attributes = AttributeBoxes(context.document, record);
             return insert;
         }
     } else if (type == "LEADER") {
@@ -194,7 +197,7 @@ host::Geometry ReadGeometry(const ReadContext& context, const dxf::Entity& recor
             return *std::move(leader);
         }
     }
-    return Kept(record);
+    return Kept(context.document, record);
 }
 
 }  // namespace

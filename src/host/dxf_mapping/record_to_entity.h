@@ -1,5 +1,5 @@
 // DXF entity records into the model's entities: LINE, LWPOLYLINE, TEXT, CIRCLE, ARC, POINT, INSERT
-// and LEADER interpreted, any other record kept as its type with its points for selection.
+// and LEADER interpreted, any other record kept as its type with its points and drawn pieces.
 #pragma once
 
 #include <map>

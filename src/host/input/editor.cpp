@@ -112,7 +112,7 @@ PickedObject Editor::GetEntity(const std::string& prompt) {
 }
 
 std::vector<ObjectId> Editor::SelectOnScreen(const EntityFilter& filter) {
-    const InputAnswer answer = Ask({RequestKind::Selection, "Select objects: ", std::nullopt});
+    const InputAnswer answer = Ask({RequestKind::Selection, "オブジェクトを選択: ", std::nullopt});
     std::vector<ObjectId> ids;
     if (const auto* selection = std::get_if<SelectionAnswer>(&answer)) {
         ids = Selected(*selection, filter);

@@ -72,6 +72,16 @@ struct PointData {
     Point3 position;
 };
 
+// One drawn piece of a kept entity or an attribute in world plan coordinates: a path through its
+// vertices (a bulge as in a lightweight polyline), closed or open, or a filled box (a text's room,
+// four vertices). A single vertex is a dot.
+struct DrawnPiece {
+    std::vector<LwVertex> vertices;
+    bool closed = false;
+    bool box = false;
+    friend bool operator==(const DrawnPiece&, const DrawnPiece&) = default;
+};
+
 struct InsertData {
     std::string block;
     Point3 insertion;
@@ -79,6 +89,8 @@ struct InsertData {
     double yScale = 1.0;
     double zScale = 1.0;
     double rotation = 0.0;
+    // The boxes of its attributes as read (they follow the reference when it moves).
+    std::vector<DrawnPiece> attributes;
 };
 
 // The arrow sits at the first vertex; it is drawn arrowSize × dimScale long, with the arrow
@@ -92,12 +104,15 @@ struct LeaderData {
     std::string dimStyle = "ISO-25";
 };
 
-// An entity the model does not interpret, kept as a file gave it. points are those the reader
-// chose to make it selectable (drawn as a path through them); it cannot be moved or transformed.
+// An entity the model does not interpret, kept as a file gave it. points are the places its
+// record names; pieces are what is drawn of it and where it is picked, and block the block whose
+// entities it draws besides (a dimension's picture). It cannot be moved or transformed.
 struct OtherData {
     std::string type;
     std::string className;
     std::vector<Point3> points;
+    std::vector<DrawnPiece> pieces;
+    std::string block;
 };
 
 using Geometry = std::variant<LineData, LwPolylineData, TextData, CircleData, ArcData, PointData,

@@ -37,6 +37,32 @@ Primitive BulgeSegment(Vec2 p, Vec2 q, double bulge) {
                sweep};
 }
 
+// Kept pieces are in world coordinates already: only a reference's transform applies.
+void AppendPieces(const std::vector<DrawnPiece>& pieces, const Xform& world,
+                  std::vector<Primitive>& out) {
+    const bool identity = IsIdentity(world);
+    const auto emit = [&](const Primitive& p) { Emit(p, world, identity, out); };
+    for (const DrawnPiece& piece : pieces) {
+        const auto& v = piece.vertices;
+        if (piece.box && v.size() == 4) {
+            emit(Quad{{Vec2{v[0].x, v[0].y}, Vec2{v[1].x, v[1].y}, Vec2{v[2].x, v[2].y},
+                       Vec2{v[3].x, v[3].y}}});
+            continue;
+        }
+        if (v.size() == 1) {
+            emit(Segment{{v[0].x, v[0].y}, {v[0].x, v[0].y}});
+        }
+        const std::size_t segments = v.size() < 2                ? 0
+                                     : piece.closed || piece.box ? v.size()
+                                                                 : v.size() - 1;
+        for (std::size_t i = 0; i < segments; ++i) {
+            const LwVertex& p = v[i];
+            const LwVertex& q = v[(i + 1) % v.size()];
+            emit(BulgeSegment({p.x, p.y}, {q.x, q.y}, p.bulge));
+        }
+    }
+}
+
 struct ElevationOf {
     double operator()(const LwPolylineData& p) const { return p.elevation; }
     double operator()(const TextData& t) const { return t.insertion.z; }
@@ -101,6 +127,7 @@ void Append(const Drawing& drawing, const Entity& entity, const Xform& world, in
             return;
         }
         const auto& insert = std::get<InsertData>(entity.geometry);
+        AppendPieces(insert.attributes, world, out);
         const BlockDef* block = drawing.FindBlock(insert.block);
         if (block == nullptr) {
             return;
@@ -128,12 +155,16 @@ void Append(const Drawing& drawing, const Entity& entity, const Xform& world, in
             }
         }
     } else if (const auto* other = std::get_if<OtherData>(&entity.geometry)) {
-        const auto& p = other->points;
-        if (p.size() == 1) {
-            emit(Segment{Plan(p[0]), Plan(p[0])});
+        // A block's attribute definitions show only through the references' attributes.
+        if (depth > 0 && other->type == "ATTDEF") {
+            return;
         }
-        for (std::size_t i = 0; i + 1 < p.size(); ++i) {
-            emit(Segment{Plan(p[i]), Plan(p[i + 1])});
+        AppendPieces(other->pieces, world, out);
+        const BlockDef* block = other->block.empty() ? nullptr : drawing.FindBlock(other->block);
+        if (block != nullptr && depth < kMaxNesting) {
+            for (ObjectId id : block->entities) {
+                Append(drawing, drawing.Get(id), world, depth + 1, out);
+            }
         }
     }
 }
@@ -169,8 +200,13 @@ std::vector<Primitive> PrimitivesOf(const Drawing& drawing, const Entity& entity
 
 Box2 EntityBounds(const Drawing& drawing, const Entity& entity) {
     Box2 box;
-    if (std::holds_alternative<InsertData>(entity.geometry)) {
-        const BlockDef* block = drawing.FindBlock(std::get<InsertData>(entity.geometry).block);
+    if (const auto* insert = std::get_if<InsertData>(&entity.geometry)) {
+        for (const DrawnPiece& piece : insert->attributes) {
+            for (const LwVertex& v : piece.vertices) {
+                box.Add(Vec2{v.x, v.y});
+            }
+        }
+        const BlockDef* block = drawing.FindBlock(insert->block);
         if (block == nullptr) {
             return box;
         }

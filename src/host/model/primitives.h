@@ -12,7 +12,7 @@ namespace host {
 class Drawing;
 
 // Appends the entity's pieces. Polyline bulges become arcs; a text becomes its box (see
-// text_extents.h); a leader its segments and arrow head; a kept entity a path through its points.
+// text_extents.h); a leader its segments and arrow head; a kept entity its drawn pieces.
 // Arcs under a non-uniform reference scale or a tilted normal become chords. References nest at
 // most kMaxNesting deep, which also stops a block that holds a reference to itself.
 void AppendPrimitives(const Drawing& drawing, const Entity& entity, std::vector<Primitive>& out);

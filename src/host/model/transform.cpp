@@ -107,6 +107,13 @@ struct Apply {
         insert.zScale *= ocs.sz;
         insert.rotation =
             NormalizeAngle(ocs.Mirrors() ? phi - insert.rotation : insert.rotation + phi);
+        for (DrawnPiece& piece : insert.attributes) {
+            for (LwVertex& v : piece.vertices) {
+                const Vec2 moved = ocs.Apply(Vec2{v.x, v.y});
+                v.x = moved.x;
+                v.y = moved.y;
+            }
+        }
     }
     void operator()(OtherData&) const {
         throw CannotTransform(entity,

@@ -197,6 +197,8 @@ ObjectId PickAt(const Drawing& drawing, const Point3& point, double aperture,
     const std::vector<Vec2> square = RectanglePolygon(p - half, p + half);
     ObjectId best = 0;
     double bestDistance = 0.0;
+    bool bestBehind = false;
+    const double tie = aperture * 1e-9;
     std::vector<Primitive> pieces;
     for (ObjectId id : drawing.Index().Query(BoxOf(square))) {
         const Entity& entity = drawing.Get(id);
@@ -213,9 +215,15 @@ ObjectId PickAt(const Drawing& drawing, const Point3& point, double aperture,
                 distance = std::min(distance, DistanceTo(piece, p));
             }
         }
-        if (touched && (best == 0 || distance <= bestDistance)) {
+        // A hatch lies behind the boundary it fills, as a CAD program draws it: of a hatch and
+        // its boundary line, a pick on the line takes the line.
+        const auto* other = std::get_if<OtherData>(&entity.geometry);
+        const bool behind = other != nullptr && other->type == "HATCH";
+        if (touched && (best == 0 || distance < bestDistance - tie ||
+                        (distance <= bestDistance + tie && (!behind || bestBehind)))) {
             best = id;
             bestDistance = distance;
+            bestBehind = behind;
         }
     }
     return best;

@@ -48,7 +48,8 @@ ObjectId SelectLast(const Drawing& drawing, const EntityFilter& filter);
 // SCREENSIZE's height in pixels (3 × 297 / 800 in a new drawing).
 double PickAperture(const Drawing& drawing);
 // The entity a pick at the point takes: among those meeting the square of half side aperture
-// around it, the nearest; of equally near ones the newest. 0 when none.
+// around it, the nearest; of equally near ones the newest, a hatch behind all others. 0 when
+// none.
 ObjectId PickAt(const Drawing& drawing, const Point3& point, double aperture,
                 const EntityFilter& filter);
 

@@ -1,6 +1,7 @@
 // The boundary finder on awkward geometry, its cache, and BOUNDARY on the embedded host.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -11,8 +12,10 @@
 #include "host/automation/automation_host.h"
 #include "host/boundary/plan_segments.h"
 #include "host/boundary/region_finder.h"
+#include "host/dxf_mapping/drawing_file.h"
 #include "host/input/user_input.h"
 #include "host/model/drawing.h"
+#include "support/dxf_text.h"
 
 namespace host::boundary {
 namespace {
@@ -235,12 +238,6 @@ const RegionCase kRegionCases[] = {
      },
      {5, 5},
      kSquare},
-    {"ClosedPolylineWithABulgeTakesTheChord",
-     [](Sketch& s) {
-         s.Polyline({{0, 0, 1.0}, {10, 0}, {10, 10}, {0, 10}}, true);
-     },
-     {5, 5},
-     kSquare},
     {"OpenPolylineClosedByALine",
      [](Sketch& s) {
          s.Polyline({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, false);
@@ -287,28 +284,270 @@ TEST_P(Region, FindsTheOuterBoundaryAroundThePick) {
 INSTANTIATE_TEST_SUITE_P(Boundary, Region, ::testing::ValuesIn(kRegionCases),
                          [](const auto& row) { return std::string(row.param.name); });
 
-TEST(Boundary, CircleComesAsChordsAroundItsCentre) {
-    Sketch sketch;
-    sketch.Add(CircleData{{100, 50, 0}, 5});
-    RegionBoundaryFinder finder;
-    const auto found = Find(finder, *sketch.drawing, {101, 51});
-    ASSERT_TRUE(found.has_value());
-    ASSERT_EQ(found->size(), static_cast<std::size_t>(kChordsPerTurn));
-    for (const Vec2& v : *found) {
-        EXPECT_NEAR(std::hypot(v.x - 100, v.y - 50), 5.0, 1e-9);
+// Area of a closed polyline with its bulges: the chord polygon plus each arc's circular segment.
+double AreaOf(const LwPolylineData& polyline) {
+    const auto& v = polyline.vertices;
+    double area = 0.0;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        const LwVertex& p = v[i];
+        const LwVertex& q = v[(i + 1) % v.size()];
+        area += (p.x * q.y - q.x * p.y) / 2.0;
+        if (p.bulge != 0.0) {
+            const double sweep = 4.0 * std::atan(std::fabs(p.bulge));
+            const double chord = std::hypot(q.x - p.x, q.y - p.y);
+            const double radius = chord / (2.0 * std::sin(sweep / 2.0));
+            area += std::copysign(radius * radius / 2.0 * (sweep - std::sin(sweep)), p.bulge);
+        }
     }
+    return area;
 }
 
-TEST(Boundary, ArcClosedByItsChordLine) {
-    Sketch sketch;
-    sketch.Add(ArcData{{0, 0, 0}, 10, 0.0, 3.14159265358979323846});  // upper half
-    sketch.Line(-10, 0, 10, 0);
-    RegionBoundaryFinder finder;
-    const auto found = Find(finder, *sketch.drawing, {0, 5});
-    ASSERT_TRUE(found.has_value());
-    EXPECT_EQ(found->size(), static_cast<std::size_t>(kChordsPerTurn / 2 + 1));
-    EXPECT_EQ(found->front().y, 0.0);
+// A drawing read from DXF records in its ENTITIES section (and blocks before it).
+std::shared_ptr<Drawing> FromDxf(const std::string& blocks, const std::string& entities) {
+    using korvo::testing::Dxf;
+    std::string text;
+    if (!blocks.empty()) {
+        text += Dxf({{0, "SECTION"}, {2, "BLOCKS"}}) + blocks + Dxf({{0, "ENDSEC"}});
+    }
+    text += Dxf({{0, "SECTION"}, {2, "ENTITIES"}}) + entities + Dxf({{0, "ENDSEC"}, {0, "EOF"}});
+    return dxf_mapping::DrawingFile::Parse(text).SharedDrawing();
 }
+
+// Three sides of the square 0..10 as lines; the curve under test closes the left side.
+const std::string kThreeSides = korvo::testing::Dxf({{0, "LINE"},
+                                                     {10, "0"},
+                                                     {20, "0"},
+                                                     {11, "10"},
+                                                     {21, "0"},
+                                                     {0, "LINE"},
+                                                     {10, "10"},
+                                                     {20, "0"},
+                                                     {11, "10"},
+                                                     {21, "10"},
+                                                     {0, "LINE"},
+                                                     {10, "10"},
+                                                     {20, "10"},
+                                                     {11, "0"},
+                                                     {21, "10"}});
+
+struct CurveCase {
+    const char* name;
+    std::function<std::shared_ptr<Drawing>()> draw;
+    Vec2 pick;
+    std::size_t vertices;
+    std::size_t bulged;
+    double area;
+    double areaTolerance;
+};
+
+const CurveCase kCurveCases[] = {
+    {"Lines",
+     [] {
+         Sketch s;
+         s.Box(0, 0, 10, 10);
+         return s.drawing;
+     },
+     {5, 5},
+     4,
+     0,
+     100.0,
+     1e-9},
+    {"BulgedLightweightPolyline",
+     [] {
+         Sketch s;
+         s.Polyline({{0, 0}, {10, 0}, {10, 10, 1.0}, {0, 10}}, true);  // half circle on top
+         return s.drawing;
+     },
+     {5, 12},
+     4,
+     1,
+     100.0 + kPi * 25 / 2,
+     1e-9},
+    {"ArcClosingARectangle",
+     [] {
+         Sketch s;
+         s.Line(0, 0, 10, 0);
+         s.Line(10, 0, 10, 10);
+         s.Line(10, 10, 0, 10);
+         s.Add(ArcData{{0, 5, 0}, 5, kPi / 2, 3 * kPi / 2});
+         return s.drawing;
+     },
+     {5, 5},
+     4,
+     1,
+     100.0 + kPi * 25 / 2,
+     1e-9},
+    {"HalfDiskOfArcAndLine",
+     [] {
+         Sketch s;
+         s.Add(ArcData{{0, 0, 0}, 10, 0.0, kPi});
+         s.Line(-10, 0, 10, 0);
+         return s.drawing;
+     },
+     {0, 5},
+     2,
+     1,
+     kPi * 50,
+     1e-9},
+    // The line meets the circle between two chords' ends: the corners are on the circle.
+    {"LineCuttingACircle",
+     [] {
+         Sketch s;
+         s.Add(CircleData{{0, 0, 0}, 10});
+         s.Line(3, -20, 3, 20);
+         return s.drawing;
+     },
+     {8, 0},
+     2,
+     1,
+     100 * std::acos(0.3) - 3 * std::sqrt(91.0),
+     1e-9},
+    {"TwoCirclesOverlapping",
+     [] {
+         Sketch s;
+         s.Add(CircleData{{0, 0, 0}, 10});
+         s.Add(CircleData{{12, 0, 0}, 10});
+         return s.drawing;
+     },
+     {6, 0},
+     2,
+     2,
+     2 * (100 * std::acos(0.6) - 6 * 8),
+     1e-9},
+    {"Circle",
+     [] {
+         Sketch s;
+         s.Add(CircleData{{100, 50, 0}, 5});
+         return s.drawing;
+     },
+     {101, 51},
+     2,
+     2,
+     kPi * 25,
+     1e-9},
+    {"OldStylePolylineWithABulge",
+     [] {
+         using korvo::testing::Dxf;
+         return FromDxf(
+             "", Dxf({{0, "POLYLINE"}, {8, "0"},      {66, "1"},     {10, "0"},  {20, "0"},
+                      {30, "0"},       {70, "1"},     {0, "VERTEX"}, {8, "0"},   {10, "0"},
+                      {20, "0"},       {0, "VERTEX"}, {8, "0"},      {10, "10"}, {20, "0"},
+                      {0, "VERTEX"},   {8, "0"},      {10, "10"},    {20, "10"}, {42, "1"},
+                      {0, "VERTEX"},   {8, "0"},      {10, "0"},     {20, "10"}, {0, "SEQEND"},
+                      {8, "0"}}));
+     },
+     {5, 12},
+     4,
+     1,
+     100.0 + kPi * 25 / 2,
+     1e-9},
+    {"Ellipse",
+     [] {
+         using korvo::testing::Dxf;
+         return FromDxf("", Dxf({{0, "ELLIPSE"},
+                                 {100, "AcDbEntity"},
+                                 {8, "0"},
+                                 {100, "AcDbEllipse"},
+                                 {10, "0"},
+                                 {20, "0"},
+                                 {30, "0"},
+                                 {11, "20"},
+                                 {21, "0"},
+                                 {31, "0"},
+                                 {40, "0.5"},
+                                 {41, "0"},
+                                 {42, "6.283185307179586"}}));
+     },
+     {1, 1},
+     static_cast<std::size_t>(kChordsPerTurn),
+     0,
+     kPi * 200,
+     kPi * 200 * 0.002},
+    {"SplineClosingARectangle",
+     [] {
+         using korvo::testing::Dxf;
+         // A quadratic from (0,10) out to the left and back to (0,0): a parabola 2.5 deep.
+         return FromDxf(
+             "",
+             kThreeSides + Dxf({{0, "SPLINE"}, {100, "AcDbEntity"}, {8, "0"},  {100, "AcDbSpline"},
+                                {70, "8"},     {71, "2"},           {72, "6"}, {73, "3"},
+                                {74, "0"},     {40, "0"},           {40, "0"}, {40, "0"},
+                                {40, "1"},     {40, "1"},           {40, "1"}, {10, "0"},
+                                {20, "10"},    {10, "-5"},          {20, "5"}, {10, "0"},
+                                {20, "0"}}));
+     },
+     {5, 5},
+     4 + 23,
+     0,
+     100.0 + 2.0 / 3.0 * 10 * 2.5,
+     0.05},
+    {"BlockReferencePieces",
+     [] {
+         using korvo::testing::Dxf;
+         // A block of two lines and a half circle, inserted twice as large and turned.
+         return FromDxf(Dxf({{0, "BLOCK"},
+                             {8, "0"},
+                             {2, "CAP"},
+                             {70, "0"},
+                             {10, "0"},
+                             {20, "0"},
+                             {0, "LINE"},
+                             {8, "0"},
+                             {10, "0"},
+                             {20, "0"},
+                             {11, "10"},
+                             {21, "0"},
+                             {0, "LINE"},
+                             {8, "0"},
+                             {10, "0"},
+                             {20, "0"},
+                             {11, "0"},
+                             {21, "10"},
+                             {0, "ARC"},
+                             {8, "0"},
+                             {10, "5"},
+                             {20, "5"},
+                             {40, "7.0710678118654755"},
+                             {50, "-45"},
+                             {51, "135"},
+                             {0, "ENDBLK"},
+                             {8, "0"}}),
+                        Dxf({{0, "INSERT"},
+                             {8, "0"},
+                             {2, "CAP"},
+                             {10, "100"},
+                             {20, "100"},
+                             {41, "2"},
+                             {42, "2"},
+                             {50, "90"}}));
+     },
+     {96, 104},
+     3,
+     1,
+     200.0 + kPi * 100,
+     1e-6},
+};
+
+class CurveKind : public ::testing::TestWithParam<CurveCase> {};
+
+// Each arc or bulge on the region's edge is one bulged segment; other curves come as chords.
+TEST_P(CurveKind, BoundsTheRegionWithOneSegmentPerArc) {
+    const CurveCase& c = GetParam();
+    const std::shared_ptr<Drawing> drawing = c.draw();
+    RegionBoundaryFinder finder;
+    const auto found = finder.FindBoundaries(*drawing, {c.pick.x, c.pick.y, 0}, BoundaryOptions{});
+    ASSERT_EQ(found.size(), 1u);
+    const LwPolylineData& polyline = found.front();
+    EXPECT_TRUE(polyline.closed);
+    EXPECT_EQ(polyline.vertices.size(), c.vertices);
+    const auto bulged = std::count_if(polyline.vertices.begin(), polyline.vertices.end(),
+                                      [](const LwVertex& v) { return v.bulge != 0.0; });
+    EXPECT_EQ(static_cast<std::size_t>(bulged), c.bulged);
+    EXPECT_NEAR(AreaOf(polyline), c.area, c.areaTolerance);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boundary, CurveKind, ::testing::ValuesIn(kCurveCases),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // Every lot of a block of lots, each lot drawn as its own closed polyline (so neighbours overlap
 // along their shared sides) with ends off by less than the snapping distance, is found whole.
@@ -478,7 +717,7 @@ TEST(BoundaryCommand, PickOutsideAddsNothing) {
     const ObjectId before = run.drawing->LastEntity();
     run.app->ActiveDocument()->SendCommand("_-BOUNDARY A O P \r20.0000,20.0000\r\r");
     EXPECT_EQ(run.drawing->LastEntity(), before);
-    EXPECT_EQ(run.input->Messages().front(), "Valid hatch boundary not found.");
+    EXPECT_EQ(run.input->Messages().front(), "閉じた境界が見つかりません。");
 }
 
 }  // namespace

@@ -40,9 +40,7 @@ TEST(Insert, AutoLispFormAsksForThePointAndInserts) {
     EXPECT_EQ(insert.yScale, 1.0);
     EXPECT_EQ(insert.rotation, 0.0);
     EXPECT_EQ(ToPoint(f.drawing->GetVariable("LASTPOINT")), (Point3{100, 200, 0}));
-    EXPECT_EQ(
-        f.input->Prompts(),
-        std::vector<std::string>{"Specify insertion point or [Basepoint/Scale/X/Y/Z/Rotate]: "});
+    EXPECT_EQ(f.input->Prompts(), std::vector<std::string>{"挿入位置を指定: "});
     EXPECT_TRUE(f.hostApp->GetAcadState().IsQuiescent);
 }
 
@@ -53,7 +51,7 @@ TEST(Insert, EscAtThePointInsertsNothing) {
     f.doc().SendCommand(kInsertTable);
     EXPECT_EQ(f.drawing->LastEntity(), before);
     EXPECT_TRUE(f.hostApp->GetAcadState().IsQuiescent);
-    EXPECT_EQ(f.input->Messages().back(), "*Cancel*");
+    EXPECT_EQ(f.input->Messages().back(), "*キャンセル*");
 }
 
 TEST(Insert, PlainCommandLineWithAQuotedNameScaleAndRotation) {
@@ -113,10 +111,9 @@ TEST(Move, PreviousSelectionFollowsTheSecondPoint) {
     EXPECT_EQ(std::get<LineData>(m.f.drawing->Get(m.bystander).geometry).end, (Point3{100, 0, 0}));
     EXPECT_EQ(ToPoint(m.f.drawing->GetVariable("LASTPOINT")), (Point3{4000, 2000, 0}));
     // After the selection's own prompt, MOVE asked only for the second point.
-    EXPECT_EQ(
-        m.f.input->Prompts(),
-        (std::vector<std::string>{"Select objects: ",
-                                  "Specify second point or <use first point as displacement>: "}));
+    EXPECT_EQ(m.f.input->Prompts(),
+              (std::vector<std::string>{"オブジェクトを選択: ",
+                                        "目的点を指定 または <1 点目を移動距離として使用>: "}));
 }
 
 TEST(Move, EscAtTheSecondPointMovesNothingAndLeavesTheBasePoint) {
@@ -335,7 +332,7 @@ TEST(Boundary, NothingFoundAddsNothing) {
     f.editor().SetBoundaryFinder(finder);
     f.doc().SendCommand(kBoundary);
     EXPECT_EQ(f.drawing->LastEntity(), 0);
-    EXPECT_EQ(f.input->Messages().front(), "Valid hatch boundary not found.");
+    EXPECT_EQ(f.input->Messages().front(), "閉じた境界が見つかりません。");
 }
 
 }  // namespace

@@ -273,11 +273,13 @@ const InkCase kInkCases[] = {
      },
      {{30, 170}},
      QRect(QPoint(18, 168), QPoint(42, 172))},
-    {"KeptEntityIsAPathThroughItsPoints",
+    {"KeptEntityIsDrawnByItsPieces",
      [](Drawing& d) {
          host::OtherData other;
          other.type = "SPLINE";
-         other.points = {{10, 90, 0}, {50, 90, 0}, {50, 60, 0}};
+         other.points = {{0, 0, 0}, {1, 0, 0}};  // places the record names are not drawn
+         other.pieces = {{{{10, 90}, {50, 90}}, false, false},
+                         {{{50, 90}, {50, 60}}, false, false}};
          Add(d, other);
      },
      {{60, 20}, {100, 40}},

@@ -129,6 +129,8 @@ class Renderer {
     void DrawText(const host::TextData& text, const Placement& at, const QColor& color);
     void DrawInsert(const host::Entity& entity, const host::InsertData& insert, const Placement& at,
                     const QColor& color, const std::string& layer);
+    void DrawBlock(const std::string& name, const Xform& reference, const Placement& at,
+                   const QColor& color, const std::string& layer);
     void DrawLeader(const host::LeaderData& leader, const Placement& at, const QColor& color);
     // A counter-clockwise arc in block coordinates.
     void DrawArc(Vec2 center, double radius, double start, double sweep, const Placement& at,
@@ -295,12 +297,17 @@ void Renderer::Draw(const host::Entity& entity, const Placement& placement) {
     } else if (const auto* leader = std::get_if<host::LeaderData>(&entity.geometry)) {
         DrawLeader(*leader, at, color);
     } else if (const auto* other = std::get_if<host::OtherData>(&entity.geometry)) {
-        const auto& p = other->points;
-        for (std::size_t i = 0; i + 1 < p.size(); ++i) {
-            Segment(host::Plan(p[i]), host::Plan(p[i + 1]), at, color);
+        if (inBlock && other->type == "ATTDEF") {
+            return;  // shown through the references' attributes
         }
-        if (p.size() == 1) {
-            Segment(host::Plan(p[0]), host::Plan(p[0]), at, color);
+        for (const host::DrawnPiece& piece : other->pieces) {
+            host::LwPolylineData path;
+            path.vertices = piece.vertices;
+            path.closed = piece.closed || piece.box;
+            DrawPolyline(path, at, color);
+        }
+        if (!other->block.empty()) {
+            DrawBlock(other->block, Xform{}, at, color, layerName);
         }
     }
 }
@@ -438,15 +445,19 @@ void Renderer::DrawText(const host::TextData& text, const Placement& at, const Q
 
 void Renderer::DrawInsert(const host::Entity& entity, const host::InsertData& insert,
                           const Placement& at, const QColor& color, const std::string& layer) {
+    DrawBlock(insert.block, host::ReferenceXform(drawing_, entity), at, color, layer);
+}
+
+void Renderer::DrawBlock(const std::string& name, const Xform& reference, const Placement& at,
+                         const QColor& color, const std::string& layer) {
     if (at.depth >= host::kMaxNesting) {
         return;
     }
-    const host::BlockDef* block = Block(insert.block);
+    const host::BlockDef* block = Block(name);
     if (block == nullptr ||
         std::find(insertChain_.begin(), insertChain_.end(), block->key) != insertChain_.end()) {
         return;  // a block that holds a reference to itself would never end
     }
-    const Xform reference = host::ReferenceXform(drawing_, entity);
     if (reference.Det() == 0.0 || !std::isfinite(reference.Det())) {
         return;
     }
