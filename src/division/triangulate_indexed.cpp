@@ -266,19 +266,32 @@ class EdgeGrid {
     std::vector<std::vector<EdgeRef>> cells_;
 };
 
-// Edges by direction, for the pairs too near parallel for the grid's slack. Edges running exactly
-// along an axis are kept apart: against a diagonal exactly along the same axis both products of
-// IntersectLines's denominator are exact zeros, so such a pair is never reported and, on
-// outlines drawn along the axes, need not be walked past.
+// Edges by direction and place, for the pairs too near parallel for the grid's slack. Such an
+// edge may be reported crossing however far along a-b's line it lies, but not off that line: for
+// IntersectLines to put its crossing within the edge, both the edge's ends lie within
+// G*(2*kDirectionWindow + 6u) of the line (G the box's diagonal), so its line's offset from the
+// box's centre, measured across its own direction, is within G*(2*kDirectionWindow + 6u) plus
+// G*kDirectionWindow (for the normals' difference) of a-b's: the index keys edges by direction
+// bucket and offset and walks only that band. Edges running exactly along an axis are kept
+// apart: against a diagonal exactly along the same axis both products of IntersectLines's
+// denominator are exact zeros, so such a pair is never reported and, on outlines drawn along the
+// axes, need not be walked past.
 class DirectionIndex {
   public:
+    DirectionIndex(long double centreX, long double centreY, long double boxDiagonal,
+                   long double slack)
+        : centreX_(centreX),
+          centreY_(centreY),
+          band_(4 * kDirectionWindow * boxDiagonal + 2 * slack) {}
+
     void Insert(EdgeRef edge, TAcadPoint st, TAcadPoint ed) {
-        (OnAxis(st, ed) ? onAxis_ : edges_).emplace(Direction(st, ed), edge);
+        const long double d = Direction(st, ed);
+        (OnAxis(st, ed) ? onAxis_ : edges_).emplace(Key{Bucket(d), Offset(d, st)}, edge);
     }
 
     // Calls visit(edge) for every edge whose direction lies within kDirectionWindow of a-b's,
-    // across the fold at 0 and pi, but those on the axis a-b runs exactly along; kDrop forgets
-    // the edge, kStop ends the search.
+    // across the fold at 0 and pi, and whose line lies near a-b's, but those on the axis a-b runs
+    // exactly along (and maybe a few more); kDrop forgets the edge, kStop ends the search.
     template <class Visit>
     void ForEachParallel(TAcadPoint a, TAcadPoint b, Visit&& visit) {
         if (ForEachIn(edges_, a, b, visit) && !OnAxis(a, b)) {
@@ -287,44 +300,66 @@ class DirectionIndex {
     }
 
   private:
-    using Edges = std::multimap<long double, EdgeRef>;
+    struct Key {
+        std::int64_t bucket;
+        long double offset;
+        bool operator<(const Key& o) const {
+            return bucket != o.bucket ? bucket < o.bucket : offset < o.offset;
+        }
+    };
+    using Edges = std::multimap<Key, EdgeRef>;
 
     static bool OnAxis(TAcadPoint a, TAcadPoint b) { return a.x == b.x || a.y == b.y; }
+    static std::int64_t Bucket(long double direction) {
+        return static_cast<std::int64_t>(std::floor(direction / kDirectionWindow));
+    }
+    // Where the line through p in the direction lies, across it, from the box's centre.
+    long double Offset(long double direction, TAcadPoint p) const {
+        return std::cos(direction) * (p.y - centreY_) - std::sin(direction) * (p.x - centreX_);
+    }
 
     template <class Visit>
-    static bool ForEachIn(Edges& edges, TAcadPoint a, TAcadPoint b, Visit& visit) {
+    bool ForEachIn(Edges& edges, TAcadPoint a, TAcadPoint b, Visit& visit) const {
         const long double d = Direction(a, b);
-        if (!Range(edges, d - kDirectionWindow, d + kDirectionWindow, visit)) {
+        const long double offset = Offset(d, a);
+        if (!Range(edges, d - kDirectionWindow, d + kDirectionWindow, offset, visit)) {
             return false;
         }
+        // Across the fold the edges run the other way, so their offsets change sign.
         if (d - kDirectionWindow < 0 &&
-            !Range(edges, d - kDirectionWindow + kPiL, std::numeric_limits<long double>::infinity(),
-                   visit)) {
+            !Range(edges, d - kDirectionWindow + kPiL, kPiL, -offset, visit)) {
             return false;
         }
         if (d + kDirectionWindow >= kPiL) {
-            return Range(edges, -1, d + kDirectionWindow - kPiL, visit);
+            return Range(edges, 0, d + kDirectionWindow - kPiL, -offset, visit);
         }
         return true;
     }
 
     template <class Visit>
-    static bool Range(Edges& edges, long double lo, long double hi, Visit& visit) {
-        for (auto it = edges.lower_bound(lo); it != edges.end() && it->first <= hi;) {
-            switch (visit(it->second)) {
-                case Visited::kStop:
-                    return false;
-                case Visited::kDrop:
-                    it = edges.erase(it);
-                    break;
-                case Visited::kKeep:
-                    ++it;
-                    break;
+    bool Range(Edges& edges, long double lo, long double hi, long double offset,
+               Visit& visit) const {
+        for (std::int64_t bucket = Bucket(lo); bucket <= Bucket(hi); ++bucket) {
+            const Key last{bucket, offset + band_};
+            for (auto it = edges.lower_bound(Key{bucket, offset - band_});
+                 it != edges.end() && !(last < it->first);) {
+                switch (visit(it->second)) {
+                    case Visited::kStop:
+                        return false;
+                    case Visited::kDrop:
+                        it = edges.erase(it);
+                        break;
+                    case Visited::kKeep:
+                        ++it;
+                        break;
+                }
             }
         }
         return true;
     }
 
+    long double centreX_, centreY_;
+    long double band_;
     Edges edges_;
     Edges onAxis_;  // exactly along x or y
 };
@@ -360,7 +395,7 @@ class IndexedEarCutter {
     };
 
     static EdgeSet NewEdgeSet(std::span<const TAcadPoint> pts, long double minX, long double minY,
-                              long double maxX, long double maxY, long double slack);
+                              long double maxX, long double maxY, double slack);
     void Pass(const DiagonalSink& onDiagonal, Triangulation& result);
     bool IsValidDiagonal(TAcadPoint a, TAcadPoint c);
     bool Inside(EdgeSet& set, TAcadPoint p);
@@ -393,12 +428,19 @@ class IndexedEarCutter {
 
     EdgeSet working_, boundary_;
     std::uint64_t query_ = 0;
+
+    // The last diagonal tried and its verdict, good until a vertex leaves the ring: once every
+    // tip is skipped, each pass tries the same diagonal again until the pass cap.
+    std::uint64_t removals_ = 0;
+    std::uint64_t lastRemovals_ = ~std::uint64_t{0};
+    TAcadPoint lastA_{}, lastC_{};
+    bool lastValid_ = false;
 };
 
 IndexedEarCutter::EdgeSet IndexedEarCutter::NewEdgeSet(std::span<const TAcadPoint> pts,
                                                        long double minX, long double minY,
                                                        long double maxX, long double maxY,
-                                                       long double slack) {
+                                                       double slack) {
     const std::size_t n = pts.size();
     long double perimeter = 0;
     for (std::size_t i = 0; i < n; ++i) {
@@ -409,12 +451,12 @@ IndexedEarCutter::EdgeSet IndexedEarCutter::NewEdgeSet(std::span<const TAcadPoin
     if (!(cell > 0)) {
         cell = 1;
     }
-    return {EdgeGrid(static_cast<double>(minX), static_cast<double>(minY),
-                     static_cast<double>(maxX), static_cast<double>(maxY),
-                     static_cast<double>(cell), 4 * n + 16, static_cast<double>(slack)),
-            {},
-            std::vector<std::uint64_t>(n, 0),
-            std::vector<FlatBox>(n)};
+    return {
+        EdgeGrid(static_cast<double>(minX), static_cast<double>(minY), static_cast<double>(maxX),
+                 static_cast<double>(maxY), static_cast<double>(cell), 4 * n + 16, slack),
+        DirectionIndex((minX + maxX) / 2, (minY + maxY) / 2, std::hypot(maxX - minX, maxY - minY),
+                       slack),
+        std::vector<std::uint64_t>(n, 0), std::vector<FlatBox>(n)};
 }
 
 IndexedEarCutter::IndexedEarCutter(std::span<const TAcadPoint> boundary, double viewSize,
@@ -513,9 +555,16 @@ void IndexedEarCutter::Pass(const DiagonalSink& onDiagonal, Triangulation& resul
 }
 
 bool IndexedEarCutter::IsValidDiagonal(TAcadPoint a, TAcadPoint c) {
+    if (removals_ == lastRemovals_ && a == lastA_ && c == lastC_) {
+        return lastValid_;
+    }
     const TAcadPoint m = geom::MidPoint(a, c);
-    return Inside(working_, m) && Inside(boundary_, m) && !Crosses(working_, a, c) &&
-           !Crosses(boundary_, a, c);
+    lastValid_ = Inside(working_, m) && Inside(boundary_, m) && !Crosses(working_, a, c) &&
+                 !Crosses(boundary_, a, c);
+    lastRemovals_ = removals_;
+    lastA_ = a;
+    lastC_ = c;
+    return lastValid_;
 }
 
 int IndexedEarCutter::EndOf(const EdgeSet& set, EdgeRef edge) const {
@@ -643,6 +692,7 @@ void IndexedEarCutter::Remove(TAcadPoint p) {
     next_[before] = after;
     prev_[after] = before;
     alive_[victim] = 0;
+    ++removals_;
     tips_.Set(victim, kNoTip);
     if (head_ == victim) {
         head_ = after;
