@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,7 +15,8 @@ namespace dxf_mapping {
 
 namespace detail {
 struct Origin;
-}
+struct View;
+}  // namespace detail
 
 // Loading builds a new drawing and throws dxf::Error ("line 12: ...") at the first fault: nothing
 // is half-loaded, and a caller swaps its drawing for the new one only on success.
@@ -52,6 +54,8 @@ class DrawingFile {
     DrawingFile(std::shared_ptr<host::Drawing> drawing,
                 std::shared_ptr<const detail::Origin> origin)
         : drawing_(std::move(drawing)), origin_(std::move(origin)) {}
+
+    std::optional<detail::View> UnsavedView() const;
 
     std::shared_ptr<host::Drawing> drawing_;
     std::shared_ptr<const detail::Origin> origin_;
