@@ -3,6 +3,7 @@
 // polylines), unchanged, with a tenth of it changed, and written new from the model.
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <filesystem>
 #include <string>
 
@@ -76,12 +77,46 @@ void LoadLoop(benchmark::State& state, const std::string& bytes) {
     Report(state, entities, bytes.size());
 }
 
-// Saves `file` once per iteration; `bytes` is the size of the file it stands for.
-void SaveLoop(benchmark::State& state, const dxf_mapping::DrawingFile& file, std::size_t bytes) {
+// Writes the file as a save streams it, the bytes counted and dropped.
+std::size_t Write(const dxf_mapping::DrawingFile& file) {
+    std::size_t written = 0;
+    file.Write([&written](std::string_view piece) { written += piece.size(); });
+    return written;
+}
+
+double ThreadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+// CPU seconds a call takes, from as many calls as fit in about half a second.
+template <class Call>
+double SecondsPerCall(Call&& call) {
+    const double start = ThreadSeconds();
+    int calls = 0;
+    double elapsed = 0;
+    do {
+        call();
+        ++calls;
+        elapsed = ThreadSeconds() - start;
+    } while (elapsed < 0.5);
+    return elapsed / calls;
+}
+
+// Saves `file` once per iteration; `bytes` is the size of the file it stands for. x_load: the
+// save's CPU time over a load of those bytes, timed side by side.
+void SaveLoop(benchmark::State& state, const dxf_mapping::DrawingFile& file,
+              const std::string& bytes) {
     for (auto _ : state) {
-        benchmark::DoNotOptimize(file.Serialize());
+        benchmark::DoNotOptimize(Write(file));
     }
-    Report(state, file.drawing().MaxId(), bytes);
+    Report(state, file.drawing().MaxId(), bytes.size());
+    const double save = SecondsPerCall([&] { benchmark::DoNotOptimize(Write(file)); });
+    const double load = SecondsPerCall([&] {
+        benchmark::DoNotOptimize(dxf_mapping::DrawingFile::Parse(bytes).drawing().MaxId());
+    });
+    state.counters["x_load"] = save / load;
 }
 
 void BM_LoadLargestCorpusFile(benchmark::State& state) {
@@ -91,7 +126,7 @@ BENCHMARK(BM_LoadLargestCorpusFile)->Unit(benchmark::kMillisecond);
 
 void BM_SaveLargestCorpusFile(benchmark::State& state) {
     const std::string bytes = files::ReadWholeFile(kLargest);
-    SaveLoop(state, dxf_mapping::DrawingFile::Parse(bytes), bytes.size());
+    SaveLoop(state, dxf_mapping::DrawingFile::Parse(bytes), bytes);
 }
 BENCHMARK(BM_SaveLargestCorpusFile)->Unit(benchmark::kMillisecond);
 
@@ -101,7 +136,7 @@ void BM_Load100k(benchmark::State& state) {
 BENCHMARK(BM_Load100k)->Unit(benchmark::kMillisecond);
 
 void BM_Save100kUnchanged(benchmark::State& state) {
-    SaveLoop(state, dxf_mapping::DrawingFile::Parse(SurveyBytes()), SurveyBytes().size());
+    SaveLoop(state, dxf_mapping::DrawingFile::Parse(SurveyBytes()), SurveyBytes());
 }
 BENCHMARK(BM_Save100kUnchanged)->Unit(benchmark::kMillisecond);
 
@@ -113,13 +148,13 @@ void BM_Save100kTenthMoved(benchmark::State& state) {
         moved.push_back(id);
     }
     host::MoveEntities(file.drawing(), moved, {250, -250, 0});
-    SaveLoop(state, file, SurveyBytes().size());
+    SaveLoop(state, file, SurveyBytes());
 }
 BENCHMARK(BM_Save100kTenthMoved)->Unit(benchmark::kMillisecond);
 
 // Every entity new in the model: each record written from its values.
 void BM_Save100kNew(benchmark::State& state) {
-    SaveLoop(state, Survey(), SurveyBytes().size());
+    SaveLoop(state, Survey(), SurveyBytes());
 }
 BENCHMARK(BM_Save100kNew)->Unit(benchmark::kMillisecond);
 

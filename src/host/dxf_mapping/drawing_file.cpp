@@ -55,9 +55,12 @@ dxf::Document DrawingFile::ToDocument() const {
 
 std::string DrawingFile::Serialize() const {
     std::string bytes;
-    detail::WriteFrom(*origin_, *drawing_, UnsavedView(),
-                      [&bytes](std::string_view piece) { bytes += piece; });
+    Write([&bytes](std::string_view piece) { bytes += piece; });
     return bytes;
+}
+
+void DrawingFile::Write(const dxf::ByteOutput& output) const {
+    detail::WriteFrom(*origin_, *drawing_, UnsavedView(), output);
 }
 
 void DrawingFile::Save(const std::filesystem::path& path) const {

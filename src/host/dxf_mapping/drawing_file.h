@@ -47,6 +47,8 @@ class DrawingFile {
     // The file as the drawing is now.
     dxf::Document ToDocument() const;
     std::string Serialize() const;
+    // The bytes of Serialize piece by piece, without holding them all.
+    void Write(const dxf::ByteOutput& output) const;
     // Atomic: a temporary file beside `path`, renamed over it; a failure leaves the old file.
     void Save(const std::filesystem::path& path) const;
 
