@@ -165,6 +165,32 @@ struct EdgeRef {
 
 enum class Visited { kKeep, kDrop, kStop };
 
+// An edge's box in doubles: rounding it costs far less than the slack every comparison adds.
+struct FlatBox {
+    double minX, minY, maxX, maxY;
+
+    static FlatBox Of(TAcadPoint a, TAcadPoint b) {
+        return {static_cast<double>(std::min(a.x, b.x)), static_cast<double>(std::min(a.y, b.y)),
+                static_cast<double>(std::max(a.x, b.x)), static_cast<double>(std::max(a.y, b.y))};
+    }
+    // Whether the boxes come within gap of each other.
+    bool Near(const FlatBox& o, double gap) const {
+        return o.maxX >= minX - gap && o.minX <= maxX + gap && o.maxY >= minY - gap &&
+               o.minY <= maxY + gap;
+    }
+};
+
+// A grid cell's entry: the edge with its ends in doubles, so that most entries are turned down
+// without a look elsewhere.
+struct GridEntry {
+    EdgeRef edge;
+    double sx, sy, ex, ey;
+
+    FlatBox Box() const {
+        return {std::min(sx, ex), std::min(sy, ey), std::max(sx, ex), std::max(sy, ey)};
+    }
+};
+
 // A uniform grid over the polygon's box; each cell lists the edges passing within the slack of
 // it. Both inserting and searching walk a segment column by column over the cells it passes
 // widened by the slack, so two segments within twice the slack of each other share a cell. One
@@ -186,8 +212,10 @@ class EdgeGrid {
     }
 
     void Insert(EdgeRef edge, TAcadPoint a, TAcadPoint b) {
-        ForEachCell(a, b, [&](std::vector<EdgeRef>& cell) {
-            cell.push_back(edge);
+        const GridEntry entry{edge, static_cast<double>(a.x), static_cast<double>(a.y),
+                              static_cast<double>(b.x), static_cast<double>(b.y)};
+        ForEachCell(a, b, [&](std::vector<GridEntry>& cell) {
+            cell.push_back(entry);
             return true;
         });
     }
@@ -196,7 +224,7 @@ class EdgeGrid {
     // that cell, kStop ends the search.
     template <class Visit>
     void ForEachAlong(TAcadPoint a, TAcadPoint b, Visit&& visit) {
-        ForEachCell(a, b, [&](std::vector<EdgeRef>& cell) {
+        ForEachCell(a, b, [&](std::vector<GridEntry>& cell) {
             for (std::size_t k = 0; k < cell.size();) {
                 switch (visit(cell[k])) {
                     case Visited::kStop:
@@ -263,7 +291,7 @@ class EdgeGrid {
     double slack_;
     int cols_ = 1;
     int rows_ = 1;
-    std::vector<std::vector<EdgeRef>> cells_;
+    std::vector<std::vector<GridEntry>> cells_;
 };
 
 // Edges by direction and place, for the pairs too near parallel for the grid's slack. Such an
@@ -364,21 +392,6 @@ class DirectionIndex {
     Edges onAxis_;  // exactly along x or y
 };
 
-// An edge's box in doubles: rounding it costs far less than the slack every comparison adds.
-struct FlatBox {
-    double minX, minY, maxX, maxY;
-
-    static FlatBox Of(TAcadPoint a, TAcadPoint b) {
-        return {static_cast<double>(std::min(a.x, b.x)), static_cast<double>(std::min(a.y, b.y)),
-                static_cast<double>(std::max(a.x, b.x)), static_cast<double>(std::max(a.y, b.y))};
-    }
-    // Whether the boxes come within gap of each other.
-    bool Near(const FlatBox& o, double gap) const {
-        return o.maxX >= minX - gap && o.minX <= maxX + gap && o.maxY >= minY - gap &&
-               o.minY <= maxY + gap;
-    }
-};
-
 class IndexedEarCutter {
   public:
     IndexedEarCutter(std::span<const TAcadPoint> boundary, double viewSize, long double minX,
@@ -391,7 +404,6 @@ class IndexedEarCutter {
         EdgeGrid grid;
         DirectionIndex directions;
         std::vector<std::uint64_t> seen;  // query stamp per edge id
-        std::vector<FlatBox> box;         // each edge's current box, for a quick no
     };
 
     static EdgeSet NewEdgeSet(std::span<const TAcadPoint> pts, long double minX, long double minY,
@@ -456,7 +468,7 @@ IndexedEarCutter::EdgeSet IndexedEarCutter::NewEdgeSet(std::span<const TAcadPoin
                  static_cast<double>(maxY), static_cast<double>(cell), 4 * n + 16, slack),
         DirectionIndex((minX + maxX) / 2, (minY + maxY) / 2, std::hypot(maxX - minX, maxY - minY),
                        slack),
-        std::vector<std::uint64_t>(n, 0), std::vector<FlatBox>(n)};
+        std::vector<std::uint64_t>(n, 0)};
 }
 
 IndexedEarCutter::IndexedEarCutter(std::span<const TAcadPoint> boundary, double viewSize,
@@ -487,7 +499,6 @@ IndexedEarCutter::IndexedEarCutter(std::span<const TAcadPoint> boundary, double 
         InsertWorkingEdge(v);
         const TAcadPoint st = points_[v], ed = points_[next_[v]];
         boundary_.grid.Insert({v, 0}, st, ed);
-        boundary_.box[v] = FlatBox::Of(st, ed);
         boundary_.directions.Insert({v, 0}, st, ed);
     }
     tips_ = TipTree(deviation_);
@@ -582,12 +593,13 @@ bool IndexedEarCutter::Inside(EdgeSet& set, TAcadPoint p) {
                          ray.maxY + 2 * slack_};
     long long halves = 0;
     ++query_;
-    set.grid.ForEachAlong(p, rayEnd, [&](EdgeRef edge) {
+    set.grid.ForEachAlong(p, rayEnd, [&](const GridEntry& entry) {
+        const EdgeRef edge = entry.edge;
         const int end = EndOf(set, edge);
         if (end < 0) {
             return Visited::kDrop;
         }
-        if (set.seen[edge.id] != query_ && set.box[edge.id].Near(column, 0)) {
+        if (entry.Box().Near(column, 0) && set.seen[edge.id] != query_) {
             set.seen[edge.id] = query_;
             halves += RayCrossingHalves(p, rayEnd, points_[edge.id], points_[end]);
         }
@@ -602,9 +614,8 @@ bool IndexedEarCutter::Crosses(EdgeSet& set, TAcadPoint a, TAcadPoint b) {
     const double ax = static_cast<double>(a.x), ay = static_cast<double>(a.y);
     const double dx = static_cast<double>(b.x) - ax, dy = static_cast<double>(b.y) - ay;
     const double band = 2 * slack_ * std::hypot(dx, dy);
-    const auto side = [&](TAcadPoint p) {
-        const double cross =
-            (static_cast<double>(p.x) - ax) * dy - (static_cast<double>(p.y) - ay) * dx;
+    const auto side = [&](double x, double y) {
+        const double cross = (x - ax) * dy - (y - ay) * dx;
         return cross > band ? 1 : cross < -band ? -1 : 0;
     };
     bool crosses = false;
@@ -619,21 +630,20 @@ bool IndexedEarCutter::Crosses(EdgeSet& set, TAcadPoint a, TAcadPoint b) {
     };
     // Edges from the grid are tried only when they come near a-b: an edge wholly beyond the band
     // on one side cannot be reported crossing unless near parallel to it.
-    set.grid.ForEachAlong(a, b, [&](EdgeRef edge) {
+    set.grid.ForEachAlong(a, b, [&](const GridEntry& entry) {
+        const EdgeRef edge = entry.edge;
         const int end = EndOf(set, edge);
         if (end < 0) {
             return Visited::kDrop;
         }
-        if (set.seen[edge.id] == query_ || !set.box[edge.id].Near(segment, 2 * slack_)) {
+        if (!entry.Box().Near(segment, 2 * slack_)) {
             return Visited::kKeep;
         }
-        const TAcadPoint& st = points_[edge.id];
-        const TAcadPoint& ed = points_[end];
-        const int stSide = side(st);
-        if (stSide != 0 && stSide == side(ed)) {
+        const int stSide = side(entry.sx, entry.sy);
+        if ((stSide != 0 && stSide == side(entry.ex, entry.ey)) || set.seen[edge.id] == query_) {
             return Visited::kKeep;
         }
-        return test(edge, st, ed);
+        return test(edge, points_[edge.id], points_[end]);
     });
     // Those near parallel may be reported crossing from farther away: all of them are tried.
     if (!crosses) {
@@ -714,7 +724,6 @@ double IndexedEarCutter::Deviation(int v) const {
 void IndexedEarCutter::InsertWorkingEdge(int v) {
     const TAcadPoint st = points_[v], ed = points_[next_[v]];
     working_.grid.Insert({v, version_[v]}, st, ed);
-    working_.box[v] = FlatBox::Of(st, ed);
     working_.directions.Insert({v, version_[v]}, st, ed);
 }
 
