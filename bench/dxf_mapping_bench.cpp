@@ -3,8 +3,14 @@
 // polylines), unchanged, with a tenth of it changed, and written new from the model.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "files/files.h"
@@ -157,6 +163,64 @@ void BM_Save100kNew(benchmark::State& state) {
     SaveLoop(state, Survey(), SurveyBytes());
 }
 BENCHMARK(BM_Save100kNew)->Unit(benchmark::kMillisecond);
+
+// The process's peak resident size in KiB (VmHWM), after setting it back to the present size.
+long PeakKiB(bool reset) {
+    if (reset) {
+        std::ofstream("/proc/self/clear_refs") << "5";
+    }
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            return std::stol(line.substr(6));
+        }
+    }
+    return -1;
+}
+
+// Peak memory of a load and of the unchanged save after it, measured in a child process so that
+// what earlier benchmarks freed does not hide it: x_file is the load's growth over the file's
+// size (at most 5 wanted), save_pct what the save adds to it in percent (at most 10).
+void BM_PeakMemory(benchmark::State& state) {
+    const std::string& bytes = SurveyBytes();
+    long sample[3] = {-1, -1, -1};
+    for (auto _ : state) {
+        int channel[2];
+        if (::pipe(channel) != 0) {
+            state.SkipWithError("no pipe");
+            return;
+        }
+        const pid_t child = ::fork();
+        if (child == 0) {
+            long measured[3];
+            // Memory freed before stays resident in the allocator's pools unless given back.
+            ::malloc_trim(0);
+            measured[0] = PeakKiB(true);
+            {
+                const dxf_mapping::DrawingFile file = dxf_mapping::DrawingFile::Parse(bytes);
+                measured[1] = PeakKiB(false);
+                benchmark::DoNotOptimize(Write(file));
+                measured[2] = PeakKiB(false);
+            }
+            [[maybe_unused]] const ssize_t sent = ::write(channel[1], measured, sizeof measured);
+            ::_exit(0);
+        }
+        ::close(channel[1]);
+        [[maybe_unused]] const ssize_t got = ::read(channel[0], sample, sizeof sample);
+        ::close(channel[0]);
+        ::waitpid(child, nullptr, 0);
+    }
+    if (sample[0] < 0 || sample[1] < 0 || sample[2] < 0) {
+        state.SkipWithError("no peak memory reading");
+        return;
+    }
+    const double load = static_cast<double>(sample[1] - sample[0]) * 1024;
+    state.counters["file_MiB"] = static_cast<double>(bytes.size()) / (1 << 20);
+    state.counters["x_file"] = load / static_cast<double>(bytes.size());
+    state.counters["save_pct"] = 100.0 * static_cast<double>(sample[2] - sample[1]) * 1024 / load;
+}
+BENCHMARK(BM_PeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
