@@ -412,6 +412,9 @@ class IndexedEarCutter {
     bool IsValidDiagonal(TAcadPoint a, TAcadPoint c);
     bool Inside(EdgeSet& set, TAcadPoint p);
     bool Crosses(EdgeSet& set, TAcadPoint a, TAcadPoint b);
+    // What the edge scores on the upward ray from (px, py) when its place alone decides it;
+    // -1 when the exact test must.
+    int PlainRayHalves(const GridEntry& entry, double px, double py) const;
     // The current end vertex of an entry's edge, or -1 when the entry is stale.
     int EndOf(const EdgeSet& set, EdgeRef edge) const;
     void Skip(TAcadPoint tip);
@@ -591,6 +594,7 @@ bool IndexedEarCutter::Inside(EdgeSet& set, TAcadPoint p) {
     const FlatBox ray = FlatBox::Of(p, rayEnd);
     const FlatBox column{ray.minX - slack_, ray.minY - 2 * slack_, ray.maxX + slack_,
                          ray.maxY + 2 * slack_};
+    const double px = static_cast<double>(p.x), py = static_cast<double>(p.y);
     long long halves = 0;
     ++query_;
     set.grid.ForEachAlong(p, rayEnd, [&](const GridEntry& entry) {
@@ -601,11 +605,36 @@ bool IndexedEarCutter::Inside(EdgeSet& set, TAcadPoint p) {
         }
         if (entry.Box().Near(column, 0) && set.seen[edge.id] != query_) {
             set.seen[edge.id] = query_;
-            halves += RayCrossingHalves(p, rayEnd, points_[edge.id], points_[end]);
+            const int plain = PlainRayHalves(entry, px, py);
+            halves +=
+                plain >= 0 ? plain : RayCrossingHalves(p, rayEnd, points_[edge.id], points_[end]);
         }
         return Visited::kKeep;
     });
     return IsInsideCount(halves);
+}
+
+// RayCrossingHalves is exact on the ray's x (its x difference is 0): the crossing it computes is
+// at px, its parameter along the edge (px - sx) / (ex - sx), and its place up the ray within
+// 6u*G of the true one. An edge whose ends lie beyond the tolerance and twice the slack on either
+// side of px, crossing px farther than twice the slack from p and from the ray's end, therefore
+// scores 2 (or 0 below p) whatever the rounding; the rest are left to the exact test. The extra
+// 1e-9 terms keep both parameters clear of IntersectLines's 1e-12 bounds on any scale.
+int IndexedEarCutter::PlainRayHalves(const GridEntry& entry, double px, double py) const {
+    const double fromStart = entry.sx - px;
+    const double fromEnd = entry.ex - px;
+    const double clear =
+        static_cast<double>(kPointTolerance) + 2 * slack_ + 1e-9 * std::fabs(entry.ex - entry.sx);
+    if (!((fromStart > clear && fromEnd < -clear) || (fromStart < -clear && fromEnd > clear))) {
+        return -1;
+    }
+    const double above =
+        entry.sy + (px - entry.sx) * (entry.ey - entry.sy) / (entry.ex - entry.sx) - py;
+    const double margin = 2 * slack_ + 1e-9 * rayLength_;
+    if (above < -margin) {
+        return 0;
+    }
+    return above > margin && rayLength_ - above > margin ? 2 : -1;
 }
 
 bool IndexedEarCutter::Crosses(EdgeSet& set, TAcadPoint a, TAcadPoint b) {
