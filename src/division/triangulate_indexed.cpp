@@ -214,35 +214,65 @@ class EdgeGrid {
     void Insert(EdgeRef edge, TAcadPoint a, TAcadPoint b) {
         const GridEntry entry{edge, static_cast<double>(a.x), static_cast<double>(a.y),
                               static_cast<double>(b.x), static_cast<double>(b.y)};
-        ForEachCell(a, b, [&](std::vector<GridEntry>& cell) {
-            cell.push_back(entry);
+        const FlatBox box = entry.Box();
+        if (Column(box.maxX + slack_) - Column(box.minX - slack_) + Row(box.maxY + slack_) -
+                Row(box.minY - slack_) >
+            kLongSpan) {
+            long_.push_back(entry);
+            return;
+        }
+        ForEachCell(a, b, [&](Cell& cell) {
+            cell.entries.push_back(entry);
+            cell.box = {std::min(cell.box.minX, box.minX), std::min(cell.box.minY, box.minY),
+                        std::max(cell.box.maxX, box.maxX), std::max(cell.box.maxY, box.maxY)};
             return true;
         });
     }
 
-    // Calls visit(edge) for the edges in every cell along a-b; kDrop removes the entry from
-    // that cell, kStop ends the search.
-    template <class Visit>
-    void ForEachAlong(TAcadPoint a, TAcadPoint b, Visit&& visit) {
-        ForEachCell(a, b, [&](std::vector<GridEntry>& cell) {
-            for (std::size_t k = 0; k < cell.size();) {
-                switch (visit(cell[k])) {
-                    case Visited::kStop:
-                        return false;
-                    case Visited::kDrop:
-                        cell[k] = cell.back();
-                        cell.pop_back();
-                        break;
-                    case Visited::kKeep:
-                        ++k;
-                        break;
-                }
-            }
-            return true;
-        });
+    // Calls visit(entry) for the long edges and for the edges in every cell along a-b but those
+    // whose cell's box passes(box) says to pass over; kDrop removes the entry from that cell,
+    // kStop ends the search.
+    template <class Pass, class Visit>
+    void ForEachAlong(TAcadPoint a, TAcadPoint b, Pass&& passes, Visit&& visit) {
+        if (!Walk(long_, visit)) {
+            return;
+        }
+        ForEachCell(a, b,
+                    [&](Cell& cell) { return passes(cell.box) || Walk(cell.entries, visit); });
     }
 
   private:
+    // Edges over more cells than this are kept in one list that every search reads, so that a
+    // long edge does not make the box of every cell it passes cover everything around. Their
+    // count is bounded: cells are at least the mean edge long.
+    static constexpr int kLongSpan = 64;
+
+    struct Cell {
+        std::vector<GridEntry> entries;
+        // Grows to take in every entry's box, stale ones too.
+        FlatBox box{
+            std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+            -std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+    };
+
+    template <class Visit>
+    static bool Walk(std::vector<GridEntry>& entries, Visit& visit) {
+        for (std::size_t k = 0; k < entries.size();) {
+            switch (visit(entries[k])) {
+                case Visited::kStop:
+                    return false;
+                case Visited::kDrop:
+                    entries[k] = entries.back();
+                    entries.pop_back();
+                    break;
+                case Visited::kKeep:
+                    ++k;
+                    break;
+            }
+        }
+        return true;
+    }
+
     template <class Visit>
     void ForEachCell(TAcadPoint pa, TAcadPoint pb, Visit&& visit) {
         const double ax = static_cast<double>(pa.x), ay = static_cast<double>(pa.y);
@@ -291,7 +321,8 @@ class EdgeGrid {
     double slack_;
     int cols_ = 1;
     int rows_ = 1;
-    std::vector<std::vector<GridEntry>> cells_;
+    std::vector<Cell> cells_;
+    std::vector<GridEntry> long_;
 };
 
 // Edges by direction and place, for the pairs too near parallel for the grid's slack. Such an
@@ -597,7 +628,8 @@ bool IndexedEarCutter::Inside(EdgeSet& set, TAcadPoint p) {
     const double px = static_cast<double>(p.x), py = static_cast<double>(p.y);
     long long halves = 0;
     ++query_;
-    set.grid.ForEachAlong(p, rayEnd, [&](const GridEntry& entry) {
+    const auto away = [&](const FlatBox& box) { return !box.Near(column, 0); };
+    set.grid.ForEachAlong(p, rayEnd, away, [&](const GridEntry& entry) {
         const EdgeRef edge = entry.edge;
         const int end = EndOf(set, edge);
         if (end < 0) {
@@ -659,7 +691,17 @@ bool IndexedEarCutter::Crosses(EdgeSet& set, TAcadPoint a, TAcadPoint b) {
     };
     // Edges from the grid are tried only when they come near a-b: an edge wholly beyond the band
     // on one side cannot be reported crossing unless near parallel to it.
-    set.grid.ForEachAlong(a, b, [&](const GridEntry& entry) {
+    // A cell whose box lies near a-b but wholly beyond the band on one side holds no edge the
+    // per-entry test below would try: every entry's ends lie in that box.
+    const auto away = [&](const FlatBox& box) {
+        if (!box.Near(segment, 2 * slack_)) {
+            return true;
+        }
+        const int corner = side(box.minX, box.minY);
+        return corner != 0 && corner == side(box.maxX, box.minY) &&
+               corner == side(box.minX, box.maxY) && corner == side(box.maxX, box.maxY);
+    };
+    set.grid.ForEachAlong(a, b, away, [&](const GridEntry& entry) {
         const EdgeRef edge = entry.edge;
         const int end = EndOf(set, edge);
         if (end < 0) {

@@ -560,6 +560,8 @@ const DifferentialCase kDifferentialCases[] = {
     // Fans of long diagonals beside parallel ones far along the same lines.
     {"LargeComb", Shape::kComb, 300, 600, 2.0, 2, 0},
     {"LargeTiltedComb", Shape::kTiltedComb, 300, 600, 2.0, 3, 0},
+    // A back and diagonals long enough to be kept apart from the grid's cells.
+    {"LongComb", Shape::kComb, 1500, 1600, 2.0, 1, 0},
     {"Spiral", Shape::kSpiral, 20, 300, 2.0, 10, 8},
     {"CollinearBox", Shape::kCollinearBox, 8, 200, 2.0, 20, 0},
 };
