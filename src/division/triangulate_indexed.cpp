@@ -243,8 +243,8 @@ class EdgeGrid {
 
   private:
     // Edges over more cells than this are kept in one list that every search reads, so that a
-    // long edge does not make the box of every cell it passes cover everything around. Their
-    // count is bounded: cells are at least the mean edge long.
+    // long edge does not make the box of every cell it passes cover everything around. Cells are
+    // at least the mean edge long, so at most about one edge in thirty is long.
     static constexpr int kLongSpan = 64;
 
     struct Cell {
