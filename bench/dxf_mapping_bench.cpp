@@ -3,7 +3,14 @@
 // polylines), unchanged, with a tenth of it changed, and written new from the model.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "files/files.h"
@@ -76,12 +83,46 @@ void LoadLoop(benchmark::State& state, const std::string& bytes) {
     Report(state, entities, bytes.size());
 }
 
-// Saves `file` once per iteration; `bytes` is the size of the file it stands for.
-void SaveLoop(benchmark::State& state, const dxf_mapping::DrawingFile& file, std::size_t bytes) {
+// Writes the file as a save streams it, the bytes counted and dropped.
+std::size_t Write(const dxf_mapping::DrawingFile& file) {
+    std::size_t written = 0;
+    file.Write([&written](std::string_view piece) { written += piece.size(); });
+    return written;
+}
+
+double ThreadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+// CPU seconds a call takes, from as many calls as fit in about half a second.
+template <class Call>
+double SecondsPerCall(Call&& call) {
+    const double start = ThreadSeconds();
+    int calls = 0;
+    double elapsed = 0;
+    do {
+        call();
+        ++calls;
+        elapsed = ThreadSeconds() - start;
+    } while (elapsed < 0.5);
+    return elapsed / calls;
+}
+
+// Saves `file` once per iteration; `bytes` is the size of the file it stands for. x_load: the
+// save's CPU time over a load of those bytes, timed side by side.
+void SaveLoop(benchmark::State& state, const dxf_mapping::DrawingFile& file,
+              const std::string& bytes) {
     for (auto _ : state) {
-        benchmark::DoNotOptimize(file.Serialize());
+        benchmark::DoNotOptimize(Write(file));
     }
-    Report(state, file.drawing().MaxId(), bytes);
+    Report(state, file.drawing().MaxId(), bytes.size());
+    const double save = SecondsPerCall([&] { benchmark::DoNotOptimize(Write(file)); });
+    const double load = SecondsPerCall([&] {
+        benchmark::DoNotOptimize(dxf_mapping::DrawingFile::Parse(bytes).drawing().MaxId());
+    });
+    state.counters["x_load"] = save / load;
 }
 
 void BM_LoadLargestCorpusFile(benchmark::State& state) {
@@ -91,7 +132,7 @@ BENCHMARK(BM_LoadLargestCorpusFile)->Unit(benchmark::kMillisecond);
 
 void BM_SaveLargestCorpusFile(benchmark::State& state) {
     const std::string bytes = files::ReadWholeFile(kLargest);
-    SaveLoop(state, dxf_mapping::DrawingFile::Parse(bytes), bytes.size());
+    SaveLoop(state, dxf_mapping::DrawingFile::Parse(bytes), bytes);
 }
 BENCHMARK(BM_SaveLargestCorpusFile)->Unit(benchmark::kMillisecond);
 
@@ -101,7 +142,7 @@ void BM_Load100k(benchmark::State& state) {
 BENCHMARK(BM_Load100k)->Unit(benchmark::kMillisecond);
 
 void BM_Save100kUnchanged(benchmark::State& state) {
-    SaveLoop(state, dxf_mapping::DrawingFile::Parse(SurveyBytes()), SurveyBytes().size());
+    SaveLoop(state, dxf_mapping::DrawingFile::Parse(SurveyBytes()), SurveyBytes());
 }
 BENCHMARK(BM_Save100kUnchanged)->Unit(benchmark::kMillisecond);
 
@@ -113,15 +154,73 @@ void BM_Save100kTenthMoved(benchmark::State& state) {
         moved.push_back(id);
     }
     host::MoveEntities(file.drawing(), moved, {250, -250, 0});
-    SaveLoop(state, file, SurveyBytes().size());
+    SaveLoop(state, file, SurveyBytes());
 }
 BENCHMARK(BM_Save100kTenthMoved)->Unit(benchmark::kMillisecond);
 
 // Every entity new in the model: each record written from its values.
 void BM_Save100kNew(benchmark::State& state) {
-    SaveLoop(state, Survey(), SurveyBytes().size());
+    SaveLoop(state, Survey(), SurveyBytes());
 }
 BENCHMARK(BM_Save100kNew)->Unit(benchmark::kMillisecond);
+
+// The process's peak resident size in KiB (VmHWM), after setting it back to the present size.
+long PeakKiB(bool reset) {
+    if (reset) {
+        std::ofstream("/proc/self/clear_refs") << "5";
+    }
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            return std::stol(line.substr(6));
+        }
+    }
+    return -1;
+}
+
+// Peak memory of a load and of the unchanged save after it, measured in a child process so that
+// what earlier benchmarks freed does not hide it: x_file is the load's growth over the file's
+// size (at most 5 wanted), save_pct what the save adds to it in percent (at most 10).
+void BM_PeakMemory(benchmark::State& state) {
+    const std::string& bytes = SurveyBytes();
+    long sample[3] = {-1, -1, -1};
+    for (auto _ : state) {
+        int channel[2];
+        if (::pipe(channel) != 0) {
+            state.SkipWithError("no pipe");
+            return;
+        }
+        const pid_t child = ::fork();
+        if (child == 0) {
+            long measured[3];
+            // Memory freed before stays resident in the allocator's pools unless given back.
+            ::malloc_trim(0);
+            measured[0] = PeakKiB(true);
+            {
+                const dxf_mapping::DrawingFile file = dxf_mapping::DrawingFile::Parse(bytes);
+                measured[1] = PeakKiB(false);
+                benchmark::DoNotOptimize(Write(file));
+                measured[2] = PeakKiB(false);
+            }
+            [[maybe_unused]] const ssize_t sent = ::write(channel[1], measured, sizeof measured);
+            ::_exit(0);
+        }
+        ::close(channel[1]);
+        [[maybe_unused]] const ssize_t got = ::read(channel[0], sample, sizeof sample);
+        ::close(channel[0]);
+        ::waitpid(child, nullptr, 0);
+    }
+    if (sample[0] < 0 || sample[1] < 0 || sample[2] < 0) {
+        state.SkipWithError("no peak memory reading");
+        return;
+    }
+    const double load = static_cast<double>(sample[1] - sample[0]) * 1024;
+    state.counters["file_MiB"] = static_cast<double>(bytes.size()) / (1 << 20);
+    state.counters["x_file"] = load / static_cast<double>(bytes.size());
+    state.counters["save_pct"] = 100.0 * static_cast<double>(sample[2] - sample[1]) * 1024 / load;
+}
+BENCHMARK(BM_PeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

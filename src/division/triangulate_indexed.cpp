@@ -165,6 +165,32 @@ struct EdgeRef {
 
 enum class Visited { kKeep, kDrop, kStop };
 
+// An edge's box in doubles: rounding it costs far less than the slack every comparison adds.
+struct FlatBox {
+    double minX, minY, maxX, maxY;
+
+    static FlatBox Of(TAcadPoint a, TAcadPoint b) {
+        return {static_cast<double>(std::min(a.x, b.x)), static_cast<double>(std::min(a.y, b.y)),
+                static_cast<double>(std::max(a.x, b.x)), static_cast<double>(std::max(a.y, b.y))};
+    }
+    // Whether the boxes come within gap of each other.
+    bool Near(const FlatBox& o, double gap) const {
+        return o.maxX >= minX - gap && o.minX <= maxX + gap && o.maxY >= minY - gap &&
+               o.minY <= maxY + gap;
+    }
+};
+
+// A grid cell's entry: the edge with its ends in doubles, so that most entries are turned down
+// without a look elsewhere.
+struct GridEntry {
+    EdgeRef edge;
+    double sx, sy, ex, ey;
+
+    FlatBox Box() const {
+        return {std::min(sx, ex), std::min(sy, ey), std::max(sx, ex), std::max(sy, ey)};
+    }
+};
+
 // A uniform grid over the polygon's box; each cell lists the edges passing within the slack of
 // it. Both inserting and searching walk a segment column by column over the cells it passes
 // widened by the slack, so two segments within twice the slack of each other share a cell. One
@@ -186,35 +212,67 @@ class EdgeGrid {
     }
 
     void Insert(EdgeRef edge, TAcadPoint a, TAcadPoint b) {
-        ForEachCell(a, b, [&](std::vector<EdgeRef>& cell) {
-            cell.push_back(edge);
+        const GridEntry entry{edge, static_cast<double>(a.x), static_cast<double>(a.y),
+                              static_cast<double>(b.x), static_cast<double>(b.y)};
+        const FlatBox box = entry.Box();
+        if (Column(box.maxX + slack_) - Column(box.minX - slack_) + Row(box.maxY + slack_) -
+                Row(box.minY - slack_) >
+            kLongSpan) {
+            long_.push_back(entry);
+            return;
+        }
+        ForEachCell(a, b, [&](Cell& cell) {
+            cell.entries.push_back(entry);
+            cell.box = {std::min(cell.box.minX, box.minX), std::min(cell.box.minY, box.minY),
+                        std::max(cell.box.maxX, box.maxX), std::max(cell.box.maxY, box.maxY)};
             return true;
         });
     }
 
-    // Calls visit(edge) for the edges in every cell along a-b; kDrop removes the entry from
-    // that cell, kStop ends the search.
-    template <class Visit>
-    void ForEachAlong(TAcadPoint a, TAcadPoint b, Visit&& visit) {
-        ForEachCell(a, b, [&](std::vector<EdgeRef>& cell) {
-            for (std::size_t k = 0; k < cell.size();) {
-                switch (visit(cell[k])) {
-                    case Visited::kStop:
-                        return false;
-                    case Visited::kDrop:
-                        cell[k] = cell.back();
-                        cell.pop_back();
-                        break;
-                    case Visited::kKeep:
-                        ++k;
-                        break;
-                }
-            }
-            return true;
-        });
+    // Calls visit(entry) for the long edges and for the edges in every cell along a-b but those
+    // whose cell's box passes(box) says to pass over; kDrop removes the entry from that cell,
+    // kStop ends the search.
+    template <class Pass, class Visit>
+    void ForEachAlong(TAcadPoint a, TAcadPoint b, Pass&& passes, Visit&& visit) {
+        if (!Walk(long_, visit)) {
+            return;
+        }
+        ForEachCell(a, b,
+                    [&](Cell& cell) { return passes(cell.box) || Walk(cell.entries, visit); });
     }
 
   private:
+    // Edges over more cells than this are kept in one list that every search reads, so that a
+    // long edge does not make the box of every cell it passes cover everything around. Cells are
+    // at least the mean edge long, so at most about one edge in thirty is long.
+    static constexpr int kLongSpan = 64;
+
+    struct Cell {
+        std::vector<GridEntry> entries;
+        // Grows to take in every entry's box, stale ones too.
+        FlatBox box{
+            std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+            -std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+    };
+
+    template <class Visit>
+    static bool Walk(std::vector<GridEntry>& entries, Visit& visit) {
+        for (std::size_t k = 0; k < entries.size();) {
+            switch (visit(entries[k])) {
+                case Visited::kStop:
+                    return false;
+                case Visited::kDrop:
+                    entries[k] = entries.back();
+                    entries.pop_back();
+                    break;
+                case Visited::kKeep:
+                    ++k;
+                    break;
+            }
+        }
+        return true;
+    }
+
     template <class Visit>
     void ForEachCell(TAcadPoint pa, TAcadPoint pb, Visit&& visit) {
         const double ax = static_cast<double>(pa.x), ay = static_cast<double>(pa.y);
@@ -263,22 +321,36 @@ class EdgeGrid {
     double slack_;
     int cols_ = 1;
     int rows_ = 1;
-    std::vector<std::vector<EdgeRef>> cells_;
+    std::vector<Cell> cells_;
+    std::vector<GridEntry> long_;
 };
 
-// Edges by direction, for the pairs too near parallel for the grid's slack. Edges running exactly
-// along an axis are kept apart: against a diagonal exactly along the same axis both products of
-// IntersectLines's denominator are exact zeros, so such a pair is never reported and, on
-// outlines drawn along the axes, need not be walked past.
+// Edges by direction and place, for the pairs too near parallel for the grid's slack. Such an
+// edge may be reported crossing however far along a-b's line it lies, but not off that line: for
+// IntersectLines to put its crossing within the edge, both the edge's ends lie within
+// G*(2*kDirectionWindow + 6u) of the line (G the box's diagonal), so its line's offset from the
+// box's centre, measured across its own direction, is within G*(2*kDirectionWindow + 6u) plus
+// G*kDirectionWindow (for the normals' difference) of a-b's: the index keys edges by direction
+// bucket and offset and walks only that band. Edges running exactly along an axis are kept
+// apart: against a diagonal exactly along the same axis both products of IntersectLines's
+// denominator are exact zeros, so such a pair is never reported and, on outlines drawn along the
+// axes, need not be walked past.
 class DirectionIndex {
   public:
+    DirectionIndex(long double centreX, long double centreY, long double boxDiagonal,
+                   long double slack)
+        : centreX_(centreX),
+          centreY_(centreY),
+          band_(4 * kDirectionWindow * boxDiagonal + 2 * slack) {}
+
     void Insert(EdgeRef edge, TAcadPoint st, TAcadPoint ed) {
-        (OnAxis(st, ed) ? onAxis_ : edges_).emplace(Direction(st, ed), edge);
+        const long double d = Direction(st, ed);
+        (OnAxis(st, ed) ? onAxis_ : edges_).emplace(Key{Bucket(d), Offset(d, st)}, edge);
     }
 
     // Calls visit(edge) for every edge whose direction lies within kDirectionWindow of a-b's,
-    // across the fold at 0 and pi, but those on the axis a-b runs exactly along; kDrop forgets
-    // the edge, kStop ends the search.
+    // across the fold at 0 and pi, and whose line lies near a-b's, but those on the axis a-b runs
+    // exactly along (and maybe a few more); kDrop forgets the edge, kStop ends the search.
     template <class Visit>
     void ForEachParallel(TAcadPoint a, TAcadPoint b, Visit&& visit) {
         if (ForEachIn(edges_, a, b, visit) && !OnAxis(a, b)) {
@@ -287,61 +359,68 @@ class DirectionIndex {
     }
 
   private:
-    using Edges = std::multimap<long double, EdgeRef>;
+    struct Key {
+        std::int64_t bucket;
+        long double offset;
+        bool operator<(const Key& o) const {
+            return bucket != o.bucket ? bucket < o.bucket : offset < o.offset;
+        }
+    };
+    using Edges = std::multimap<Key, EdgeRef>;
 
     static bool OnAxis(TAcadPoint a, TAcadPoint b) { return a.x == b.x || a.y == b.y; }
+    static std::int64_t Bucket(long double direction) {
+        return static_cast<std::int64_t>(std::floor(direction / kDirectionWindow));
+    }
+    // Where the line through p in the direction lies, across it, from the box's centre.
+    long double Offset(long double direction, TAcadPoint p) const {
+        return std::cos(direction) * (p.y - centreY_) - std::sin(direction) * (p.x - centreX_);
+    }
 
     template <class Visit>
-    static bool ForEachIn(Edges& edges, TAcadPoint a, TAcadPoint b, Visit& visit) {
+    bool ForEachIn(Edges& edges, TAcadPoint a, TAcadPoint b, Visit& visit) const {
         const long double d = Direction(a, b);
-        if (!Range(edges, d - kDirectionWindow, d + kDirectionWindow, visit)) {
+        const long double offset = Offset(d, a);
+        if (!Range(edges, d - kDirectionWindow, d + kDirectionWindow, offset, visit)) {
             return false;
         }
+        // Across the fold the edges run the other way, so their offsets change sign.
         if (d - kDirectionWindow < 0 &&
-            !Range(edges, d - kDirectionWindow + kPiL, std::numeric_limits<long double>::infinity(),
-                   visit)) {
+            !Range(edges, d - kDirectionWindow + kPiL, kPiL, -offset, visit)) {
             return false;
         }
         if (d + kDirectionWindow >= kPiL) {
-            return Range(edges, -1, d + kDirectionWindow - kPiL, visit);
+            return Range(edges, 0, d + kDirectionWindow - kPiL, -offset, visit);
         }
         return true;
     }
 
     template <class Visit>
-    static bool Range(Edges& edges, long double lo, long double hi, Visit& visit) {
-        for (auto it = edges.lower_bound(lo); it != edges.end() && it->first <= hi;) {
-            switch (visit(it->second)) {
-                case Visited::kStop:
-                    return false;
-                case Visited::kDrop:
-                    it = edges.erase(it);
-                    break;
-                case Visited::kKeep:
-                    ++it;
-                    break;
+    bool Range(Edges& edges, long double lo, long double hi, long double offset,
+               Visit& visit) const {
+        for (std::int64_t bucket = Bucket(lo); bucket <= Bucket(hi); ++bucket) {
+            const Key last{bucket, offset + band_};
+            for (auto it = edges.lower_bound(Key{bucket, offset - band_});
+                 it != edges.end() && !(last < it->first);) {
+                switch (visit(it->second)) {
+                    case Visited::kStop:
+                        return false;
+                    case Visited::kDrop:
+                        it = edges.erase(it);
+                        break;
+                    case Visited::kKeep:
+                        ++it;
+                        break;
+                }
             }
         }
         return true;
     }
 
+    long double centreX_, centreY_;
+    long double band_;
     Edges edges_;
     Edges onAxis_;  // exactly along x or y
-};
-
-// An edge's box in doubles: rounding it costs far less than the slack every comparison adds.
-struct FlatBox {
-    double minX, minY, maxX, maxY;
-
-    static FlatBox Of(TAcadPoint a, TAcadPoint b) {
-        return {static_cast<double>(std::min(a.x, b.x)), static_cast<double>(std::min(a.y, b.y)),
-                static_cast<double>(std::max(a.x, b.x)), static_cast<double>(std::max(a.y, b.y))};
-    }
-    // Whether the boxes come within gap of each other.
-    bool Near(const FlatBox& o, double gap) const {
-        return o.maxX >= minX - gap && o.minX <= maxX + gap && o.maxY >= minY - gap &&
-               o.minY <= maxY + gap;
-    }
 };
 
 class IndexedEarCutter {
@@ -356,15 +435,17 @@ class IndexedEarCutter {
         EdgeGrid grid;
         DirectionIndex directions;
         std::vector<std::uint64_t> seen;  // query stamp per edge id
-        std::vector<FlatBox> box;         // each edge's current box, for a quick no
     };
 
     static EdgeSet NewEdgeSet(std::span<const TAcadPoint> pts, long double minX, long double minY,
-                              long double maxX, long double maxY, long double slack);
+                              long double maxX, long double maxY, double slack);
     void Pass(const DiagonalSink& onDiagonal, Triangulation& result);
     bool IsValidDiagonal(TAcadPoint a, TAcadPoint c);
     bool Inside(EdgeSet& set, TAcadPoint p);
     bool Crosses(EdgeSet& set, TAcadPoint a, TAcadPoint b);
+    // What the edge scores on the upward ray from (px, py) when its place alone decides it;
+    // -1 when the exact test must.
+    int PlainRayHalves(const GridEntry& entry, double px, double py) const;
     // The current end vertex of an entry's edge, or -1 when the entry is stale.
     int EndOf(const EdgeSet& set, EdgeRef edge) const;
     void Skip(TAcadPoint tip);
@@ -393,12 +474,19 @@ class IndexedEarCutter {
 
     EdgeSet working_, boundary_;
     std::uint64_t query_ = 0;
+
+    // The last diagonal tried and its verdict, good until a vertex leaves the ring: once every
+    // tip is skipped, each pass tries the same diagonal again until the pass cap.
+    std::uint64_t removals_ = 0;
+    std::uint64_t lastRemovals_ = ~std::uint64_t{0};
+    TAcadPoint lastA_{}, lastC_{};
+    bool lastValid_ = false;
 };
 
 IndexedEarCutter::EdgeSet IndexedEarCutter::NewEdgeSet(std::span<const TAcadPoint> pts,
                                                        long double minX, long double minY,
                                                        long double maxX, long double maxY,
-                                                       long double slack) {
+                                                       double slack) {
     const std::size_t n = pts.size();
     long double perimeter = 0;
     for (std::size_t i = 0; i < n; ++i) {
@@ -409,12 +497,12 @@ IndexedEarCutter::EdgeSet IndexedEarCutter::NewEdgeSet(std::span<const TAcadPoin
     if (!(cell > 0)) {
         cell = 1;
     }
-    return {EdgeGrid(static_cast<double>(minX), static_cast<double>(minY),
-                     static_cast<double>(maxX), static_cast<double>(maxY),
-                     static_cast<double>(cell), 4 * n + 16, static_cast<double>(slack)),
-            {},
-            std::vector<std::uint64_t>(n, 0),
-            std::vector<FlatBox>(n)};
+    return {
+        EdgeGrid(static_cast<double>(minX), static_cast<double>(minY), static_cast<double>(maxX),
+                 static_cast<double>(maxY), static_cast<double>(cell), 4 * n + 16, slack),
+        DirectionIndex((minX + maxX) / 2, (minY + maxY) / 2, std::hypot(maxX - minX, maxY - minY),
+                       slack),
+        std::vector<std::uint64_t>(n, 0)};
 }
 
 IndexedEarCutter::IndexedEarCutter(std::span<const TAcadPoint> boundary, double viewSize,
@@ -445,7 +533,6 @@ IndexedEarCutter::IndexedEarCutter(std::span<const TAcadPoint> boundary, double 
         InsertWorkingEdge(v);
         const TAcadPoint st = points_[v], ed = points_[next_[v]];
         boundary_.grid.Insert({v, 0}, st, ed);
-        boundary_.box[v] = FlatBox::Of(st, ed);
         boundary_.directions.Insert({v, 0}, st, ed);
     }
     tips_ = TipTree(deviation_);
@@ -513,9 +600,16 @@ void IndexedEarCutter::Pass(const DiagonalSink& onDiagonal, Triangulation& resul
 }
 
 bool IndexedEarCutter::IsValidDiagonal(TAcadPoint a, TAcadPoint c) {
+    if (removals_ == lastRemovals_ && a == lastA_ && c == lastC_) {
+        return lastValid_;
+    }
     const TAcadPoint m = geom::MidPoint(a, c);
-    return Inside(working_, m) && Inside(boundary_, m) && !Crosses(working_, a, c) &&
-           !Crosses(boundary_, a, c);
+    lastValid_ = Inside(working_, m) && Inside(boundary_, m) && !Crosses(working_, a, c) &&
+                 !Crosses(boundary_, a, c);
+    lastRemovals_ = removals_;
+    lastA_ = a;
+    lastC_ = c;
+    return lastValid_;
 }
 
 int IndexedEarCutter::EndOf(const EdgeSet& set, EdgeRef edge) const {
@@ -531,20 +625,48 @@ bool IndexedEarCutter::Inside(EdgeSet& set, TAcadPoint p) {
     const FlatBox ray = FlatBox::Of(p, rayEnd);
     const FlatBox column{ray.minX - slack_, ray.minY - 2 * slack_, ray.maxX + slack_,
                          ray.maxY + 2 * slack_};
+    const double px = static_cast<double>(p.x), py = static_cast<double>(p.y);
     long long halves = 0;
     ++query_;
-    set.grid.ForEachAlong(p, rayEnd, [&](EdgeRef edge) {
+    const auto away = [&](const FlatBox& box) { return !box.Near(column, 0); };
+    set.grid.ForEachAlong(p, rayEnd, away, [&](const GridEntry& entry) {
+        const EdgeRef edge = entry.edge;
         const int end = EndOf(set, edge);
         if (end < 0) {
             return Visited::kDrop;
         }
-        if (set.seen[edge.id] != query_ && set.box[edge.id].Near(column, 0)) {
+        if (entry.Box().Near(column, 0) && set.seen[edge.id] != query_) {
             set.seen[edge.id] = query_;
-            halves += RayCrossingHalves(p, rayEnd, points_[edge.id], points_[end]);
+            const int plain = PlainRayHalves(entry, px, py);
+            halves +=
+                plain >= 0 ? plain : RayCrossingHalves(p, rayEnd, points_[edge.id], points_[end]);
         }
         return Visited::kKeep;
     });
     return IsInsideCount(halves);
+}
+
+// RayCrossingHalves is exact on the ray's x (its x difference is 0): the crossing it computes is
+// at px, its parameter along the edge (px - sx) / (ex - sx), and its place up the ray within
+// 6u*G of the true one. An edge whose ends lie beyond the tolerance and twice the slack on either
+// side of px, crossing px farther than twice the slack from p and from the ray's end, therefore
+// scores 2 (or 0 below p) whatever the rounding; the rest are left to the exact test. The extra
+// 1e-9 terms keep both parameters clear of IntersectLines's 1e-12 bounds on any scale.
+int IndexedEarCutter::PlainRayHalves(const GridEntry& entry, double px, double py) const {
+    const double fromStart = entry.sx - px;
+    const double fromEnd = entry.ex - px;
+    const double clear =
+        static_cast<double>(kPointTolerance) + 2 * slack_ + 1e-9 * std::fabs(entry.ex - entry.sx);
+    if (!((fromStart > clear && fromEnd < -clear) || (fromStart < -clear && fromEnd > clear))) {
+        return -1;
+    }
+    const double above =
+        entry.sy + (px - entry.sx) * (entry.ey - entry.sy) / (entry.ex - entry.sx) - py;
+    const double margin = 2 * slack_ + 1e-9 * rayLength_;
+    if (above < -margin) {
+        return 0;
+    }
+    return above > margin && rayLength_ - above > margin ? 2 : -1;
 }
 
 bool IndexedEarCutter::Crosses(EdgeSet& set, TAcadPoint a, TAcadPoint b) {
@@ -553,9 +675,8 @@ bool IndexedEarCutter::Crosses(EdgeSet& set, TAcadPoint a, TAcadPoint b) {
     const double ax = static_cast<double>(a.x), ay = static_cast<double>(a.y);
     const double dx = static_cast<double>(b.x) - ax, dy = static_cast<double>(b.y) - ay;
     const double band = 2 * slack_ * std::hypot(dx, dy);
-    const auto side = [&](TAcadPoint p) {
-        const double cross =
-            (static_cast<double>(p.x) - ax) * dy - (static_cast<double>(p.y) - ay) * dx;
+    const auto side = [&](double x, double y) {
+        const double cross = (x - ax) * dy - (y - ay) * dx;
         return cross > band ? 1 : cross < -band ? -1 : 0;
     };
     bool crosses = false;
@@ -570,21 +691,30 @@ bool IndexedEarCutter::Crosses(EdgeSet& set, TAcadPoint a, TAcadPoint b) {
     };
     // Edges from the grid are tried only when they come near a-b: an edge wholly beyond the band
     // on one side cannot be reported crossing unless near parallel to it.
-    set.grid.ForEachAlong(a, b, [&](EdgeRef edge) {
+    // A cell whose box lies near a-b but wholly beyond the band on one side holds no edge the
+    // per-entry test below would try: every entry's ends lie in that box.
+    const auto away = [&](const FlatBox& box) {
+        if (!box.Near(segment, 2 * slack_)) {
+            return true;
+        }
+        const int corner = side(box.minX, box.minY);
+        return corner != 0 && corner == side(box.maxX, box.minY) &&
+               corner == side(box.minX, box.maxY) && corner == side(box.maxX, box.maxY);
+    };
+    set.grid.ForEachAlong(a, b, away, [&](const GridEntry& entry) {
+        const EdgeRef edge = entry.edge;
         const int end = EndOf(set, edge);
         if (end < 0) {
             return Visited::kDrop;
         }
-        if (set.seen[edge.id] == query_ || !set.box[edge.id].Near(segment, 2 * slack_)) {
+        if (!entry.Box().Near(segment, 2 * slack_)) {
             return Visited::kKeep;
         }
-        const TAcadPoint& st = points_[edge.id];
-        const TAcadPoint& ed = points_[end];
-        const int stSide = side(st);
-        if (stSide != 0 && stSide == side(ed)) {
+        const int stSide = side(entry.sx, entry.sy);
+        if ((stSide != 0 && stSide == side(entry.ex, entry.ey)) || set.seen[edge.id] == query_) {
             return Visited::kKeep;
         }
-        return test(edge, st, ed);
+        return test(edge, points_[edge.id], points_[end]);
     });
     // Those near parallel may be reported crossing from farther away: all of them are tried.
     if (!crosses) {
@@ -643,6 +773,7 @@ void IndexedEarCutter::Remove(TAcadPoint p) {
     next_[before] = after;
     prev_[after] = before;
     alive_[victim] = 0;
+    ++removals_;
     tips_.Set(victim, kNoTip);
     if (head_ == victim) {
         head_ = after;
@@ -664,7 +795,6 @@ double IndexedEarCutter::Deviation(int v) const {
 void IndexedEarCutter::InsertWorkingEdge(int v) {
     const TAcadPoint st = points_[v], ed = points_[next_[v]];
     working_.grid.Insert({v, version_[v]}, st, ed);
-    working_.box[v] = FlatBox::Of(st, ed);
     working_.directions.Insert({v, version_[v]}, st, ed);
 }
 

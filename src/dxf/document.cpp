@@ -77,9 +77,11 @@ Document Document::Load(const std::filesystem::path& path) {
     return Parse(bytes);
 }
 
-void Document::Save(const std::filesystem::path& path) const {
+void Document::Save(const std::filesystem::path& path, const EntityReplacement* replacement) const {
     try {
-        files::ReplaceFile(path, Serialize());
+        files::ReplaceFileStreamed(path, [&](files::ByteSink& sink) {
+            Write([&sink](std::string_view bytes) { sink.Write(bytes); }, replacement);
+        });
     } catch (const files::Error& e) {
         throw Error("cannot save '" + path.string() + "': " + e.what());
     }

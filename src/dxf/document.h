@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,25 @@ namespace dxf {
 
 enum class Format { Ascii, Binary };
 
+// Receives a document's bytes piece by piece as they are written.
+using ByteOutput = std::function<void(std::string_view)>;
+
+// A block written from records held elsewhere.
+struct BlockRefs {
+    const TagGroup* begin = nullptr;
+    std::vector<const Entity*> entities;
+    const TagGroup* end = nullptr;
+};
+
+// Records written in place of one section's entities and another's blocks, by reference, so that
+// a save need not copy the records it keeps as read. A section not named here is written as it is.
+struct EntityReplacement {
+    const Section* entitiesSection = nullptr;
+    std::vector<const Entity*> entities;
+    const Section* blocksSection = nullptr;
+    std::vector<BlockRefs> blocks;
+};
+
 // Written back unchanged, a document gives the bytes it was read from; a change touches only
 // the tags changed. Load and Parse build a whole document or throw dxf::Error: nothing is ever
 // half-loaded.
@@ -26,8 +46,12 @@ class Document {
     static Document Parse(std::string_view bytes);
     static Document Load(const std::filesystem::path& path);
     std::string Serialize() const;
-    // Atomic: a temporary file beside `path`, then a rename; on failure the old file stays.
-    void Save(const std::filesystem::path& path) const;
+    // The bytes of Serialize, in pieces of some 64 KiB, with the replacement's records if given.
+    void Write(const ByteOutput& output, const EntityReplacement* replacement = nullptr) const;
+    // Atomic: a temporary file beside `path`, written as Write goes, then a rename; on failure
+    // the old file stays.
+    void Save(const std::filesystem::path& path,
+              const EntityReplacement* replacement = nullptr) const;
 
     // The file as read, in order.
     Format format = Format::Ascii;

@@ -1,4 +1,4 @@
-// Document::Serialize: every group in document order, each tag as read or in the file's style.
+// Document::Write: every group in document order, each tag as read or in the file's style.
 #include "dxf/document.h"
 #include "dxf/tag_writer.h"
 
@@ -6,10 +6,20 @@ namespace dxf {
 
 namespace {
 
+// Bytes are gathered up to about this much before they are handed on.
+constexpr std::size_t kPiece = std::size_t{1} << 16;
+
 class Writer {
   public:
-    Writer(const Document& document, std::string& out) : document_(document), out_(out) {}
+    Writer(const Document& document, const ByteOutput& output)
+        : document_(document), output_(output) {
+        out_.reserve(2 * kPiece);
+    }
 
+    void Bytes(std::string_view bytes) {
+        out_ += bytes;
+        Pass();
+    }
     void Tags(const std::vector<Tag>& tags) {
         for (const Tag& tag : tags) {
             if (document_.format == Format::Binary) {
@@ -18,6 +28,7 @@ class Writer {
                 WriteAsciiTag(out_, tag, document_.style);
             }
         }
+        Pass();
     }
     void Group(const TagGroup& group) { Tags(group.tags); }
     // A closing record a program left out when building a document; files always have one.
@@ -28,15 +39,13 @@ class Writer {
             Group(group);
         }
     }
-    void Entities(const std::vector<Entity>& entities) {
-        for (const Entity& entity : entities) {
-            Group(entity.group);
-            for (const TagGroup& sub : entity.attached) {
-                Group(sub);
-            }
+    void Entity(const dxf::Entity& entity) {
+        Group(entity.group);
+        for (const TagGroup& sub : entity.attached) {
+            Group(sub);
         }
     }
-    void Section(const dxf::Section& section) {
+    void Section(const dxf::Section& section, const EntityReplacement* replacement) {
         Group(section.begin);
         for (const HeaderVar& var : section.header.Vars()) {
             Tags(var.tags);
@@ -51,34 +60,73 @@ class Writer {
             }
             Closing(table.end, "ENDTAB");
         }
-        for (const Block& block : section.blocks) {
-            Group(block.begin);
-            Entities(block.entities);
-            Closing(block.end, "ENDBLK");
+        if (replacement != nullptr && replacement->blocksSection == &section) {
+            for (const BlockRefs& block : replacement->blocks) {
+                Group(*block.begin);
+                for (const dxf::Entity* entity : block.entities) {
+                    Entity(*entity);
+                }
+                Closing(*block.end, "ENDBLK");
+            }
+        } else {
+            for (const Block& block : section.blocks) {
+                Group(block.begin);
+                for (const dxf::Entity& entity : block.entities) {
+                    Entity(entity);
+                }
+                Closing(block.end, "ENDBLK");
+            }
         }
-        Entities(section.entities);
+        if (replacement != nullptr && replacement->entitiesSection == &section) {
+            for (const dxf::Entity* entity : replacement->entities) {
+                Entity(*entity);
+            }
+        } else {
+            for (const dxf::Entity& entity : section.entities) {
+                Entity(entity);
+            }
+        }
         Closing(section.end, "ENDSEC");
+    }
+    void Finish() {
+        if (!out_.empty()) {
+            output_(out_);
+            out_.clear();
+        }
     }
 
   private:
+    void Pass() {
+        if (out_.size() >= kPiece) {
+            output_(out_);
+            out_.clear();
+        }
+    }
+
     const Document& document_;
-    std::string& out_;
+    const ByteOutput& output_;
+    std::string out_;
 };
 
 }  // namespace
+
+void Document::Write(const ByteOutput& output, const EntityReplacement* replacement) const {
+    Writer writer(*this, output);
+    writer.Bytes(lead);
+    writer.Group(prologue);
+    for (const dxf::Section& section : sections) {
+        writer.Section(section, replacement);
+    }
+    writer.Closing(eof, "EOF");
+    writer.Bytes(trailing);
+    writer.Finish();
+}
 
 std::string Document::Serialize() const {
     std::string out;
     // Growing a buffer of many megabytes by doubling costs more than the writing itself.
     out.reserve(sourceSize_ + sourceSize_ / 8 + 4096);
-    out += lead;
-    Writer writer(*this, out);
-    writer.Group(prologue);
-    for (const dxf::Section& section : sections) {
-        writer.Section(section);
-    }
-    writer.Closing(eof, "EOF");
-    out += trailing;
+    Write([&out](std::string_view bytes) { out += bytes; });
     return out;
 }
 

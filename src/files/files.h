@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -48,6 +49,24 @@ struct ReplaceOptions {
 // rename could replace it.
 void ReplaceFile(const std::filesystem::path& file, std::string_view bytes,
                  const ReplaceOptions& options = {});
+
+// Where a streamed save's bytes go. Write may throw files::Error; the save then fails as a
+// failed write does.
+class ByteSink {
+  public:
+    virtual void Write(std::string_view bytes) = 0;
+
+  protected:
+    ~ByteSink() = default;
+};
+
+// ReplaceFile with the bytes `produce` writes to the sink it is given, gathered into writes of
+// 64 KiB as they come: no more than that is held at once. An exception from `produce` ends the
+// save like any failure (the previous file untouched, the temporary file removed) and reaches the
+// caller as it was thrown.
+void ReplaceFileStreamed(const std::filesystem::path& file,
+                         const std::function<void(ByteSink&)>& produce,
+                         const ReplaceOptions& options = {});
 
 // The steps of ReplaceFile, in order; the bytes go out in writes of at most 64 KiB.
 enum class SaveStep { CreateTemporary, SetMode, Write, Flush, Close, Rename };

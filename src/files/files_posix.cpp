@@ -249,6 +249,31 @@ void WriteAll(int fd, std::string_view bytes) {
     }
 }
 
+// Gathers the bytes into writes of kWriteChunk, as a whole-file write is cut.
+class ChunkedSink final : public ByteSink {
+  public:
+    explicit ChunkedSink(int fd) : fd_(fd) { buffer_.reserve(kWriteChunk); }
+
+    void Write(std::string_view bytes) override {
+        while (!bytes.empty()) {
+            const std::size_t take = std::min(bytes.size(), kWriteChunk - buffer_.size());
+            buffer_.append(bytes.substr(0, take));
+            bytes.remove_prefix(take);
+            if (buffer_.size() == kWriteChunk) {
+                Flush();
+            }
+        }
+    }
+    void Flush() {
+        WriteAll(fd_, buffer_);
+        buffer_.clear();
+    }
+
+  private:
+    int fd_;
+    std::string buffer_;
+};
+
 }  // namespace
 
 std::string ReadWholeFile(const fs::path& file, const ReadOptions& options) {
@@ -300,6 +325,12 @@ std::string ReadWholeFile(const fs::path& file, const ReadOptions& options) {
 }
 
 void ReplaceFile(const fs::path& file, std::string_view bytes, const ReplaceOptions& options) {
+    ReplaceFileStreamed(
+        file, [bytes](ByteSink& sink) { sink.Write(bytes); }, options);
+}
+
+void ReplaceFileStreamed(const fs::path& file, const std::function<void(ByteSink&)>& produce,
+                         const ReplaceOptions& options) {
     // Replace the file a link names, not the link.
     const fs::path target = FollowLinks(file);
 
@@ -346,7 +377,9 @@ void ReplaceFile(const fs::path& file, std::string_view bytes, const ReplaceOpti
     if (lock.Get() < 0) {
         FailErrno();
     }
-    WriteAll(fd.Get(), bytes);
+    ChunkedSink sink(fd.Get());
+    produce(sink);
+    sink.Flush();
     if (Faulted(SaveStep::Flush) || ::fsync(fd.Get()) != 0) {
         FailErrno();
     }

@@ -40,7 +40,28 @@ std::string ReadWholeFile(const fs::path& file, const ReadOptions& options) {
     return bytes;
 }
 
-void ReplaceFile(const fs::path& file, std::string_view bytes, const ReplaceOptions&) {
+namespace {
+
+class StreamSink final : public ByteSink {
+  public:
+    explicit StreamSink(std::ofstream& out) : out_(out) {}
+    void Write(std::string_view bytes) override {
+        out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+
+  private:
+    std::ofstream& out_;
+};
+
+}  // namespace
+
+void ReplaceFile(const fs::path& file, std::string_view bytes, const ReplaceOptions& options) {
+    ReplaceFileStreamed(
+        file, [bytes](ByteSink& sink) { sink.Write(bytes); }, options);
+}
+
+void ReplaceFileStreamed(const fs::path& file, const std::function<void(ByteSink&)>& produce,
+                         const ReplaceOptions&) {
     std::error_code error;
     fs::path target = file;
     if (fs::is_symlink(fs::symlink_status(target, error))) {
@@ -71,7 +92,14 @@ void ReplaceFile(const fs::path& file, std::string_view bytes, const ReplaceOpti
         if (!out) {
             throw Error("cannot create a temporary file beside it");
         }
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        try {
+            StreamSink sink(out);
+            produce(sink);
+        } catch (...) {
+            out.close();
+            fs::remove(temporary, error);
+            throw;
+        }
         out.flush();
         out.close();
         if (!out) {

@@ -557,6 +557,11 @@ const DifferentialCase kDifferentialCases[] = {
     {"LargeGridStar", Shape::kGridStar, 300, 400, 2.0, 2, 0},
     {"Comb", Shape::kComb, 6, 200, 2.0, 20, 3},
     {"TiltedComb", Shape::kTiltedComb, 6, 200, 2.0, 20, 1},
+    // Fans of long diagonals beside parallel ones far along the same lines.
+    {"LargeComb", Shape::kComb, 300, 600, 2.0, 2, 0},
+    {"LargeTiltedComb", Shape::kTiltedComb, 300, 600, 2.0, 3, 0},
+    // A back and diagonals long enough to be kept apart from the grid's cells.
+    {"LongComb", Shape::kComb, 1500, 1600, 2.0, 1, 0},
     {"Spiral", Shape::kSpiral, 20, 300, 2.0, 10, 8},
     {"CollinearBox", Shape::kCollinearBox, 8, 200, 2.0, 20, 0},
 };

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -265,6 +266,51 @@ TEST_P(Replace, NamesTheTemporaryFileAsAsked) {
     } else {
         EXPECT_TRUE(name.starts_with("a.dxf.tmp")) << name;
     }
+}
+
+int writesSeen = 0;
+
+int CountWrites(SaveStep step) {
+    writesSeen += step == SaveStep::Write;
+    return 0;
+}
+
+TEST_P(Replace, StreamedBytesGoOutInWholeChunksAndInOrder) {
+    ScratchFolder scratch;
+    // Pieces small and large, across the 64 KiB chunk boundaries.
+    std::string expected;
+    writesSeen = 0;
+    SetSaveFaultHook(&CountWrites);
+    ReplaceFileStreamed(
+        scratch / "a.dxf",
+        [&](ByteSink& sink) {
+            for (const std::size_t size : {std::size_t{1}, std::size_t{70000}, std::size_t{3},
+                                           std::size_t{200000}, std::size_t{0}}) {
+                const std::string piece(size, static_cast<char>('a' + expected.size() % 26));
+                expected += piece;
+                sink.Write(piece);
+            }
+        },
+        GetParam());
+    SetSaveFaultHook(nullptr);
+    EXPECT_EQ(ReadBytes(scratch / "a.dxf"), expected);
+    EXPECT_EQ(writesSeen, static_cast<int>((expected.size() + 65535) / 65536));
+}
+
+TEST_P(Replace, AProducerThatThrowsLeavesTheOldFile) {
+    ScratchFolder scratch;
+    WriteBytes(scratch / "a.dxf", kOld);
+    const auto before = FolderNames(scratch.Path());
+    EXPECT_THROW(ReplaceFileStreamed(
+                     scratch / "a.dxf",
+                     [](ByteSink& sink) {
+                         sink.Write(std::string(300000, 'x'));  // some of it already written
+                         throw std::runtime_error("bad record");
+                     },
+                     GetParam()),
+                 std::runtime_error);
+    EXPECT_EQ(ReadBytes(scratch / "a.dxf"), kOld);
+    EXPECT_EQ(FolderNames(scratch.Path()), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(ReplaceFile, Replace, testing::ValuesIn(kStyles), StyleName);

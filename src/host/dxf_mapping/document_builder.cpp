@@ -1,6 +1,7 @@
 // The document a drawing is saved as: the loaded document with the model's changes.
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <map>
 
 #include "dxf/group_code.h"
@@ -42,7 +43,7 @@ std::optional<std::size_t> IndexIn(const std::vector<T>& items, const void* item
 }
 
 // The document without the entities of its ENTITIES and BLOCKS sections, which the saver writes
-// from the model: copying them only to replace them took a third of an unchanged save.
+// from the model by reference: copying them only to write them took a third of an unchanged save.
 dxf::Document WithoutEntities(const dxf::Document& document) {
     dxf::Document copy;
     copy.format = document.format;
@@ -73,7 +74,11 @@ class Saver final : public WriterServices {
           out_(WithoutEntities(origin.document)),
           context_(origin.Context(out_)) {}
 
-    dxf::Document Run();
+    void Run();
+    const dxf::Document& Document() const { return out_; }
+    const dxf::EntityReplacement& Replacement() const { return replacement_; }
+    // The document with the replacement's records copied in.
+    dxf::Document TakeWhole();
 
     const dxf::Document& Target() const override { return out_; }
     bool UsesHandles() const override { return usesHandles_; }
@@ -90,6 +95,7 @@ class Saver final : public WriterServices {
 
   private:
     using Records = std::vector<dxf::Entity>;
+    using Refs = std::vector<const dxf::Entity*>;
 
     std::uint64_t MaxModelHandle() const;
     std::string AddTableEntry(std::string_view table, std::string_view subclass,
@@ -98,12 +104,12 @@ class Saver final : public WriterServices {
                         [this] { return FreshHandle(); });
     }
     void AddNewBlockRecords();
-    Records EntityRecords(const host::Entity& entity);
+    void EntityRecords(const host::Entity& entity, Refs& into);
     Placement PlacementOf(const host::Entity& entity) const;
     void NoteNewHandles(const Records& records);
     void WriteEntities();
-    dxf::Block PatchedBlock(std::size_t index, Records entities) const;
-    dxf::Block NewBlock(const host::BlockDef& block, Records entities);
+    dxf::BlockRefs PatchedBlock(std::size_t index, Refs entities);
+    dxf::BlockRefs NewBlock(const host::BlockDef& block, Refs entities);
     void WriteLayers();
     void WriteApps();
     void WriteViewAndHeader();
@@ -120,6 +126,10 @@ class Saver final : public WriterServices {
     std::uint64_t issuedMax_ = 0;
     std::map<host::BlockKey, std::size_t> originalBlock_;  // model key -> index in BLOCKS
     std::vector<host::BlockKey> newBlocks_;
+    // Records kept as read are written from the origin's document; the others live here.
+    std::deque<dxf::Entity> owned_;
+    std::deque<dxf::TagGroup> ownedGroups_;
+    dxf::EntityReplacement replacement_;
 };
 
 std::uint64_t Saver::MaxModelHandle() const {
@@ -234,20 +244,24 @@ void Saver::NoteNewHandles(const Records& records) {
     }
 }
 
-Saver::Records Saver::EntityRecords(const host::Entity& entity) {
+void Saver::EntityRecords(const host::Entity& entity, Refs& into) {
     const EntitySource* source = SourceOf(entity, origin_);
     if (source != nullptr && !entity.modified) {
-        return {*source->record};
+        into.push_back(source->record);
+        return;
     }
     if (source != nullptr) {
         dxf::Entity record = *source->record;
         if (PatchRecord(*this, entity, record)) {
-            return {std::move(record)};
+            into.push_back(&owned_.emplace_back(std::move(record)));
+            return;
         }
     }
     Records records = NewRecords(*this, entity, PlacementOf(entity));
     NoteNewHandles(records);
-    return records;
+    for (dxf::Entity& record : records) {
+        into.push_back(&owned_.emplace_back(std::move(record)));
+    }
 }
 
 // New blocks need their BLOCK_RECORD before their entities, which name it as their owner.
@@ -270,13 +284,15 @@ void Saver::AddNewBlockRecords() {
     }
 }
 
-dxf::Block Saver::PatchedBlock(std::size_t index, Records entities) const {
+dxf::BlockRefs Saver::PatchedBlock(std::size_t index, Refs entities) {
     const dxf::Block& original = origin_.document.FindSection("BLOCKS")->blocks[index];
-    dxf::Block block{original.begin, std::move(entities), original.end};
+    dxf::BlockRefs block{&original.begin, std::move(entities), &original.end};
     const host::BlockDef* now = drawing_.FindBlock(origin_.blockKeys[index]);
     if (now != nullptr && now->modified) {
+        dxf::TagGroup& begin = ownedGroups_.emplace_back(original.begin);
+        block.begin = &begin;
         const RecordReader before(origin_.document, original.begin);
-        RecordPatcher patch(out_, block.begin);
+        RecordPatcher patch(out_, begin);
         // Layouts keep the spelling of their file ($MODEL_SPACE in R12, *MODEL_SPACE, ...).
         const bool layout = now->key == drawing_.ModelSpace() || now->key == drawing_.PaperSpace();
         if (!layout && now->name != EntryName(origin_.document, original.begin)) {
@@ -294,7 +310,7 @@ dxf::Block Saver::PatchedBlock(std::size_t index, Records entities) const {
     return block;
 }
 
-dxf::Block Saver::NewBlock(const host::BlockDef& def, Records entities) {
+dxf::BlockRefs Saver::NewBlock(const host::BlockDef& def, Refs entities) {
     const bool modern = out_.Release() >= 1012;
     const std::string record = modern ? BlockRecordHandle(def.name) : std::string();
     const auto head = [&](std::string_view type) {
@@ -312,48 +328,45 @@ dxf::Block Saver::NewBlock(const host::BlockDef& def, Records entities) {
         group.tags.emplace_back(8, "0");
         return group;
     };
-    dxf::Block block;
-    block.begin = head("BLOCK");
+    dxf::TagGroup& begin = ownedGroups_.emplace_back(head("BLOCK"));
     if (modern) {
-        block.begin.tags.emplace_back(100, "AcDbBlockBegin");
+        begin.tags.emplace_back(100, "AcDbBlockBegin");
     }
     const std::string name = out_.Encode(SingleLine(def.name));
-    block.begin.tags.emplace_back(2, name);
-    block.begin.tags.emplace_back(70, std::to_string(def.flags));
-    block.begin.tags.emplace_back(10, RealText(def.base.x));
-    block.begin.tags.emplace_back(20, RealText(def.base.y));
-    block.begin.tags.emplace_back(30, RealText(def.base.z));
-    block.begin.tags.emplace_back(3, name);
+    begin.tags.emplace_back(2, name);
+    begin.tags.emplace_back(70, std::to_string(def.flags));
+    begin.tags.emplace_back(10, RealText(def.base.x));
+    begin.tags.emplace_back(20, RealText(def.base.y));
+    begin.tags.emplace_back(30, RealText(def.base.z));
+    begin.tags.emplace_back(3, name);
     if (modern) {
-        block.begin.tags.emplace_back(1, "");
+        begin.tags.emplace_back(1, "");
     }
     if (!def.description.empty()) {
-        block.begin.tags.emplace_back(4, out_.Encode(SingleLine(def.description)));
+        begin.tags.emplace_back(4, out_.Encode(SingleLine(def.description)));
     }
-    block.entities = std::move(entities);
-    block.end = head("ENDBLK");
+    dxf::TagGroup& end = ownedGroups_.emplace_back(head("ENDBLK"));
     if (modern) {
-        block.end.tags.emplace_back(100, "AcDbBlockEnd");
+        end.tags.emplace_back(100, "AcDbBlockEnd");
     }
-    return block;
+    return dxf::BlockRefs{&begin, std::move(entities), &end};
 }
 
 void Saver::WriteEntities() {
     AddNewBlockRecords();
     const dxf::Section* originalBlocks = origin_.document.FindSection("BLOCKS");
     const std::size_t blockCount = originalBlocks != nullptr ? originalBlocks->blocks.size() : 0;
-    Records entities;
-    std::vector<Records> inBlocks(blockCount);
-    std::map<host::BlockKey, Records> inNewBlocks;
+    Refs entities;
+    std::vector<Refs> inBlocks(blockCount);
+    std::map<host::BlockKey, Refs> inNewBlocks;
 
     for (host::ObjectId id = 1; id <= drawing_.MaxId(); ++id) {
         const host::Entity& entity = *drawing_.Find(id);
         if (entity.erased) {
             continue;
         }
-        Records records = EntityRecords(entity);
         const EntitySource* source = SourceOf(entity, origin_);
-        Records* into = &entities;
+        Refs* into = &entities;
         if (source != nullptr && source->block >= 0) {
             into = &inBlocks[static_cast<std::size_t>(source->block)];
         } else if (source == nullptr && !drawing_.InLayout(entity)) {
@@ -361,21 +374,26 @@ void Saver::WriteEntities() {
             into = original != originalBlock_.end() ? &inBlocks[original->second]
                                                     : &inNewBlocks[entity.owner];
         }
-        into->insert(into->end(), std::make_move_iterator(records.begin()),
-                     std::make_move_iterator(records.end()));
+        EntityRecords(entity, *into);
     }
 
-    if (dxf::Section* section = out_.FindSection("ENTITIES")) {
-        section->entities = std::move(entities);
-    } else if (!entities.empty()) {
-        out_.EnsureSection("ENTITIES").entities = std::move(entities);
+    // The sections are found again once written: adding one moves the others.
+    if (out_.FindSection("ENTITIES") != nullptr || !entities.empty()) {
+        out_.EnsureSection("ENTITIES");
+        replacement_.entities = std::move(entities);
     }
 
-    std::vector<dxf::Block> blocks;
+    std::vector<dxf::BlockRefs> blocks;
     for (std::size_t i = 0; i < blockCount; ++i) {
         const host::BlockKey key = origin_.blockKeys[i];
         if (key == 0) {
-            blocks.push_back(originalBlocks->blocks[i]);
+            const dxf::Block& original = originalBlocks->blocks[i];
+            Refs kept;
+            kept.reserve(original.entities.size());
+            for (const dxf::Entity& entity : original.entities) {
+                kept.push_back(&entity);
+            }
+            blocks.push_back(dxf::BlockRefs{&original.begin, std::move(kept), &original.end});
         } else if (drawing_.FindBlock(key) != nullptr) {
             blocks.push_back(PatchedBlock(i, std::move(inBlocks[i])));
         } else if (dxf::Table* records = out_.FindTable("BLOCK_RECORD")) {
@@ -391,10 +409,9 @@ void Saver::WriteEntities() {
             blocks.push_back(NewBlock(*def, std::move(inNewBlocks[key])));
         }
     }
-    if (dxf::Section* section = out_.FindSection("BLOCKS")) {
-        section->blocks = std::move(blocks);
-    } else if (!blocks.empty()) {
-        out_.EnsureSection("BLOCKS").blocks = std::move(blocks);
+    if (out_.FindSection("BLOCKS") != nullptr || !blocks.empty()) {
+        out_.EnsureSection("BLOCKS");
+        replacement_.blocks = std::move(blocks);
     }
 }
 
@@ -480,7 +497,7 @@ void Saver::WriteHandleSeed() {
     }
 }
 
-dxf::Document Saver::Run() {
+void Saver::Run() {
     const dxf::HeaderVars* header = out_.FindHeader();
     usesHandles_ =
         out_.Release() >= 1012 || (header != nullptr && header->Find("$HANDSEED") != nullptr);
@@ -491,6 +508,27 @@ dxf::Document Saver::Run() {
     WriteApps();
     WriteViewAndHeader();
     WriteHandleSeed();
+    replacement_.entitiesSection = out_.FindSection("ENTITIES");
+    replacement_.blocksSection = out_.FindSection("BLOCKS");
+}
+
+dxf::Document Saver::TakeWhole() {
+    if (dxf::Section* section = out_.FindSection("ENTITIES")) {
+        for (const dxf::Entity* entity : replacement_.entities) {
+            section->entities.push_back(*entity);
+        }
+    }
+    if (dxf::Section* section = out_.FindSection("BLOCKS")) {
+        for (const dxf::BlockRefs& refs : replacement_.blocks) {
+            dxf::Block& block = section->blocks.emplace_back();
+            block.begin = *refs.begin;
+            for (const dxf::Entity* entity : refs.entities) {
+                block.entities.push_back(*entity);
+            }
+            block.end = *refs.end;
+        }
+    }
+    replacement_ = {};
     return std::move(out_);
 }
 
@@ -498,7 +536,23 @@ dxf::Document Saver::Run() {
 
 dxf::Document SaveFrom(const Origin& origin, const host::Drawing& drawing,
                        const std::optional<View>& unsavedView) {
-    return Saver(origin, drawing, unsavedView).Run();
+    Saver saver(origin, drawing, unsavedView);
+    saver.Run();
+    return saver.TakeWhole();
+}
+
+void WriteFrom(const Origin& origin, const host::Drawing& drawing,
+               const std::optional<View>& unsavedView, const dxf::ByteOutput& output) {
+    Saver saver(origin, drawing, unsavedView);
+    saver.Run();
+    saver.Document().Write(output, &saver.Replacement());
+}
+
+void SaveFileFrom(const Origin& origin, const host::Drawing& drawing,
+                  const std::optional<View>& unsavedView, const std::filesystem::path& path) {
+    Saver saver(origin, drawing, unsavedView);
+    saver.Run();
+    saver.Document().Save(path, &saver.Replacement());
 }
 
 }  // namespace dxf_mapping::detail

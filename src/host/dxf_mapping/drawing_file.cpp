@@ -42,20 +42,29 @@ void DrawingFile::ZoomExtentsUnsaved() {
     unsavedHeight_ = host::ToReal(variables.Get("VIEWSIZE").value);
 }
 
-dxf::Document DrawingFile::ToDocument() const {
-    std::optional<detail::View> unsaved;
+std::optional<detail::View> DrawingFile::UnsavedView() const {
     if (unsavedHeight_ > 0.0) {
-        unsaved = detail::View{unsavedCenter_, unsavedHeight_};
+        return detail::View{unsavedCenter_, unsavedHeight_};
     }
-    return detail::SaveFrom(*origin_, *drawing_, unsaved);
+    return std::nullopt;
+}
+
+dxf::Document DrawingFile::ToDocument() const {
+    return detail::SaveFrom(*origin_, *drawing_, UnsavedView());
 }
 
 std::string DrawingFile::Serialize() const {
-    return ToDocument().Serialize();
+    std::string bytes;
+    Write([&bytes](std::string_view piece) { bytes += piece; });
+    return bytes;
+}
+
+void DrawingFile::Write(const dxf::ByteOutput& output) const {
+    detail::WriteFrom(*origin_, *drawing_, UnsavedView(), output);
 }
 
 void DrawingFile::Save(const std::filesystem::path& path) const {
-    ToDocument().Save(path);
+    detail::SaveFileFrom(*origin_, *drawing_, UnsavedView(), path);
 }
 
 }  // namespace dxf_mapping

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,7 +15,8 @@ namespace dxf_mapping {
 
 namespace detail {
 struct Origin;
-}
+struct View;
+}  // namespace detail
 
 // Loading builds a new drawing and throws dxf::Error ("line 12: ...") at the first fault: nothing
 // is half-loaded, and a caller swaps its drawing for the new one only on success.
@@ -45,6 +47,8 @@ class DrawingFile {
     // The file as the drawing is now.
     dxf::Document ToDocument() const;
     std::string Serialize() const;
+    // The bytes of Serialize piece by piece, without holding them all.
+    void Write(const dxf::ByteOutput& output) const;
     // Atomic: a temporary file beside `path`, renamed over it; a failure leaves the old file.
     void Save(const std::filesystem::path& path) const;
 
@@ -52,6 +56,8 @@ class DrawingFile {
     DrawingFile(std::shared_ptr<host::Drawing> drawing,
                 std::shared_ptr<const detail::Origin> origin)
         : drawing_(std::move(drawing)), origin_(std::move(origin)) {}
+
+    std::optional<detail::View> UnsavedView() const;
 
     std::shared_ptr<host::Drawing> drawing_;
     std::shared_ptr<const detail::Origin> origin_;

@@ -110,6 +110,13 @@ void AppendXData(WriterServices& services, dxf::TagGroup& group,
     }
 }
 
+// A list of one record, moved in: a braced list would copy every tag.
+std::vector<dxf::Entity> OneRecord(dxf::Entity record) {
+    std::vector<dxf::Entity> records;
+    records.push_back(std::move(record));
+    return records;
+}
+
 dxf::Entity Finish(WriterServices& services, RecordBuilder& record,
                    const std::vector<host::AppData>& xdata) {
     dxf::Entity out;
@@ -203,7 +210,7 @@ std::vector<dxf::Entity> HeavyPolyline(WriterServices& services, const host::Ent
     }
     RecordBuilder end = Head(services, entity, "SEQEND", services.FreshHandle(), child);
     out.attached.push_back(end.Take());
-    return {std::move(out)};
+    return OneRecord(std::move(out));
 }
 
 // R12 has no LEADER: its segments as lines and its arrow as a SOLID, as the host draws them.
@@ -529,7 +536,9 @@ struct RecordWriter {
     RecordBuilder Start(std::string_view type) const {
         return Head(services, entity, type, entity.handle, placement);
     }
-    Records Done(RecordBuilder& record) const { return {Finish(services, record, entity.xdata)}; }
+    Records Done(RecordBuilder& record) const {
+        return OneRecord(Finish(services, record, entity.xdata));
+    }
     int Release() const { return services.Target().Release(); }
 
     Records operator()(const host::LineData& line) const {
@@ -633,7 +642,7 @@ struct RecordWriter {
             record.Point(10, vertex);  // with its 30, which some readers require
         }
         record.Normal(entity.normal);
-        return {Finish(services, record, LeaderXData(services, entity))};
+        return OneRecord(Finish(services, record, LeaderXData(services, entity)));
     }
     // Entities kept as a file gave them have no tags to write without their record.
     Records operator()(const host::OtherData&) const { return {}; }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <optional>
 #include <set>
 #include <string>
@@ -68,5 +69,12 @@ void LoadInto(const std::shared_ptr<Origin>& origin, host::Drawing& drawing);
 // program's own view), the file keeps the view it had.
 dxf::Document SaveFrom(const Origin& origin, const host::Drawing& drawing,
                        const std::optional<View>& unsavedView = std::nullopt);
+// That document's bytes without building it: the records kept as read are written from the
+// origin's document, the others as they are made.
+void WriteFrom(const Origin& origin, const host::Drawing& drawing,
+               const std::optional<View>& unsavedView, const dxf::ByteOutput& output);
+// Saves them as dxf::Document::Save does.
+void SaveFileFrom(const Origin& origin, const host::Drawing& drawing,
+                  const std::optional<View>& unsavedView, const std::filesystem::path& path);
 
 }  // namespace dxf_mapping::detail

@@ -89,6 +89,8 @@ TEST_P(CorpusMapping, AnnotatedDrawingKeepsEveryRecordAndReadsElsewhere) {
     Annotate(host);
     ASSERT_EQ(file.drawing().MaxId(), before + 4);
     file.Save(annotated);
+    // The save streams its records from where they are; the whole document built gives the same.
+    EXPECT_TRUE(ReadBytes(annotated) == file.ToDocument().Serialize());
 
     // Our own reader finds the new records with their values.
     const DrawingFile reread = DrawingFile::Load(annotated);

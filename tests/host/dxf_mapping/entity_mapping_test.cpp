@@ -467,6 +467,8 @@ TEST(Erase, DeletedBlockTakesItsRecordAlong) {
     const DrawingFile file = DrawingFile::New();
     korvo::testing::EmbeddedHost host(file.SharedDrawing());
     host.doc().Blocks()->Add({0, 0, 0}, "TEMP")->AddLine({0, 0, 0}, {1, 1, 0});
+    // Streamed saves of new and of kept blocks give the bytes of the whole document built.
+    EXPECT_EQ(file.Serialize(), file.ToDocument().Serialize());
     const DrawingFile saved = DrawingFile::Parse(file.Serialize());
     ASSERT_NE(saved.ToDocument().FindBlock("TEMP"), nullptr);
     korvo::testing::EmbeddedHost again(saved.SharedDrawing());
@@ -478,6 +480,7 @@ TEST(Erase, DeletedBlockTakesItsRecordAlong) {
         }
     }
     dxf::Document document = saved.ToDocument();
+    EXPECT_EQ(saved.Serialize(), document.Serialize());
     EXPECT_EQ(document.FindBlock("TEMP"), nullptr);
     EXPECT_EQ(dxf::FindEntry(document, "BLOCK_RECORD", "TEMP"), nullptr);
 }
