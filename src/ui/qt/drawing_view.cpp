@@ -152,22 +152,17 @@ void DrawingView::RenderCache(const ViewTransform& view) {
 }
 
 void DrawingView::paintEvent(QPaintEvent*) {
-    const ViewTransform view = View();
+    // While the drawing is dragged it is drawn at the dragged place, the part coming into the
+    // window included; the view itself is stored on release.
+    const ViewTransform view = panning_ ? View().PannedBy(panDelta_) : View();
     QPainter painter(this);
-    if (panning_ && cacheValid_) {
-        // While the drawing is dragged the last picture moves with it; it is drawn anew on
-        // release.
-        painter.fillRect(rect(), kBackground);
-        painter.drawImage(panDelta_, cache_);
-    } else {
-        const bool sameView = cacheView_.Center() == view.Center() &&
-                              cacheView_.PixelsPerUnit() == view.PixelsPerUnit() &&
-                              cacheView_.Viewport() == view.Viewport();
-        if (!cacheValid_ || !sameView || cacheRevision_ != drawing_->Revision()) {
-            RenderCache(view);
-        }
-        painter.drawImage(QPointF(0.0, 0.0), cache_);
+    const bool sameView = cacheView_.Center() == view.Center() &&
+                          cacheView_.PixelsPerUnit() == view.PixelsPerUnit() &&
+                          cacheView_.Viewport() == view.Viewport();
+    if (!cacheValid_ || !sameView || cacheRevision_ != drawing_->Revision()) {
+        RenderCache(view);
     }
+    painter.drawImage(QPointF(0.0, 0.0), cache_);
     DrawOverlay(painter, view);
 }
 
@@ -234,6 +229,9 @@ void DrawingView::mousePressEvent(QMouseEvent* event) {
             Answer(host::PointAnswer{DrawingPoint(at)});
             break;
         case host::RequestKind::Entity:
+            if (PickedAt(at) == 0) {
+                Message(std::string(kNothingPicked));
+            }
             Answer(host::PickAnswer{DrawingPoint(at)});
             break;
         case host::RequestKind::Selection:
@@ -261,6 +259,9 @@ void DrawingView::mouseMoveEvent(QMouseEvent* event) {
     }
     const host::Vec2 p = ToDrawing(*cursor_);
     emit CursorMoved(p.x, p.y);
+    if (PromptKind() == host::RequestKind::Entity && !panning_) {
+        HighlightUnderCursor();
+    }
     update();
 }
 
@@ -299,6 +300,28 @@ void DrawingView::mouseReleaseEvent(QMouseEvent* event) {
         AddSelectionStep({host::SelectionStep::AtPoint, point, point});
     }
     update();
+}
+
+host::ObjectId DrawingView::PickedAt(QPointF device) const {
+    try {
+        return host::PickAt(*drawing_, DrawingPoint(device), host::PickAperture(*drawing_),
+                            host::EntityFilter{});
+    } catch (const cad::AutomationError&) {
+        return 0;  // a view whose numbers the pick box cannot take
+    }
+}
+
+void DrawingView::HighlightUnderCursor() {
+    std::vector<host::ObjectId> under;
+    if (cursor_) {
+        if (const host::ObjectId id = PickedAt(*cursor_)) {
+            under.push_back(id);
+        }
+    }
+    if (under != highlighted_) {
+        highlighted_ = std::move(under);
+        cacheValid_ = false;
+    }
 }
 
 void DrawingView::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -346,6 +369,9 @@ void DrawingView::keyPressEvent(QKeyEvent* event) {
 
 void DrawingView::leaveEvent(QEvent*) {
     cursor_.reset();
+    if (PromptKind() == host::RequestKind::Entity) {
+        HighlightUnderCursor();
+    }
     update();
 }
 
@@ -377,6 +403,9 @@ host::InputAnswer DrawingView::Ask(const host::InputRequest& request) {
     windowCorner_.reset();
     dragging_ = false;
     cacheValid_ = false;
+    if (request.kind == host::RequestKind::Entity) {
+        HighlightUnderCursor();
+    }
     emit PromptChanged(QString::fromStdString(request.prompt));
     update();
     const QPointer<DrawingView> alive(this);

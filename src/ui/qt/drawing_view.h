@@ -3,7 +3,8 @@
 // wheel about the cursor, zoom to extents (middle double-click), a small cross-hair cursor with
 // the pick box, and the answers to the host's prompts: points and picks by clicking, window and
 // crossing selection by dragging (left to right: window; right to left: crossing), picks one by
-// one, Enter or the right button to end a selection, Esc to cancel.
+// one, Enter or the right button to end a selection, Esc to cancel. While a pick waits, what the
+// pick box would take is highlighted; a pick that misses says so in the command line.
 //
 // A prompt blocks its caller in a nested event loop until the user answers, as a CAD program's
 // prompt does; the rest of the program stays responsive meanwhile. The view is kept in the
@@ -96,6 +97,10 @@ class DrawingView final : public QWidget {
     void AddSelectionStep(host::SelectionStep step);
     void FinishSelection();
     host::Point3 DrawingPoint(QPointF device) const;
+    // What a pick at the device point takes (0: nothing), and that entity highlighted while a
+    // pick prompt waits.
+    host::ObjectId PickedAt(QPointF device) const;
+    void HighlightUnderCursor();
 
     std::shared_ptr<host::Drawing> drawing_;
     QImage cache_;
@@ -107,7 +112,7 @@ class DrawingView final : public QWidget {
 
     Pending* pending_ = nullptr;
     std::vector<host::SelectionStep> steps_;
-    std::vector<host::ObjectId> highlighted_;
+    std::vector<host::ObjectId> highlighted_;  // a selection's, or the pick's candidate
     std::optional<QPointF> windowCorner_;  // a selection window's first corner
     bool dragging_ = false;                // the left button is down with a selection prompt
 
