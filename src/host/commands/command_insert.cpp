@@ -18,9 +18,10 @@ class Insert : public Command {
             case State::Name:
                 return Text("Enter block name or [?]: ");
             case State::Point:
-                return {
-                    RequestKind::Point,
-                    "Specify insertion point or [Basepoint/Scale/X/Y/Z/Rotate]: ", std::nullopt};
+                // Scales and a rotation still to be asked show as 1 and 0 meanwhile.
+                return {RequestKind::Point,
+                        "Specify insertion point or [Basepoint/Scale/X/Y/Z/Rotate]: ", std::nullopt,
+                        InsertPreview{block_, xScale_, yScale_, zScale_, rotation_}};
             case State::PresetXyz:
                 return Text("Specify scale factor for XYZ axes <1>: ");
             case State::PresetX:

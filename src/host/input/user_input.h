@@ -20,10 +20,20 @@ enum class RequestKind {
     Text,       // a value or keyword typed at the command line
 };
 
+// The block a point prompt places: a front end shows it following the cursor.
+struct InsertPreview {
+    std::string block;
+    double xScale = 1.0;
+    double yScale = 1.0;
+    double zScale = 1.0;
+    double rotation = 0.0;
+};
+
 struct InputRequest {
     RequestKind kind = RequestKind::Point;
     std::string prompt;
     std::optional<cad::Point3> basePoint;  // where a rubber band starts
+    std::optional<InsertPreview> insertion;
 };
 
 struct Esc {

@@ -6,11 +6,13 @@
 #include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 
+#include "host/model/primitives.h"
 #include "host/model/sysvars.h"
 #include "host/selection/selection.h"
 #include "ui/qt/render/drawing_renderer.h"
@@ -26,6 +28,8 @@ constexpr double kCrossHalf = 10.0;
 constexpr double kWheelZoom = 1.25;
 // Changes made while no event reaches the view (an operation's edits) show within this time.
 constexpr int kRevisionPollMs = 100;
+// A block placed at the cursor is drawn with at most this many pieces, to keep the cursor quick.
+constexpr std::size_t kPreviewPieces = 20000;
 
 const QColor kBackground(Qt::white);
 
@@ -191,6 +195,9 @@ void DrawingView::DrawOverlay(QPainter& painter, const ViewTransform& view) cons
         painter.setPen(QPen(QColor(90, 90, 90), 0, Qt::DashLine));
         painter.drawLine(view.ToDevice(host::Plan(*pending_->request.basePoint)), at);
     }
+    if (pending_ != nullptr && pending_->request.insertion) {
+        DrawInsertPreview(painter, view, *pending_->request.insertion, at);
+    }
     painter.setPen(QPen(Qt::black, 0));
     painter.drawLine(QPointF(at.x() - kCrossHalf, at.y()), QPointF(at.x() + kCrossHalf, at.y()));
     painter.drawLine(QPointF(at.x(), at.y() - kCrossHalf), QPointF(at.x(), at.y() + kCrossHalf));
@@ -198,6 +205,42 @@ void DrawingView::DrawOverlay(QPainter& painter, const ViewTransform& view) cons
         const double half = VariableReal(*drawing_, "PICKBOX", 3.0);
         painter.drawRect(QRectF(at.x() - half, at.y() - half, 2 * half, 2 * half));
     }
+}
+
+void DrawingView::DrawInsertPreview(QPainter& painter, const ViewTransform& view,
+                                    const host::InsertPreview& preview, QPointF at) const {
+    host::Entity reference;
+    reference.geometry = host::InsertData{preview.block,  DrawingPoint(at), preview.xScale,
+                                          preview.yScale, preview.zScale,   preview.rotation};
+    std::vector<host::Primitive> pieces;
+    try {
+        pieces = host::PrimitivesOf(*drawing_, reference);
+    } catch (const cad::AutomationError&) {
+        return;  // the block went away meanwhile
+    }
+    QPainterPath path;
+    const auto to = [&](host::Vec2 p) { return view.ToDevice(p); };
+    for (std::size_t i = 0; i < std::min(pieces.size(), kPreviewPieces); ++i) {
+        if (const auto* segment = std::get_if<host::Segment>(&pieces[i])) {
+            path.moveTo(to(segment->a));
+            path.lineTo(to(segment->b));
+        } else if (const auto* arc = std::get_if<host::Arc>(&pieces[i])) {
+            const int steps = std::clamp(static_cast<int>(arc->sweep * 8.0), 2, 64);
+            path.moveTo(to(arc->PointAt(arc->start)));
+            for (int k = 1; k <= steps; ++k) {
+                path.lineTo(to(arc->PointAt(arc->start + arc->sweep * k / steps)));
+            }
+        } else {
+            const auto& corners = std::get<host::Quad>(pieces[i]).corners;
+            path.moveTo(to(corners[0]));
+            for (std::size_t k = 1; k <= corners.size(); ++k) {
+                path.lineTo(to(corners[k % corners.size()]));
+            }
+        }
+    }
+    painter.setPen(QPen(QColor(90, 90, 90), 0));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(path);
 }
 
 // ---- Mouse and keys ----

@@ -4,7 +4,8 @@
 // the pick box, and the answers to the host's prompts: points and picks by clicking, window and
 // crossing selection by dragging (left to right: window; right to left: crossing), picks one by
 // one, Enter or the right button to end a selection, Esc to cancel. While a pick waits, what the
-// pick box would take is highlighted; a pick that misses says so in the command line.
+// pick box would take is highlighted; a pick that misses says so in the command line; the block
+// an insertion point places follows the cursor.
 //
 // A prompt blocks its caller in a nested event loop until the user answers, as a CAD program's
 // prompt does; the rest of the program stays responsive meanwhile. The view is kept in the
@@ -57,6 +58,8 @@ class DrawingView final : public QWidget {
     std::optional<host::RequestKind> PromptKind() const;
     // The steps of the selection being made.
     const std::vector<host::SelectionStep>& SelectionSteps() const { return steps_; }
+    // Drawn highlighted: what the selection took, or what a waiting pick would take.
+    const std::vector<host::ObjectId>& Highlighted() const { return highlighted_; }
     // A line for the command line (the host's messages and Prompt texts).
     void Message(const std::string& text) { emit MessageShown(QString::fromStdString(text)); }
 
@@ -93,6 +96,9 @@ class DrawingView final : public QWidget {
     void CheckRevision();
     void RenderCache(const ViewTransform& view);
     void DrawOverlay(QPainter& painter, const ViewTransform& view) const;
+    // The block a point prompt places, drawn at the cursor.
+    void DrawInsertPreview(QPainter& painter, const ViewTransform& view,
+                           const host::InsertPreview& preview, QPointF at) const;
     void Click(QPointF device);
     void AddSelectionStep(host::SelectionStep step);
     void FinishSelection();
@@ -113,8 +119,8 @@ class DrawingView final : public QWidget {
     Pending* pending_ = nullptr;
     std::vector<host::SelectionStep> steps_;
     std::vector<host::ObjectId> highlighted_;  // a selection's, or the pick's candidate
-    std::optional<QPointF> windowCorner_;  // a selection window's first corner
-    bool dragging_ = false;                // the left button is down with a selection prompt
+    std::optional<QPointF> windowCorner_;      // a selection window's first corner
+    bool dragging_ = false;                    // the left button is down with a selection prompt
 
     bool panning_ = false;
     QPointF panStart_;

@@ -100,8 +100,8 @@ int main(int argc, char** argv) {
     }
     if (steps) {
         QTimer::singleShot(0, &window, [&] {
-            status = script::Play(*steps, *arguments.script, *form, *scripted, std::cout,
-                                  std::cerr);
+            status =
+                script::Play(*steps, *arguments.script, *form, *scripted, std::cout, std::cerr);
             if (status == script::kExitDone && arguments.screenshot &&
                 !qt::SaveScreenshot(window, palette, *arguments.screenshot)) {
                 std::cerr << "korvo: cannot write the picture "

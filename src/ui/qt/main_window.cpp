@@ -122,16 +122,14 @@ void MainWindow::CreateMenus() {
     file->addAction(Text(kNewAction), QKeySequence(Qt::CTRL | Qt::Key_N), this, &MainWindow::New);
     file->addAction(Text(kOpenAction), QKeySequence(Qt::CTRL | Qt::Key_O), this,
                     &MainWindow::OpenWithDialog);
-    file->addAction(Text(kSaveAction), QKeySequence(Qt::CTRL | Qt::Key_S), this,
-                    &MainWindow::Save);
+    file->addAction(Text(kSaveAction), QKeySequence(Qt::CTRL | Qt::Key_S), this, &MainWindow::Save);
     file->addAction(Text(kSaveAsAction), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), this,
                     &MainWindow::SaveAsWithDialog);
     file->addSeparator();
     recentMenu_ = file->addMenu(Text(kRecentMenu));
     UpdateRecentMenu();
     file->addSeparator();
-    file->addAction(Text(kExitAction), QKeySequence(Qt::CTRL | Qt::Key_Q), this,
-                    &QWidget::close);
+    file->addAction(Text(kExitAction), QKeySequence(Qt::CTRL | Qt::Key_Q), this, &QWidget::close);
     QMenu* view = menuBar()->addMenu(Text(kViewMenu));
     view->addAction(Text(kZoomExtentsAction), view_, &DrawingView::ZoomExtents);
     QAction* layers = layerDock_->toggleViewAction();
@@ -142,8 +140,8 @@ void MainWindow::CreateMenus() {
 void MainWindow::CreateStatusBar() {
     // Made before the first show, so the drawing keeps its size when the first coordinates come.
     coordinates_ = new QLabel(CoordinatesText(0.0, 0.0));
-    coordinates_->setMinimumWidth(coordinates_->fontMetrics().horizontalAdvance(
-        CoordinatesText(-99999999.0, -99999999.0)));
+    coordinates_->setMinimumWidth(
+        coordinates_->fontMetrics().horizontalAdvance(CoordinatesText(-99999999.0, -99999999.0)));
     progress_ = new QProgressBar;
     progress_->setRange(0, 0);  // the readers tell no fraction: it shows work going on
     progress_->setMaximumWidth(160);
@@ -289,8 +287,7 @@ bool MainWindow::Modified() const {
 }
 
 bool MainWindow::Busy() const {
-    return loading_ || view_->Prompting() ||
-           (palette_ != nullptr && palette_->OperationRunning());
+    return loading_ || view_->Prompting() || (palette_ != nullptr && palette_->OperationRunning());
 }
 
 void MainWindow::UpdateTitle() {

@@ -108,9 +108,9 @@ void SwitchImeOff(QLineEdit* edit) {
 
 PaletteWindow::PaletteWindow(QWidget* owner)
     // A tool window stays above its owner only: the program's own dialogs come above it.
-    : QWidget(owner, Qt::Tool | Qt::CustomizeWindowHint |
-                         Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                         Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
+    : QWidget(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                         Qt::WindowCloseButtonHint) {
     setAttribute(Qt::WA_DeleteOnClose, false);
     setFocusPolicy(Qt::StrongFocus);
 }

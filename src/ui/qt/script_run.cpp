@@ -59,12 +59,11 @@ ProgramArguments ParseProgramArguments(const QStringList& arguments) {
     return parsed;
 }
 
-bool SaveScreenshot(MainWindow& window, PaletteWindow& palette,
-                    const std::filesystem::path& file) {
+bool SaveScreenshot(MainWindow& window, PaletteWindow& palette, const std::filesystem::path& file) {
     const QImage drawing = window.grab().toImage();
     const QImage tools = palette.grab().toImage();
-    QImage picture(drawing.width() + kGap + tools.width(), std::max(drawing.height(), tools.height()),
-                   QImage::Format_RGB32);
+    QImage picture(drawing.width() + kGap + tools.width(),
+                   std::max(drawing.height(), tools.height()), QImage::Format_RGB32);
     picture.fill(QColor(64, 64, 64));
     {
         QPainter painter(&picture);

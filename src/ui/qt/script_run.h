@@ -27,7 +27,6 @@ extern const char kProgramUsage[];
 
 // The drawing window beside the palette, as on the screen, in one PNG picture. False when it
 // cannot be written.
-bool SaveScreenshot(MainWindow& window, PaletteWindow& palette,
-                    const std::filesystem::path& file);
+bool SaveScreenshot(MainWindow& window, PaletteWindow& palette, const std::filesystem::path& file);
 
 }  // namespace qt

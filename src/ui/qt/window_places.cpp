@@ -12,7 +12,8 @@ constexpr int kGripWidth = 48;
 constexpr int kGripHeight = 16;
 
 QPoint Clamped(QPoint at, const QSize& size, const QRect& area) {
-    const int x = std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - size.width()));
+    const int x =
+        std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - size.width()));
     const int y =
         std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() + 1 - size.height()));
     return {x, y};
