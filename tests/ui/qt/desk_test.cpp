@@ -172,8 +172,8 @@ TEST_F(Desk, CtrlNStartsANewDrawingAndOpenedFilesAreRecent) {
     ASSERT_TRUE(program.window.Open(file));
     EXPECT_EQ(program.window.RecentFiles(), QStringList{QString::fromStdString(file.string())});
     EXPECT_EQ(program.window.windowTitle(), "site.dxf[*] - Korvo");
+    // Shortcuts reach the active window; without a window manager only Qt itself makes it so.
     QApplication::setActiveWindow(&program.window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&program.window));
     QTest::keyClick(&program.window, Qt::Key_N, Qt::ControlModifier);
     EXPECT_EQ(program.window.windowTitle(), "Drawing1.dxf[*] - Korvo");
     EXPECT_TRUE(program.Drawing().Block(program.Drawing().ModelSpace()).entities.empty());
