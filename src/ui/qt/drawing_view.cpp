@@ -122,14 +122,30 @@ void DrawingView::ZoomExtents() {
     SetView(ViewTransform::Fit(extents, QSizeF(size())));
 }
 
+void DrawingView::Hold(bool held) {
+    held_ = held;
+    if (!held_) {
+        if (screenSizeDue_) {
+            screenSizeDue_ = false;
+            StoreScreenSize();
+        }
+        CheckRevision();
+    }
+    update();
+}
+
 void DrawingView::StoreScreenSize() {
+    if (held_) {
+        screenSizeDue_ = true;
+        return;
+    }
     const std::uint64_t before = drawing_->Revision();
     drawing_->SetScreenSize(std::max(1, width()), std::max(1, height()));
     emit ViewStored(before);
 }
 
 void DrawingView::CheckRevision() {
-    if (drawing_->Revision() != seenRevision_) {
+    if (!held_ && drawing_->Revision() != seenRevision_) {
         seenRevision_ = drawing_->Revision();
         emit RevisionChanged();
         update();
@@ -156,6 +172,14 @@ void DrawingView::RenderCache(const ViewTransform& view) {
 }
 
 void DrawingView::paintEvent(QPaintEvent*) {
+    if (held_) {
+        QPainter painter(this);
+        painter.fillRect(rect(), kBackground);
+        if (cacheValid_ || !cache_.isNull()) {
+            painter.drawImage(QPointF(0.0, 0.0), cache_);
+        }
+        return;
+    }
     // While the drawing is dragged it is drawn at the dragged place, the part coming into the
     // window included; the view itself is stored on release.
     const ViewTransform view = panning_ ? View().PannedBy(panDelta_) : View();

@@ -39,6 +39,11 @@ class DrawingView final : public QWidget {
     bool SetDrawing(std::shared_ptr<host::Drawing> drawing);
     const std::shared_ptr<host::Drawing>& Drawing() const { return drawing_; }
 
+    // While held (a writer reads the drawing on another thread) the view touches nothing of the
+    // drawing: it shows its last picture, and a new size is stored once it is let go.
+    void Hold(bool held);
+    bool Held() const { return held_; }
+
     // The view as the drawing keeps it, on this widget's size.
     ViewTransform View() const;
     void ZoomExtents();
@@ -113,6 +118,8 @@ class DrawingView final : public QWidget {
     ViewTransform cacheView_;
     std::uint64_t cacheRevision_ = 0;
     bool cacheValid_ = false;
+    bool held_ = false;
+    bool screenSizeDue_ = false;  // resized while held
     std::uint64_t seenRevision_ = 0;
     QTimer revisionTimer_;
 

@@ -287,7 +287,7 @@ bool MainWindow::Modified() const {
 }
 
 bool MainWindow::Busy() const {
-    return loading_ || view_->Prompting() || (palette_ != nullptr && palette_->OperationRunning());
+    return fileWork_ || view_->Prompting() || (palette_ != nullptr && palette_->OperationRunning());
 }
 
 void MainWindow::UpdateTitle() {
@@ -354,6 +354,13 @@ void MainWindow::EndFileWork() {
     QApplication::restoreOverrideCursor();
 }
 
+void MainWindow::ClosePending() {
+    if (closePending_ && !Busy()) {
+        closePending_ = false;
+        QTimer::singleShot(0, this, &QWidget::close);
+    }
+}
+
 bool MainWindow::New() {
     if (Busy()) {
         Warn(Text(kBusyMessage));
@@ -385,7 +392,7 @@ bool MainWindow::Open(const std::filesystem::path& file) {
     // keeps serving events (painting, the progress bar); the drawing is swapped in once whole.
     std::shared_ptr<host::Drawing> drawing;
     QString failure;
-    loading_ = true;
+    fileWork_ = true;
     ShowFileWork(Text(kLoadingMessage).arg(PathText(file.filename())));
     {
         QEventLoop wait;
@@ -403,7 +410,7 @@ bool MainWindow::Open(const std::filesystem::path& file) {
         reader.join();
     }
     EndFileWork();
-    loading_ = false;
+    fileWork_ = false;
     const bool opened = drawing != nullptr;
     if (opened) {
         Replace(std::move(drawing), file);
@@ -411,10 +418,7 @@ bool MainWindow::Open(const std::filesystem::path& file) {
     } else {
         Warn(Text(kCannotOpen).arg(PathText(file), failure));
     }
-    if (closePending_) {
-        closePending_ = false;
-        QTimer::singleShot(0, this, &QWidget::close);
-    }
+    ClosePending();
     return opened;
 }
 
@@ -430,16 +434,31 @@ bool MainWindow::SaveAs(const std::filesystem::path& file) {
         Warn(Text(kBusyMessage));
         return false;
     }
+    // The writer runs on its own thread while this one keeps painting; meanwhile nothing here
+    // touches the drawing: the view shows its last picture and user input waits.
+    fileWork_ = true;
     ShowFileWork(Text(kSavingMessage).arg(PathText(file.filename())));
-    // The busy cursor and the bar show before the writer holds this thread.
-    statusBar()->repaint();
+    view_->Hold(true);
     QString failure;
-    try {
-        files_.Write(*view_->Drawing(), file);
-    } catch (const std::exception& e) {
-        failure = QString::fromStdString(e.what());
+    {
+        QEventLoop wait;
+        std::thread writer([&] {
+            try {
+                files_.Write(*view_->Drawing(), file);
+            } catch (const std::exception& e) {
+                failure = QString::fromStdString(e.what());
+            } catch (...) {
+                failure = QStringLiteral("?");
+            }
+            QMetaObject::invokeMethod(&wait, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+        wait.exec(QEventLoop::ExcludeUserInputEvents);
+        writer.join();
     }
+    view_->Hold(false);
     EndFileWork();
+    fileWork_ = false;
+    ClosePending();
     if (!failure.isNull()) {
         Warn(Text(kCannotSave).arg(PathText(file), failure));
         return false;
@@ -483,8 +502,8 @@ bool MainWindow::SaveAsWithDialog() {
 // ---- Closing ----
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (loading_) {
-        closePending_ = true;  // closes once the drawing is read
+    if (fileWork_) {
+        closePending_ = true;  // closes once the file is read or written
         event->ignore();
         return;
     }

@@ -63,15 +63,15 @@ class MainWindow final : public QMainWindow {
     const std::filesystem::path& DrawingPath() const { return path_; }
     QString DrawingName() const;
     bool Modified() const;
-    // An operation runs, a prompt waits or a file is being read: the drawing cannot be replaced
-    // or saved now.
+    // An operation runs, a prompt waits or a file is being read or written: the drawing cannot
+    // be replaced or saved now.
     bool Busy() const;
-    bool Loading() const { return loading_; }
+    bool FileWork() const { return fileWork_; }
 
     // The File menu's work, without dialogs. Each returns false when nothing was done: the user
     // kept unsaved changes by cancelling, the program is busy, or the file failed (the user was
-    // told why). Open returns once the file is read (on a worker thread, the events served
-    // meanwhile) and its drawing shown.
+    // told why). Open and the saves return once the file is read (and its drawing shown) or
+    // written, on a worker thread while this one serves events.
     bool New();
     bool Open(const std::filesystem::path& file);
     bool Save();
@@ -90,6 +90,8 @@ class MainWindow final : public QMainWindow {
     // The busy cursor and the progress bar while a file is read or written.
     void ShowFileWork(const QString& message);
     void EndFileWork();
+    // A close asked for while a file was read or written.
+    void ClosePending();
     void OpenWithDialog();
     bool SaveAsWithDialog();
     // Asks whether to save changes first; false when the user cancelled (or saving failed).
@@ -111,7 +113,7 @@ class MainWindow final : public QMainWindow {
     QMenu* recentMenu_ = nullptr;
     QStringList recent_;
     std::optional<app::SettingsLocation> settings_;
-    bool loading_ = false;
+    bool fileWork_ = false;
     std::function<void(const QString&)> warningHandler_;
     PaletteWindow* palette_ = nullptr;
     app::TForm1* form_ = nullptr;

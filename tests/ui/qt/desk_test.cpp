@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QDialogButtonBox>
 #include <QDockWidget>
 #include <QImage>
@@ -21,6 +22,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <string>
 #include <vector>
@@ -393,24 +395,33 @@ TEST_F(Desk, UpAndDownRecallWhatWasTyped) {
     EXPECT_EQ(key(Qt::Key_Down), "");
 }
 
+// Moves the mouse over the view, the X server's pointer too where there is one (else its own
+// events would take the cursor back), and waits until the view shows what it should then.
+bool HoverUntil(QWidget* view, QPoint at, const std::function<bool()>& shown) {
+    QCursor::setPos(view->mapToGlobal(at));
+    QTest::mouseMove(view, at);
+    return QTest::qWaitFor(shown, 2000);
+}
+
 TEST_F(Desk, PickPromptHighlightsTheCandidateAndAMissIsWritten) {
     Program program(files_);
     const host::ObjectId line = AddLine(program.Drawing(), 0, 0, 100, 0);
     AddLine(program.Drawing(), 0, 60, 100, 60);
     qt::DrawingView* view = program.window.View();
     view->ZoomExtents();
-    std::vector<host::ObjectId> under, away;
+    bool under = false, away = false;
     QTimer::singleShot(0, [&] {
-        QTest::mouseMove(view, program.OnScreen(50, 0));
-        under = view->Highlighted();
-        QTest::mouseMove(view, program.OnScreen(50, 30));
-        away = view->Highlighted();
+        under = HoverUntil(view, program.OnScreen(50, 0), [&] {
+            return view->Highlighted() == std::vector<host::ObjectId>{line};
+        });
+        away =
+            HoverUntil(view, program.OnScreen(50, 30), [&] { return view->Highlighted().empty(); });
         QTest::mouseClick(view, Qt::LeftButton, {}, program.OnScreen(50, 30));
     });
     const host::InputAnswer answer = view->Ask({host::RequestKind::Entity, "選択: ", std::nullopt});
     EXPECT_TRUE(std::holds_alternative<host::PickAnswer>(answer));
-    EXPECT_EQ(under, std::vector<host::ObjectId>{line});
-    EXPECT_TRUE(away.empty());
+    EXPECT_TRUE(under);
+    EXPECT_TRUE(away);
     EXPECT_TRUE(
         program.window.Commands()->History()->toPlainText().endsWith(Text(qt::kNothingPicked)));
 }
@@ -430,12 +441,12 @@ TEST_F(Desk, TheBlockBeingInsertedFollowsTheCursor) {
                                host::InsertPreview{"TABLE", 1.0, 1.0, 1.0, 0.0}};
     bool drawnBelowTheCursor = false, nothingBeside = false;
     QTimer::singleShot(0, [&] {
-        QTest::mouseMove(view, program.OnScreen(60, 80));
-        const QImage picture = view->grab().toImage();
-        const QPoint below = program.OnScreen(60, 60);
-        const QPoint beside = program.OnScreen(70, 60);
-        drawnBelowTheCursor = qGray(picture.pixel(below)) < 200;
-        nothingBeside = qGray(picture.pixel(beside)) > 200;
+        const auto grayAt = [&](double x, double y) {
+            return qGray(view->grab().toImage().pixel(program.OnScreen(x, y)));
+        };
+        drawnBelowTheCursor =
+            HoverUntil(view, program.OnScreen(60, 80), [&] { return grayAt(60, 60) < 200; });
+        nothingBeside = grayAt(70, 60) > 200;
         view->CancelPrompt();
     });
     view->Ask(request);
@@ -447,9 +458,10 @@ TEST_F(Desk, CoordinatesShowFromTheStart) {
     Program program(files_);
     EXPECT_TRUE(program.window.Coordinates()->isVisible());
     const QSize before = program.window.View()->size();
-    QTest::mouseMove(program.window.View(), QPoint(20, 20));
+    EXPECT_TRUE(HoverUntil(program.window.View(), QPoint(37, 41), [&] {
+        return program.window.Coordinates()->text() != "0.0000, 0.0000";
+    }));
     EXPECT_EQ(program.window.View()->size(), before);  // nothing moves on the first move
-    EXPECT_NE(program.window.Coordinates()->text(), "0.0000, 0.0000");
 }
 
 // ---- korvo --script ----
