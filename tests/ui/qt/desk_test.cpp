@@ -25,6 +25,7 @@
 #include <functional>
 #include <future>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/operations.h"
@@ -81,13 +82,15 @@ class GatedFiles final : public qt::DrawingFiles {
   public:
     std::shared_ptr<host::Drawing> New() override { return dxf_.New(); }
     std::shared_ptr<host::Drawing> Read(const std::filesystem::path& file) override {
-        gate.get_future().wait();
+        readGate.get_future().wait();
         return dxf_.Read(file);
     }
     void Write(const host::Drawing& drawing, const std::filesystem::path& file) override {
+        writeGate.get_future().wait();
         dxf_.Write(drawing, file);
     }
-    std::promise<void> gate;
+    std::promise<void> readGate;
+    std::promise<void> writeGate;
 
   private:
     qt::DxfDrawingFiles dxf_;
@@ -268,35 +271,78 @@ TEST_F(Desk, WindowPlaceAndRecentFilesAreKeptInTheSettings) {
 
 // ---- A drawing read on a worker thread ----
 
-TEST_F(Desk, ReadingShowsProgressWhileTheWindowKeepsServingEvents) {
+// Counts the paint events a widget gets.
+class PaintCounter final : public QObject {
+  public:
+    int paints = 0;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
+struct FileWorkSeen {
+    bool progress = false;
+    bool paletteOff = false;
+    bool busyCursor = false;
+    bool painted = false;
+};
+
+// Runs the file work with the worker held at its gate, looks at the window meanwhile, and lets
+// the worker go.
+FileWorkSeen WatchFileWork(Program& program, std::promise<void>& gate,
+                           const std::function<bool()>& work) {
+    FileWorkSeen seen;
+    PaintCounter counter;
+    program.window.View()->installEventFilter(&counter);
+    int ticks = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        ++ticks;
+        if (ticks == 3) {
+            seen.progress = program.window.Progress()->isVisible();
+            seen.paletteOff = !program.palette.isEnabled();
+            seen.busyCursor = QApplication::overrideCursor() != nullptr &&
+                              QApplication::overrideCursor()->shape() == Qt::BusyCursor;
+            counter.paints = 0;
+            program.window.View()->update();
+        } else if (ticks > 3 && (counter.paints > 0 || ticks > 2000)) {
+            seen.painted = counter.paints > 0;
+            watch.stop();
+            gate.set_value();
+        }
+    });
+    watch.start(1);
+    EXPECT_TRUE(work());
+    program.window.View()->removeEventFilter(&counter);
+    EXPECT_FALSE(program.window.Progress()->isVisible());
+    EXPECT_TRUE(program.palette.isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    return seen;
+}
+
+TEST_F(Desk, ReadingAndWritingShowProgressWhileTheWindowKeepsPainting) {
     const std::filesystem::path file = folder_ / "large.dxf";
     WriteLines(file, 20000);
     GatedFiles gated;
     Program program(gated);
-    bool progressShown = false, paletteOff = false, busyCursor = false, painted = false;
-    int ticks = 0;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (++ticks == 3) {
-            progressShown = program.window.Progress()->isVisible();
-            paletteOff = !program.palette.isEnabled();
-            busyCursor = QApplication::overrideCursor() != nullptr &&
-                         QApplication::overrideCursor()->shape() == Qt::BusyCursor;
-            painted = !program.window.View()->grab().isNull();
-            gated.gate.set_value();
-        }
-    });
-    watch.start(1);
-    EXPECT_TRUE(program.window.Open(file));
-    EXPECT_GE(ticks, 3);
-    EXPECT_TRUE(progressShown);
-    EXPECT_TRUE(paletteOff);
-    EXPECT_TRUE(busyCursor);
-    EXPECT_TRUE(painted);
+    for (const auto& [name, gate, work] :
+         std::vector<std::tuple<std::string, std::promise<void>*, std::function<bool()>>>{
+             {"read", &gated.readGate, [&] { return program.window.Open(file); }},
+             {"write", &gated.writeGate,
+              [&] { return program.window.SaveAs(folder_ / "copy.dxf"); }},
+         }) {
+        const FileWorkSeen seen = WatchFileWork(program, *gate, work);
+        EXPECT_TRUE(seen.progress) << name;
+        EXPECT_TRUE(seen.paletteOff) << name;
+        EXPECT_TRUE(seen.busyCursor) << name;
+        EXPECT_TRUE(seen.painted) << name;
+    }
     EXPECT_EQ(program.Drawing().Block(program.Drawing().ModelSpace()).entities.size(), 20000u);
-    EXPECT_FALSE(program.window.Progress()->isVisible());
-    EXPECT_TRUE(program.palette.isEnabled());
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(std::filesystem::exists(folder_ / "copy.dxf"));
+    EXPECT_EQ(program.window.windowTitle(), "copy.dxf[*] - Korvo");
 }
 
 // ---- The layer panel ----
