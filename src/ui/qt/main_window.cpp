@@ -41,6 +41,7 @@ std::filesystem::path PathOf(const QString& file) {
 constexpr char kWindowSection[] = "DrawingWindow";
 constexpr char kRecentSection[] = "RecentFiles";
 constexpr int kRecentKept = 8;
+constexpr int kLayerPanelWidth = 150;
 
 QString RecentKey(int index) {
     return QStringLiteral("File%1").arg(index + 1);
@@ -155,6 +156,8 @@ void MainWindow::CreateLayerPanel() {
     layerDock_->setObjectName("LayerDock");
     layerDock_->setWidget(layers_);
     addDockWidget(Qt::LeftDockWidgetArea, layerDock_);
+    // Layer names are short: the drawing keeps the room.
+    resizeDocks({layerDock_}, {kLayerPanelWidth}, Qt::Horizontal);
 }
 
 void MainWindow::UpdateRecentMenu() {
