@@ -175,7 +175,7 @@ void DrawingView::paintEvent(QPaintEvent*) {
     if (held_) {
         QPainter painter(this);
         painter.fillRect(rect(), kBackground);
-        if (cacheValid_ || !cache_.isNull()) {
+        if (!cache_.isNull()) {
             painter.drawImage(QPointF(0.0, 0.0), cache_);
         }
         return;
