@@ -7,7 +7,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 KORVO_PACKAGES=(
     cmake ninja-build g++ clang libclang-rt-14-dev clang-format-15 pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev libsimpleini-dev libfmt-dev
-    qt6-base-dev libgl-dev fonts-ipafont-gothic xvfb xauth
+    qt6-base-dev qt6-translations-l10n libgl-dev fonts-ipafont-gothic xvfb xauth
     libgeos-dev libdxflib-dev python3-ezdxf gdal-bin
 )
 # The Windows cross build's own packages, apart from the Linux list.

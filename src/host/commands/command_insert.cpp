@@ -18,7 +18,12 @@ class Insert : public Command {
             case State::Name:
                 return Text("ブロック名を入力 または [?]: ");
             case State::Point:
-                return {RequestKind::Point, "挿入位置を指定: ", std::nullopt};
+            {
+                // Scales and a rotation still to be asked show as 1 and 0 meanwhile.
+                InputRequest request{RequestKind::Point, "挿入位置を指定: ", std::nullopt};
+                request.insertion = InsertPreview{block_, xScale_, yScale_, zScale_, rotation_};
+                return request;
+            }
             case State::PresetXyz:
                 return Text("XYZ 軸の尺度を指定 <1>: ");
             case State::PresetX:

@@ -20,6 +20,15 @@ enum class RequestKind {
     Text,       // a value or keyword typed at the command line
 };
 
+// The block a point prompt places: a front end shows it following the cursor.
+struct InsertPreview {
+    std::string block;
+    double xScale = 1.0;
+    double yScale = 1.0;
+    double zScale = 1.0;
+    double rotation = 0.0;
+};
+
 struct InputRequest {
     RequestKind kind = RequestKind::Point;
     std::string prompt;
@@ -27,6 +36,7 @@ struct InputRequest {
     // A click at this point prompt goes to the running object snap; not for a point that must
     // lie inside an area (BOUNDARY's internal point).
     bool snaps = true;
+    std::optional<InsertPreview> insertion;
 };
 
 struct Esc {

@@ -29,6 +29,13 @@ Box2 BoxOf(const std::vector<Vec2>& points) {
     return box;
 }
 
+// As the screen shows it: an entity on a layer that is off or frozen is neither seen nor picked
+// (SelectAll still takes them all).
+bool OnShownLayer(const Drawing& drawing, const Entity& entity) {
+    const LayerDef* layer = drawing.FindLayer(entity.layer);
+    return layer == nullptr || ((layer->flags & 1) == 0 && layer->color >= 0);
+}
+
 // Visits the filtered model-space candidates whose boxes meet the query box.
 template <class Test>
 std::vector<ObjectId> Collect(const Drawing& drawing, const Box2& query, const EntityFilter& filter,
@@ -37,7 +44,7 @@ std::vector<ObjectId> Collect(const Drawing& drawing, const Box2& query, const E
     std::vector<Primitive> pieces;
     for (ObjectId id : drawing.Index().Query(query)) {
         const Entity& entity = drawing.Get(id);
-        if (!filter.Accepts(entity)) {
+        if (!filter.Accepts(entity) || !OnShownLayer(drawing, entity)) {
             continue;
         }
         pieces.clear();
@@ -202,7 +209,7 @@ ObjectId PickAt(const Drawing& drawing, const Point3& point, double aperture,
     std::vector<Primitive> pieces;
     for (ObjectId id : drawing.Index().Query(BoxOf(square))) {
         const Entity& entity = drawing.Get(id);
-        if (!filter.Accepts(entity)) {
+        if (!filter.Accepts(entity) || !OnShownLayer(drawing, entity)) {
             continue;
         }
         pieces.clear();

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "ui/qt/render/drawing_font.h"
 #include "ui/qt/ui_texts.h"
@@ -17,6 +18,7 @@ namespace {
 
 constexpr int kHistoryLines = 3;
 constexpr int kHistoryKept = 500;
+constexpr qsizetype kTypedKept = 100;
 
 }  // namespace
 
@@ -74,18 +76,41 @@ void CommandBar::Submit() {
     input_->clear();
     if (!text.isEmpty()) {
         AddMessage(prompt_->text() + " " + text);
+        if (typed_.isEmpty() || typed_.back() != text) {
+            typed_.push_back(text);
+        }
+        if (typed_.size() > kTypedKept) {
+            typed_.removeFirst();
+        }
     }
+    recalled_ = typed_.size();
     emit Submitted(text);
 }
 
+void CommandBar::Recall(int step) {
+    recalled_ = std::clamp(recalled_ + step, qsizetype{0}, typed_.size());
+    input_->setText(recalled_ < typed_.size() ? typed_.at(recalled_) : QString());
+}
+
 bool CommandBar::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == input_ && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-        input_->clear();
-        emit EscapePressed();
-        return true;
+    if (watched != input_ || event->type() != QEvent::KeyPress) {
+        return QWidget::eventFilter(watched, event);
     }
-    return QWidget::eventFilter(watched, event);
+    switch (static_cast<QKeyEvent*>(event)->key()) {
+        case Qt::Key_Escape:
+            input_->clear();
+            recalled_ = typed_.size();
+            emit EscapePressed();
+            return true;
+        case Qt::Key_Up:
+            Recall(-1);
+            return true;
+        case Qt::Key_Down:
+            Recall(+1);
+            return true;
+        default:
+            return QWidget::eventFilter(watched, event);
+    }
 }
 
 }  // namespace qt

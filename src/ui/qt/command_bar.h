@@ -1,7 +1,9 @@
 // The command-line bar under the drawing: a few lines of history (prompts, the host's messages
-// and Prompt texts), the waiting prompt, and a line for typed answers (points, keywords).
+// and Prompt texts), the waiting prompt, and a line for typed answers (points, keywords); Up and
+// Down there bring back what was typed before.
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 
 class QLabel;
@@ -27,6 +29,8 @@ class CommandBar final : public QWidget {
     QPlainTextEdit* History() const { return history_; }
     QLabel* PromptLabel() const { return prompt_; }
     QLineEdit* Input() const { return input_; }
+    // What was sent from the input line, oldest first.
+    const QStringList& Typed() const { return typed_; }
 
   signals:
     void Submitted(const QString& text);
@@ -36,9 +40,14 @@ class CommandBar final : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // Steps through what was typed: -1 older, +1 newer; past the newest the line is empty.
+    void Recall(int step);
+
     QPlainTextEdit* history_;
     QLabel* prompt_;
     QLineEdit* input_;
+    QStringList typed_;
+    qsizetype recalled_ = 0;  // typed_.size() when nothing is recalled
 };
 
 }  // namespace qt

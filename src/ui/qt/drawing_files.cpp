@@ -9,6 +9,7 @@
 namespace qt {
 
 std::shared_ptr<host::Drawing> DxfDrawingFiles::Keep(dxf_mapping::DrawingFile file) {
+    const std::lock_guard lock(filesMutex_);
     std::erase_if(files_, [](const dxf_mapping::DrawingFile& kept) {
         return kept.SharedDrawing().use_count() == 1;
     });
@@ -33,6 +34,7 @@ std::shared_ptr<host::Drawing> DxfDrawingFiles::Read(const std::filesystem::path
 }
 
 void DxfDrawingFiles::Write(const host::Drawing& drawing, const std::filesystem::path& file) {
+    const std::lock_guard lock(filesMutex_);
     const auto kept = std::find_if(files_.begin(), files_.end(), [&](const auto& candidate) {
         return &candidate.drawing() == &drawing;
     });

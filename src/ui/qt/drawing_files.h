@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <vector>
 
@@ -24,7 +25,7 @@ class DrawingFiles {
     // A new, empty drawing that can be written.
     virtual std::shared_ptr<host::Drawing> New() = 0;
     // The drawing in the file, whole (a SIMA survey file makes a new drawing); FileError when it
-    // cannot be read.
+    // cannot be read. May run on a worker thread while the others run on the window's.
     virtual std::shared_ptr<host::Drawing> Read(const std::filesystem::path& file) = 0;
     // Writes a drawing that New or Read gave; an existing file is replaced only by a complete
     // one. FileError.
@@ -43,6 +44,7 @@ class DxfDrawingFiles final : public DrawingFiles {
     // Keeps the file of a drawing in use; forgets those only it still holds.
     std::shared_ptr<host::Drawing> Keep(dxf_mapping::DrawingFile file);
 
+    std::mutex filesMutex_;  // a worker's Read keeps its file while the window writes another
     std::vector<dxf_mapping::DrawingFile> files_;
 };
 

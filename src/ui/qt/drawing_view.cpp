@@ -6,11 +6,13 @@
 #include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 
+#include "host/model/primitives.h"
 #include "host/model/sysvars.h"
 #include "host/selection/selection.h"
 #include "ui/qt/render/drawing_renderer.h"
@@ -26,6 +28,8 @@ constexpr double kCrossHalf = 10.0;
 constexpr double kWheelZoom = 1.25;
 // Changes made while no event reaches the view (an operation's edits) show within this time.
 constexpr int kRevisionPollMs = 100;
+// A block placed at the cursor is drawn with at most this many pieces, to keep the cursor quick.
+constexpr std::size_t kPreviewPieces = 20000;
 
 const QColor kBackground(Qt::white);
 
@@ -118,14 +122,30 @@ void DrawingView::ZoomExtents() {
     SetView(ViewTransform::Fit(extents, QSizeF(size())));
 }
 
+void DrawingView::Hold(bool held) {
+    held_ = held;
+    if (!held_) {
+        if (screenSizeDue_) {
+            screenSizeDue_ = false;
+            StoreScreenSize();
+        }
+        CheckRevision();
+    }
+    update();
+}
+
 void DrawingView::StoreScreenSize() {
+    if (held_) {
+        screenSizeDue_ = true;
+        return;
+    }
     const std::uint64_t before = drawing_->Revision();
     drawing_->SetScreenSize(std::max(1, width()), std::max(1, height()));
     emit ViewStored(before);
 }
 
 void DrawingView::CheckRevision() {
-    if (drawing_->Revision() != seenRevision_) {
+    if (!held_ && drawing_->Revision() != seenRevision_) {
         seenRevision_ = drawing_->Revision();
         emit RevisionChanged();
         update();
@@ -152,22 +172,25 @@ void DrawingView::RenderCache(const ViewTransform& view) {
 }
 
 void DrawingView::paintEvent(QPaintEvent*) {
-    const ViewTransform view = View();
-    QPainter painter(this);
-    if (panning_ && cacheValid_) {
-        // While the drawing is dragged the last picture moves with it; it is drawn anew on
-        // release.
+    if (held_) {
+        QPainter painter(this);
         painter.fillRect(rect(), kBackground);
-        painter.drawImage(panDelta_, cache_);
-    } else {
-        const bool sameView = cacheView_.Center() == view.Center() &&
-                              cacheView_.PixelsPerUnit() == view.PixelsPerUnit() &&
-                              cacheView_.Viewport() == view.Viewport();
-        if (!cacheValid_ || !sameView || cacheRevision_ != drawing_->Revision()) {
-            RenderCache(view);
+        if (!cache_.isNull()) {
+            painter.drawImage(QPointF(0.0, 0.0), cache_);
         }
-        painter.drawImage(QPointF(0.0, 0.0), cache_);
+        return;
     }
+    // While the drawing is dragged it is drawn at the dragged place, the part coming into the
+    // window included; the view itself is stored on release.
+    const ViewTransform view = panning_ ? View().PannedBy(panDelta_) : View();
+    QPainter painter(this);
+    const bool sameView = cacheView_.Center() == view.Center() &&
+                          cacheView_.PixelsPerUnit() == view.PixelsPerUnit() &&
+                          cacheView_.Viewport() == view.Viewport();
+    if (!cacheValid_ || !sameView || cacheRevision_ != drawing_->Revision()) {
+        RenderCache(view);
+    }
+    painter.drawImage(QPointF(0.0, 0.0), cache_);
     DrawOverlay(painter, view);
 }
 
@@ -196,6 +219,9 @@ void DrawingView::DrawOverlay(QPainter& painter, const ViewTransform& view) cons
         painter.setPen(QPen(QColor(90, 90, 90), 0, Qt::DashLine));
         painter.drawLine(view.ToDevice(host::Plan(*pending_->request.basePoint)), at);
     }
+    if (pending_ != nullptr && pending_->request.insertion) {
+        DrawInsertPreview(painter, view, *pending_->request.insertion, at);
+    }
     painter.setPen(QPen(Qt::black, 0));
     painter.drawLine(QPointF(at.x() - kCrossHalf, at.y()), QPointF(at.x() + kCrossHalf, at.y()));
     painter.drawLine(QPointF(at.x(), at.y() - kCrossHalf), QPointF(at.x(), at.y() + kCrossHalf));
@@ -203,6 +229,42 @@ void DrawingView::DrawOverlay(QPainter& painter, const ViewTransform& view) cons
         const double half = VariableReal(*drawing_, "PICKBOX", 3.0);
         painter.drawRect(QRectF(at.x() - half, at.y() - half, 2 * half, 2 * half));
     }
+}
+
+void DrawingView::DrawInsertPreview(QPainter& painter, const ViewTransform& view,
+                                    const host::InsertPreview& preview, QPointF at) const {
+    host::Entity reference;
+    reference.geometry = host::InsertData{preview.block,  DrawingPoint(at), preview.xScale,
+                                          preview.yScale, preview.zScale,   preview.rotation};
+    std::vector<host::Primitive> pieces;
+    try {
+        pieces = host::PrimitivesOf(*drawing_, reference);
+    } catch (const cad::AutomationError&) {
+        return;  // the block went away meanwhile
+    }
+    QPainterPath path;
+    const auto to = [&](host::Vec2 p) { return view.ToDevice(p); };
+    for (std::size_t i = 0; i < std::min(pieces.size(), kPreviewPieces); ++i) {
+        if (const auto* segment = std::get_if<host::Segment>(&pieces[i])) {
+            path.moveTo(to(segment->a));
+            path.lineTo(to(segment->b));
+        } else if (const auto* arc = std::get_if<host::Arc>(&pieces[i])) {
+            const int steps = std::clamp(static_cast<int>(arc->sweep * 8.0), 2, 64);
+            path.moveTo(to(arc->PointAt(arc->start)));
+            for (int k = 1; k <= steps; ++k) {
+                path.lineTo(to(arc->PointAt(arc->start + arc->sweep * k / steps)));
+            }
+        } else {
+            const auto& corners = std::get<host::Quad>(pieces[i]).corners;
+            path.moveTo(to(corners[0]));
+            for (std::size_t k = 1; k <= corners.size(); ++k) {
+                path.lineTo(to(corners[k % corners.size()]));
+            }
+        }
+    }
+    painter.setPen(QPen(QColor(90, 90, 90), 0));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(path);
 }
 
 // ---- Mouse and keys ----
@@ -234,6 +296,9 @@ void DrawingView::mousePressEvent(QMouseEvent* event) {
             Answer(host::PointAnswer{DrawingPoint(at), /*clicked=*/true});
             break;
         case host::RequestKind::Entity:
+            if (PickedAt(at) == 0) {
+                Message(std::string(kNothingPicked));
+            }
             Answer(host::PickAnswer{DrawingPoint(at)});
             break;
         case host::RequestKind::Selection:
@@ -261,6 +326,9 @@ void DrawingView::mouseMoveEvent(QMouseEvent* event) {
     }
     const host::Vec2 p = ToDrawing(*cursor_);
     emit CursorMoved(p.x, p.y);
+    if (PromptKind() == host::RequestKind::Entity && !panning_) {
+        HighlightUnderCursor();
+    }
     update();
 }
 
@@ -299,6 +367,28 @@ void DrawingView::mouseReleaseEvent(QMouseEvent* event) {
         AddSelectionStep({host::SelectionStep::AtPoint, point, point});
     }
     update();
+}
+
+host::ObjectId DrawingView::PickedAt(QPointF device) const {
+    try {
+        return host::PickAt(*drawing_, DrawingPoint(device), host::PickAperture(*drawing_),
+                            host::EntityFilter{});
+    } catch (const cad::AutomationError&) {
+        return 0;  // a view whose numbers the pick box cannot take
+    }
+}
+
+void DrawingView::HighlightUnderCursor() {
+    std::vector<host::ObjectId> under;
+    if (cursor_) {
+        if (const host::ObjectId id = PickedAt(*cursor_)) {
+            under.push_back(id);
+        }
+    }
+    if (under != highlighted_) {
+        highlighted_ = std::move(under);
+        cacheValid_ = false;
+    }
 }
 
 void DrawingView::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -346,6 +436,9 @@ void DrawingView::keyPressEvent(QKeyEvent* event) {
 
 void DrawingView::leaveEvent(QEvent*) {
     cursor_.reset();
+    if (PromptKind() == host::RequestKind::Entity) {
+        HighlightUnderCursor();
+    }
     update();
 }
 
@@ -377,6 +470,9 @@ host::InputAnswer DrawingView::Ask(const host::InputRequest& request) {
     windowCorner_.reset();
     dragging_ = false;
     cacheValid_ = false;
+    if (request.kind == host::RequestKind::Entity) {
+        HighlightUnderCursor();
+    }
     emit PromptChanged(QString::fromStdString(request.prompt));
     update();
     const QPointer<DrawingView> alive(this);

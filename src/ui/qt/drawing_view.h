@@ -3,7 +3,9 @@
 // wheel about the cursor, zoom to extents (middle double-click), a small cross-hair cursor with
 // the pick box, and the answers to the host's prompts: points and picks by clicking, window and
 // crossing selection by dragging (left to right: window; right to left: crossing), picks one by
-// one, Enter or the right button to end a selection, Esc to cancel.
+// one, Enter or the right button to end a selection, Esc to cancel. While a pick waits, what the
+// pick box would take is highlighted; a pick that misses says so in the command line; the block
+// an insertion point places follows the cursor.
 //
 // A prompt blocks its caller in a nested event loop until the user answers, as a CAD program's
 // prompt does; the rest of the program stays responsive meanwhile. The view is kept in the
@@ -37,6 +39,11 @@ class DrawingView final : public QWidget {
     bool SetDrawing(std::shared_ptr<host::Drawing> drawing);
     const std::shared_ptr<host::Drawing>& Drawing() const { return drawing_; }
 
+    // While held (a writer reads the drawing on another thread) the view touches nothing of the
+    // drawing: it shows its last picture, and a new size is stored once it is let go.
+    void Hold(bool held);
+    bool Held() const { return held_; }
+
     // The view as the drawing keeps it, on this widget's size.
     ViewTransform View() const;
     void ZoomExtents();
@@ -56,6 +63,8 @@ class DrawingView final : public QWidget {
     std::optional<host::RequestKind> PromptKind() const;
     // The steps of the selection being made.
     const std::vector<host::SelectionStep>& SelectionSteps() const { return steps_; }
+    // Drawn highlighted: what the selection took, or what a waiting pick would take.
+    const std::vector<host::ObjectId>& Highlighted() const { return highlighted_; }
     // A line for the command line (the host's messages and Prompt texts).
     void Message(const std::string& text) { emit MessageShown(QString::fromStdString(text)); }
 
@@ -92,24 +101,33 @@ class DrawingView final : public QWidget {
     void CheckRevision();
     void RenderCache(const ViewTransform& view);
     void DrawOverlay(QPainter& painter, const ViewTransform& view) const;
+    // The block a point prompt places, drawn at the cursor.
+    void DrawInsertPreview(QPainter& painter, const ViewTransform& view,
+                           const host::InsertPreview& preview, QPointF at) const;
     void Click(QPointF device);
     void AddSelectionStep(host::SelectionStep step);
     void FinishSelection();
     host::Point3 DrawingPoint(QPointF device) const;
+    // What a pick at the device point takes (0: nothing), and that entity highlighted while a
+    // pick prompt waits.
+    host::ObjectId PickedAt(QPointF device) const;
+    void HighlightUnderCursor();
 
     std::shared_ptr<host::Drawing> drawing_;
     QImage cache_;
     ViewTransform cacheView_;
     std::uint64_t cacheRevision_ = 0;
     bool cacheValid_ = false;
+    bool held_ = false;
+    bool screenSizeDue_ = false;  // resized while held
     std::uint64_t seenRevision_ = 0;
     QTimer revisionTimer_;
 
     Pending* pending_ = nullptr;
     std::vector<host::SelectionStep> steps_;
-    std::vector<host::ObjectId> highlighted_;
-    std::optional<QPointF> windowCorner_;  // a selection window's first corner
-    bool dragging_ = false;                // the left button is down with a selection prompt
+    std::vector<host::ObjectId> highlighted_;  // a selection's, or the pick's candidate
+    std::optional<QPointF> windowCorner_;      // a selection window's first corner
+    bool dragging_ = false;                    // the left button is down with a selection prompt
 
     bool panning_ = false;
     QPointF panStart_;

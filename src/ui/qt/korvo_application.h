@@ -1,5 +1,6 @@
 // The korvo program's QApplication: an error that escapes an event handler reaches the default
-// error box instead of ending the program, as the palette's application does.
+// error box instead of ending the program, as the palette's application does; Qt's own texts
+// in Japanese.
 #pragma once
 
 #include <QApplication>
@@ -22,5 +23,9 @@ class KorvoApplication final : public QApplication {
   private:
     std::function<void(const std::string&)> onError_;
 };
+
+// Qt's own dialogs and buttons in Japanese, from the system's Qt translations; false when they
+// are not installed (the texts stay English).
+bool LoadJapaneseTranslations(QCoreApplication& application);
 
 }  // namespace qt

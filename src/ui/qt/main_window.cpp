@@ -2,19 +2,28 @@
 #include "ui/qt/main_window.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QDockWidget>
+#include <QEventLoop>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QProgressBar>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <thread>
 
+#include "app/number_text.h"
 #include "files/files.h"
 #include "survey/survey_drawing.h"
 #include "table/table_csv.h"
 #include "ui/qt/program_icon.h"
 #include "ui/qt/ui_texts.h"
+#include "ui/qt/window_places.h"
 
 namespace qt {
 namespace {
@@ -27,6 +36,32 @@ QString PathText(const std::filesystem::path& file) {
     return QString::fromStdU16String(file.u16string());
 }
 
+std::filesystem::path PathOf(const QString& file) {
+    return std::filesystem::path(file.toStdU16String());
+}
+
+// The settings file's keys of the drawing window.
+constexpr char kWindowSection[] = "DrawingWindow";
+constexpr char kRecentSection[] = "RecentFiles";
+constexpr int kRecentKept = 8;
+constexpr int kLayerPanelWidth = 150;
+
+QString RecentKey(int index) {
+    return QStringLiteral("File%1").arg(index + 1);
+}
+
+QList<QRect> ScreenAreas() {
+    QList<QRect> areas;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        areas.push_back(screen->availableGeometry());
+    }
+    return areas;
+}
+
+QString CoordinatesText(double x, double y) {
+    return QString::asprintf("%.4f, %.4f", x, y);
+}
+
 }  // namespace
 
 MainWindow::MainWindow(host::EmbeddedPlatform& platform, cad::CadSession& session,
@@ -36,7 +71,8 @@ MainWindow::MainWindow(host::EmbeddedPlatform& platform, cad::CadSession& sessio
       input_(std::move(input)),
       files_(files),
       view_(new DrawingView),
-      commands_(new CommandBar) {
+      commands_(new CommandBar),
+      layers_(new LayerPanel) {
     auto* centre = new QWidget(this);
     auto* column = new QVBoxLayout(centre);
     column->setContentsMargins(0, 0, 0, 0);
@@ -46,7 +82,9 @@ MainWindow::MainWindow(host::EmbeddedPlatform& platform, cad::CadSession& sessio
     setCentralWidget(centre);
     setWindowIcon(ProgramIcon(32, 32));
     resize(1024, 720);
+    CreateLayerPanel();
     CreateMenus();
+    CreateStatusBar();
 
     input_->Attach(view_);
     connect(view_, &DrawingView::PromptChanged, commands_, &CommandBar::ShowPrompt);
@@ -57,15 +95,19 @@ MainWindow::MainWindow(host::EmbeddedPlatform& platform, cad::CadSession& sessio
     connect(commands_, &CommandBar::Submitted, this, &MainWindow::RunCommand);
     connect(commands_, &CommandBar::EscapePressed, view_, &DrawingView::CancelPrompt);
     connect(view_, &DrawingView::RevisionChanged, this, &MainWindow::UpdateTitle);
+    connect(view_, &DrawingView::RevisionChanged, layers_, &LayerPanel::Refresh);
+    connect(layers_, &LayerPanel::LayerSwitched, this, [this] {
+        view_->update();
+        UpdateTitle();
+    });
     // The view's own pans and zooms are kept in the drawing but are no edit of it.
     connect(view_, &DrawingView::ViewStored, this, [this](std::uint64_t before) {
         if (before == savedRevision_) {
             savedRevision_ = view_->Drawing()->Revision();
         }
     });
-    connect(view_, &DrawingView::CursorMoved, this, [this](double x, double y) {
-        statusBar()->showMessage(QString::asprintf("%.4f, %.4f", x, y));
-    });
+    connect(view_, &DrawingView::CursorMoved, this,
+            [this](double x, double y) { coordinates_->setText(CoordinatesText(x, y)); });
     platform_.SetForegroundHandler([this] {
         raise();
         activateWindow();
@@ -79,19 +121,154 @@ MainWindow::MainWindow(host::EmbeddedPlatform& platform, cad::CadSession& sessio
 }
 
 void MainWindow::CreateMenus() {
+    // The shortcuts are spelled out: the platform's standard keys differ (Save As has none on
+    // some), and the user's request names these.
     QMenu* file = menuBar()->addMenu(Text(kFileMenu));
-    QAction* open = file->addAction(Text(kOpenAction), this, &MainWindow::OpenWithDialog);
-    open->setShortcut(QKeySequence::Open);
-    QAction* save = file->addAction(Text(kSaveAction), this, &MainWindow::Save);
-    save->setShortcut(QKeySequence::Save);
-    QAction* saveAs = file->addAction(Text(kSaveAsAction), this, &MainWindow::SaveAsWithDialog);
-    saveAs->setShortcut(QKeySequence::SaveAs);
+    file->addAction(Text(kNewAction), QKeySequence(Qt::CTRL | Qt::Key_N), this, &MainWindow::New);
+    file->addAction(Text(kOpenAction), QKeySequence(Qt::CTRL | Qt::Key_O), this,
+                    &MainWindow::OpenWithDialog);
+    file->addAction(Text(kSaveAction), QKeySequence(Qt::CTRL | Qt::Key_S), this, &MainWindow::Save);
+    file->addAction(Text(kSaveAsAction), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), this,
+                    &MainWindow::SaveAsWithDialog);
     file->addSeparator();
     file->addAction(Text(kExportTableAction), this, &MainWindow::ExportTableWithDialog);
     file->addSeparator();
-    file->addAction(Text(kExitAction), this, &QWidget::close);
+    recentMenu_ = file->addMenu(Text(kRecentMenu));
+    UpdateRecentMenu();
+    file->addSeparator();
+    file->addAction(Text(kExitAction), QKeySequence(Qt::CTRL | Qt::Key_Q), this, &QWidget::close);
     QMenu* view = menuBar()->addMenu(Text(kViewMenu));
     view->addAction(Text(kZoomExtentsAction), view_, &DrawingView::ZoomExtents);
+    QAction* layers = layerDock_->toggleViewAction();
+    layers->setText(Text(kLayersAction));
+    view->addAction(layers);
+}
+
+void MainWindow::CreateStatusBar() {
+    // Made before the first show, so the drawing keeps its size when the first coordinates come.
+    coordinates_ = new QLabel(CoordinatesText(0.0, 0.0));
+    coordinates_->setMinimumWidth(
+        coordinates_->fontMetrics().horizontalAdvance(CoordinatesText(-99999999.0, -99999999.0)));
+    progress_ = new QProgressBar;
+    progress_->setRange(0, 0);  // the readers tell no fraction: it shows work going on
+    progress_->setMaximumWidth(160);
+    progress_->hide();
+    statusBar()->addPermanentWidget(progress_);
+    statusBar()->addPermanentWidget(coordinates_);
+}
+
+void MainWindow::CreateLayerPanel() {
+    layerDock_ = new QDockWidget(Text(kLayersTitle), this);
+    layerDock_->setObjectName("LayerDock");
+    layerDock_->setWidget(layers_);
+    addDockWidget(Qt::LeftDockWidgetArea, layerDock_);
+    // Layer names are short: the drawing keeps the room.
+    resizeDocks({layerDock_}, {kLayerPanelWidth}, Qt::Horizontal);
+}
+
+void MainWindow::UpdateRecentMenu() {
+    recentMenu_->clear();
+    for (int i = 0; i < recent_.size(); ++i) {
+        const QString file = recent_.at(i);
+        QAction* action = recentMenu_->addAction(
+            QStringLiteral("&%1 %2").arg(i + 1).arg(PathText(PathOf(file).filename())));
+        action->setToolTip(file);
+        action->setStatusTip(file);
+        connect(action, &QAction::triggered, this, [this, file] {
+            if (Busy()) {
+                Warn(Text(kBusyMessage));
+                return;
+            }
+            Open(PathOf(file));
+        });
+    }
+    recentMenu_->setEnabled(!recent_.isEmpty());
+}
+
+void MainWindow::AddRecent(const std::filesystem::path& file) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(file, error);
+    const QString name = PathText(error ? file : absolute);
+    recent_.removeAll(name);
+    recent_.prepend(name);
+    while (recent_.size() > kRecentKept) {
+        recent_.removeLast();
+    }
+    UpdateRecentMenu();
+}
+
+// ---- Settings ----
+
+void MainWindow::UseSettings(const app::SettingsLocation& location) {
+    settings_ = location;
+    const std::optional<app::IniDocument> document = app::ReadSettingsFile(location.readFile);
+    if (!document) {
+        return;
+    }
+    const auto number = [&](const char* key) {
+        const std::optional<std::string> text = document->Value(kWindowSection, key);
+        return text ? app::ParseInteger(*text) : std::nullopt;
+    };
+    const std::optional<int> left = number("Left"), top = number("Top"), width = number("Width"),
+                             height = number("Height");
+    if (left && top && width && height && *width > 0 && *height > 0) {
+        setGeometry(OntoScreen(QRect(*left, *top, *width, *height), ScreenAreas()));
+    }
+    if (number("Maximized").value_or(0) != 0) {
+        setWindowState(windowState() | Qt::WindowMaximized);
+    }
+    recent_.clear();
+    for (int i = 0; i < kRecentKept; ++i) {
+        const std::optional<std::string> file =
+            document->Value(kRecentSection, RecentKey(i).toStdString());
+        if (file && !file->empty()) {
+            recent_.push_back(QString::fromStdString(*file));
+        }
+    }
+    UpdateRecentMenu();
+}
+
+void MainWindow::SaveWindowSettings() {
+    if (!settings_) {
+        return;
+    }
+    const QRect place = normalGeometry().isValid() ? normalGeometry() : geometry();
+    try {
+        if (settings_->createFolder) {
+            std::filesystem::create_directories(settings_->writeFile.parent_path());
+        }
+        app::UpdateSettingsFile(settings_->writeFile, [&](app::IniDocument& document) {
+            document.SetValue(kWindowSection, "Left", std::to_string(place.x()));
+            document.SetValue(kWindowSection, "Top", std::to_string(place.y()));
+            document.SetValue(kWindowSection, "Width", std::to_string(place.width()));
+            document.SetValue(kWindowSection, "Height", std::to_string(place.height()));
+            document.SetValue(kWindowSection, "Maximized", isMaximized() ? "1" : "0");
+            for (int i = 0; i < kRecentKept; ++i) {
+                document.SetValue(kRecentSection, RecentKey(i).toStdString(),
+                                  i < recent_.size() ? recent_.at(i).toStdString() : "");
+            }
+        });
+    } catch (const std::exception&) {
+        // The palette's own save tells the user when the file cannot be written.
+    }
+}
+
+void MainWindow::PlacePalette(bool firstStart) {
+    if (palette_ == nullptr) {
+        return;
+    }
+    const QList<QRect> areas = ScreenAreas();
+    if (firstStart) {
+        const QScreen* shown = screen();
+        const QRect area = shown != nullptr ? shown->availableGeometry() : frameGeometry();
+        palette_->move(PlaceBeside(frameGeometry(), palette_->frameGeometry().size(), area));
+        return;
+    }
+    const QRect frame = palette_->frameGeometry();
+    const QRect onScreen = OntoScreen(frame, areas);
+    if (onScreen.topLeft() != frame.topLeft()) {
+        palette_->move(onScreen.topLeft());
+    }
 }
 
 void MainWindow::AttachPalette(PaletteWindow* palette, app::TForm1* form) {
@@ -119,7 +296,7 @@ bool MainWindow::Modified() const {
 }
 
 bool MainWindow::Busy() const {
-    return view_->Prompting() || (palette_ != nullptr && palette_->OperationRunning());
+    return fileWork_ || view_->Prompting() || (palette_ != nullptr && palette_->OperationRunning());
 }
 
 void MainWindow::RunCommand(const QString& text) {
@@ -146,6 +323,10 @@ void MainWindow::UpdateTitle() {
 }
 
 void MainWindow::Warn(const QString& text) {
+    if (warningHandler_) {
+        warningHandler_(text);
+        return;
+    }
     QMessageBox::warning(this, Text(kProgramName), text);
 }
 
@@ -163,7 +344,8 @@ void MainWindow::Replace(std::shared_ptr<host::Drawing> drawing,
     if (form_ != nullptr) {
         form_->SetButton9Enabled(false);
     }
-    view_->SetDrawing(std::move(drawing));
+    view_->SetDrawing(drawing);
+    layers_->SetDrawing(std::move(drawing));
     path_ = file;
     savedRevision_ = view_->Drawing()->Revision();
     UpdateTitle();
@@ -182,7 +364,32 @@ bool MainWindow::MaySaveChanges() {
     return answer == QMessageBox::No || Save();
 }
 
-bool MainWindow::Open(const std::filesystem::path& file) {
+void MainWindow::ShowFileWork(const QString& message) {
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    statusBar()->showMessage(message);
+    progress_->show();
+    if (palette_ != nullptr) {
+        palette_->setEnabled(false);
+    }
+}
+
+void MainWindow::EndFileWork() {
+    if (palette_ != nullptr) {
+        palette_->setEnabled(true);
+    }
+    progress_->hide();
+    statusBar()->clearMessage();
+    QApplication::restoreOverrideCursor();
+}
+
+void MainWindow::ClosePending() {
+    if (closePending_ && !Busy()) {
+        closePending_ = false;
+        QTimer::singleShot(0, this, &QWidget::close);
+    }
+}
+
+bool MainWindow::New() {
     if (Busy()) {
         Warn(Text(kBusyMessage));
         return false;
@@ -192,14 +399,57 @@ bool MainWindow::Open(const std::filesystem::path& file) {
     }
     std::shared_ptr<host::Drawing> drawing;
     try {
-        drawing = files_.Read(file);
+        drawing = files_.New();
     } catch (const std::exception& e) {
-        Warn(Text(kCannotOpen).arg(PathText(file), QString::fromStdString(e.what())));
+        Warn(QString::fromStdString(e.what()));
         return false;
     }
-    // A survey opens as a new drawing: saving it asks for a DXF name instead of writing over it.
-    Replace(std::move(drawing), survey::IsSimaFile(file) ? std::filesystem::path() : file);
+    Replace(std::move(drawing), {});
     return true;
+}
+
+bool MainWindow::Open(const std::filesystem::path& file) {
+    if (Busy()) {
+        Warn(Text(kBusyMessage));
+        return false;
+    }
+    if (!MaySaveChanges()) {
+        return false;
+    }
+    // A large drawing takes seconds to read: the reader runs on its own thread while this one
+    // keeps serving events (painting, the progress bar); the drawing is swapped in once whole.
+    std::shared_ptr<host::Drawing> drawing;
+    QString failure;
+    fileWork_ = true;
+    ShowFileWork(Text(kLoadingMessage).arg(PathText(file.filename())));
+    {
+        QEventLoop wait;
+        std::thread reader([&] {
+            try {
+                drawing = files_.Read(file);
+            } catch (const std::exception& e) {
+                failure = QString::fromStdString(e.what());
+            } catch (...) {
+                failure = QStringLiteral("?");
+            }
+            QMetaObject::invokeMethod(&wait, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+        wait.exec(QEventLoop::ExcludeUserInputEvents);
+        reader.join();
+    }
+    EndFileWork();
+    fileWork_ = false;
+    const bool opened = drawing != nullptr;
+    if (opened) {
+        // A survey opens as a new drawing: saving it asks for a DXF name instead of writing over
+        // it.
+        Replace(std::move(drawing), survey::IsSimaFile(file) ? std::filesystem::path() : file);
+        AddRecent(file);
+    } else {
+        Warn(Text(kCannotOpen).arg(PathText(file), failure));
+    }
+    ClosePending();
+    return opened;
 }
 
 bool MainWindow::Save() {
@@ -214,15 +464,39 @@ bool MainWindow::SaveAs(const std::filesystem::path& file) {
         Warn(Text(kBusyMessage));
         return false;
     }
-    try {
-        files_.Write(*view_->Drawing(), file);
-    } catch (const std::exception& e) {
-        Warn(Text(kCannotSave).arg(PathText(file), QString::fromStdString(e.what())));
+    // The writer runs on its own thread while this one keeps painting; meanwhile nothing here
+    // touches the drawing: the view shows its last picture and user input waits.
+    fileWork_ = true;
+    ShowFileWork(Text(kSavingMessage).arg(PathText(file.filename())));
+    view_->Hold(true);
+    QString failure;
+    {
+        QEventLoop wait;
+        std::thread writer([&] {
+            try {
+                files_.Write(*view_->Drawing(), file);
+            } catch (const std::exception& e) {
+                failure = QString::fromStdString(e.what());
+            } catch (...) {
+                failure = QStringLiteral("?");
+            }
+            QMetaObject::invokeMethod(&wait, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+        wait.exec(QEventLoop::ExcludeUserInputEvents);
+        writer.join();
+    }
+    view_->Hold(false);
+    EndFileWork();
+    fileWork_ = false;
+    ClosePending();
+    if (!failure.isNull()) {
+        Warn(Text(kCannotSave).arg(PathText(file), failure));
         return false;
     }
     path_ = file;
     savedRevision_ = view_->Drawing()->Revision();
     UpdateTitle();
+    AddRecent(file);
     return true;
 }
 
@@ -234,7 +508,7 @@ void MainWindow::OpenWithDialog() {
     const QString file =
         QFileDialog::getOpenFileName(this, Text(kOpenTitle), QString(), Text(kOpenFilter));
     if (!file.isEmpty()) {
-        Open(std::filesystem::path(file.toStdU16String()));
+        Open(PathOf(file));
     }
 }
 
@@ -258,6 +532,11 @@ bool MainWindow::SaveAsWithDialog() {
 // ---- Closing ----
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    if (fileWork_) {
+        closePending_ = true;  // closes once the file is read or written
+        event->ignore();
+        return;
+    }
     if (Busy()) {
         // The running operation ends first: its prompt is cancelled, and the window closes
         // once the palette reports the operation finished.
@@ -271,6 +550,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         return;
     }
     closing_ = true;
+    SaveWindowSettings();
     if (palette_ != nullptr) {
         palette_->hide();
     }

@@ -1,21 +1,31 @@
 // The drawing window of the korvo program: the drawing view with the command-line bar under it,
-// File Open / Save / Save As with the question about unsaved changes, zoom to extents, the
-// drawing's name in the title, and the palette kept on top of it.
+// File New / Open / Save / Save As / recent files with the question about unsaved changes (files
+// are read on a worker thread while the window keeps painting), zoom to extents, the layer
+// panel, the cursor's coordinates, the drawing's name in the title, and the palette kept on top
+// of it. Its place and size and the recent files are kept in the settings file.
 #pragma once
 
 #include <QMainWindow>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/palette_form.h"
+#include "app/settings_file.h"
 #include "cad/session.h"
 #include "host/automation/embedded_platform.h"
 #include "ui/qt/command_bar.h"
 #include "ui/qt/drawing_files.h"
 #include "ui/qt/drawing_view.h"
+#include "ui/qt/layer_panel.h"
 #include "ui/qt/palette_window.h"
 #include "ui/qt/prompt_input.h"
+
+class QDockWidget;
+class QLabel;
+class QProgressBar;
 
 namespace qt {
 
@@ -33,15 +43,36 @@ class MainWindow final : public QMainWindow {
 
     DrawingView* View() const { return view_; }
     CommandBar* Commands() const { return commands_; }
+    LayerPanel* Layers() const { return layers_; }
+    QDockWidget* LayerDock() const { return layerDock_; }
+    QLabel* Coordinates() const { return coordinates_; }
+    QProgressBar* Progress() const { return progress_; }
+    const QStringList& RecentFiles() const { return recent_; }
+
+    // Takes the window's place and size and the recent files from the settings file, and saves
+    // them there on closing. Without it nothing is read or saved.
+    void UseSettings(const app::SettingsLocation& location);
+    // On the first start (no place saved) beside this window, otherwise where it was, brought
+    // onto a screen when that one is gone.
+    void PlacePalette(bool firstStart);
+    // Where warnings go instead of a message box (a scripted run writes them out); empty shows
+    // the box again.
+    void SetWarningHandler(std::function<void(const QString&)> handler) {
+        warningHandler_ = std::move(handler);
+    }
     const std::filesystem::path& DrawingPath() const { return path_; }
     QString DrawingName() const;
     bool Modified() const;
-    // An operation runs or a prompt waits: the drawing cannot be replaced or saved now.
+    // An operation runs, a prompt waits or a file is being read or written: the drawing cannot
+    // be replaced or saved now.
     bool Busy() const;
+    bool FileWork() const { return fileWork_; }
 
     // The File menu's work, without dialogs. Each returns false when nothing was done: the user
     // kept unsaved changes by cancelling, the program is busy, or the file failed (the user was
-    // told why).
+    // told why). Open and the saves return once the file is read (and its drawing shown) or
+    // written, on a worker thread while this one serves events.
+    bool New();
     bool Open(const std::filesystem::path& file);
     bool Save();
     bool SaveAs(const std::filesystem::path& file);
@@ -51,6 +82,16 @@ class MainWindow final : public QMainWindow {
 
   private:
     void CreateMenus();
+    void CreateStatusBar();
+    void CreateLayerPanel();
+    void UpdateRecentMenu();
+    void AddRecent(const std::filesystem::path& file);
+    void SaveWindowSettings();
+    // The busy cursor and the progress bar while a file is read or written.
+    void ShowFileWork(const QString& message);
+    void EndFileWork();
+    // A close asked for while a file was read or written.
+    void ClosePending();
     void OpenWithDialog();
     // Writes the area table 作成 last placed as CSV to a file the user names.
     void ExportTableWithDialog();
@@ -69,6 +110,15 @@ class MainWindow final : public QMainWindow {
     DrawingFiles& files_;
     DrawingView* view_;
     CommandBar* commands_;
+    LayerPanel* layers_;
+    QDockWidget* layerDock_ = nullptr;
+    QLabel* coordinates_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+    QMenu* recentMenu_ = nullptr;
+    QStringList recent_;
+    std::optional<app::SettingsLocation> settings_;
+    bool fileWork_ = false;
+    std::function<void(const QString&)> warningHandler_;
     PaletteWindow* palette_ = nullptr;
     app::TForm1* form_ = nullptr;
     std::filesystem::path path_;

@@ -22,8 +22,10 @@
 #include <QToolButton>
 #include <algorithm>
 
+#include "app/number_text.h"
 #include "ui/qt/program_icon.h"
 #include "ui/qt/render/drawing_font.h"
+#include "ui/qt/ui_texts.h"
 #include "ui/qt/up_down.h"
 
 namespace qt {
@@ -109,6 +111,34 @@ void FitEditFont(QLineEdit* edit) {
         }
     }
     edit->setFont(font);
+// A number field is an edit whose designed text is a number; the others hold names and lists.
+bool IsNumberField(const app::Control& control) {
+    try {
+        app::ParseFieldNumber(control.spec->text);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// A red frame and a tip on a number field whose text is no number, so the user sees why an
+// operation does nothing with it; the text itself is left as typed.
+void MarkNumberField(QLineEdit* edit, const app::Control& control) {
+    if (!IsNumberField(control)) {
+        return;
+    }
+    bool number = true;
+    try {
+        app::ParseFieldNumber(edit->text().toStdString());
+    } catch (const std::exception&) {
+        number = false;
+    }
+    if (edit->property("notANumber").toBool() == !number) {
+        return;
+    }
+    edit->setProperty("notANumber", !number);
+    edit->setStyleSheet(number ? QString() : QStringLiteral("QLineEdit{border:2px solid #e00000}"));
+    edit->setToolTip(number ? Text(control.spec->hint) : Text(qt::kNotANumberTip));
 }
 
 void SwitchImeOff(QLineEdit* edit) {
@@ -119,9 +149,10 @@ void SwitchImeOff(QLineEdit* edit) {
 }  // namespace
 
 PaletteWindow::PaletteWindow(QWidget* owner)
-    : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
-                         Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                         Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
+    // A tool window stays above its owner only: the program's own dialogs come above it.
+    : QWidget(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                         Qt::WindowCloseButtonHint) {
     setAttribute(Qt::WA_DeleteOnClose, false);
     setFocusPolicy(Qt::StrongFocus);
 }
@@ -269,8 +300,9 @@ void PaletteWindow::Connect(const app::Control& control, QWidget* widget) {
             break;
         case ControlKind::Edit:
             connect(static_cast<QLineEdit*>(widget), &QLineEdit::textEdited, this,
-                    [this, name](const QString& text) {
+                    [this, name, widget](const QString& text) {
                         Forward([&] { form_->SetText(name, text.toStdString()); });
+                        MarkNumberField(static_cast<QLineEdit*>(widget), form_->Find(name));
                     });
             break;
         case ControlKind::UpDown:
@@ -350,6 +382,7 @@ void PaletteWindow::Mirror(const app::Control& control) {
                     edit->setCursorPosition(0);  // shows the text's start, as the design does
                 }
             }
+            MarkNumberField(edit, control);
             if (edit->isReadOnly() != control.readOnly) {
                 edit->setReadOnly(control.readOnly);
                 if (control.spec->imeOff) {
@@ -476,12 +509,20 @@ void PaletteWindow::closeEvent(QCloseEvent* event) {
 // ---- app::PaletteView ----
 
 void PaletteWindow::ShowErrorBox(const std::string& caption, const std::string& text) {
+    if (boxLines_ != nullptr) {
+        boxLines_->ShowErrorBox(caption, text);
+        return;
+    }
     QMessageBox box(QMessageBox::Critical, QString::fromStdString(caption),
                     QString::fromStdString(text), QMessageBox::Ok, this);
     box.exec();
 }
 
 void PaletteWindow::ShowMessageBox(const std::string& caption, const std::string& text) {
+    if (boxLines_ != nullptr) {
+        boxLines_->ShowMessageBox(caption, text);
+        return;
+    }
     QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(caption),
                     QString::fromStdString(text), QMessageBox::Ok, this);
     box.exec();

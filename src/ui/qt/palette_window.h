@@ -39,6 +39,10 @@ class PaletteWindow final : public QWidget, public app::PaletteView {
     // without one the window simply closes.
     void SetCloseHandler(std::function<bool()> handler) { closeHandler_ = std::move(handler); }
 
+    // A scripted run: the boxes go to lines (which write their texts) instead of waiting for
+    // the user; nullptr shows them again.
+    void WriteBoxesTo(app::PaletteView* lines) { boxLines_ = lines; }
+
     // app::PaletteView.
     void ShowErrorBox(const std::string& caption, const std::string& text) override;
     void ShowMessageBox(const std::string& caption, const std::string& text) override;
@@ -77,6 +81,7 @@ class PaletteWindow final : public QWidget, public app::PaletteView {
     std::vector<std::string> pageNames_;                            // by tab index
     QTabWidget* pages_ = nullptr;
     std::function<bool()> closeHandler_;
+    app::PaletteView* boxLines_ = nullptr;
     int operations_ = 0;
     bool positioned_ =
         false;  // moves before the first show are the window system's, not the user's

@@ -4,6 +4,12 @@
 namespace qt {
 
 host::InputAnswer PromptInput::Ask(const host::InputRequest& request) {
+    if (script_) {
+        if (!view_.isNull()) {
+            view_->Message(request.prompt);
+        }
+        return script_->Ask(request);
+    }
     if (view_.isNull()) {
         return host::Esc{};
     }
@@ -11,6 +17,9 @@ host::InputAnswer PromptInput::Ask(const host::InputRequest& request) {
 }
 
 void PromptInput::Message(const std::string& text) {
+    if (script_) {
+        script_->Message(text);
+    }
     if (!view_.isNull()) {
         view_->Message(text);
     }

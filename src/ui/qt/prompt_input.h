@@ -1,8 +1,10 @@
 // The embedded host's user input answered in the drawing window: each prompt waits there in a
-// nested event loop; without a window (closed, or not yet attached) every prompt is Esc.
+// nested event loop; without a window (closed, or not yet attached) every prompt is Esc. A
+// scripted run answers from its script instead, the prompts still shown in the command line.
 #pragma once
 
 #include <QPointer>
+#include <memory>
 
 #include "host/input/user_input.h"
 #include "ui/qt/drawing_view.h"
@@ -12,6 +14,8 @@ namespace qt {
 class PromptInput final : public host::UserInput {
   public:
     void Attach(DrawingView* view) { view_ = view; }
+    // The answers come from script (and its lines are written there); nullptr: from the user.
+    void AnswerFrom(std::shared_ptr<host::UserInput> script) { script_ = std::move(script); }
 
     host::InputAnswer Ask(const host::InputRequest& request) override;
     void Message(const std::string& text) override;
@@ -20,6 +24,7 @@ class PromptInput final : public host::UserInput {
 
   private:
     QPointer<DrawingView> view_;
+    std::shared_ptr<host::UserInput> script_;
 };
 
 }  // namespace qt

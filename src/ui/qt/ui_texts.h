@@ -10,13 +10,20 @@ inline constexpr std::string_view kNewDrawingName = "Drawing1.dxf";
 
 // Menus.
 inline constexpr std::string_view kFileMenu = "ファイル(&F)";
+inline constexpr std::string_view kNewAction = "新規(&N)";
 inline constexpr std::string_view kOpenAction = "開く(&O)...";
 inline constexpr std::string_view kSaveAction = "上書き保存(&S)";
 inline constexpr std::string_view kSaveAsAction = "名前を付けて保存(&A)...";
 inline constexpr std::string_view kExportTableAction = "求積表をCSVで書き出す(&T)...";
+inline constexpr std::string_view kRecentMenu = "最近使ったファイル(&R)";
 inline constexpr std::string_view kExitAction = "終了(&X)";
 inline constexpr std::string_view kViewMenu = "表示(&V)";
 inline constexpr std::string_view kZoomExtentsAction = "オブジェクト範囲ズーム(&E)";
+inline constexpr std::string_view kLayersAction = "画層(&L)";
+
+// The layer panel.
+inline constexpr std::string_view kLayersTitle = "画層";
+inline constexpr std::string_view kCurrentLayerMark = "現在";
 
 // File dialogs and questions. %1 is the drawing's name.
 inline constexpr std::string_view kDxfFilter = "DXF 図面 (*.dxf)";
@@ -34,8 +41,16 @@ inline constexpr std::string_view kCannotOpen = "%1 を開けません。\n%2";
 inline constexpr std::string_view kCannotSave = "%1 に保存できません。\n%2";
 inline constexpr std::string_view kBusyMessage = "コマンドの実行中です。Esc で中断してください。";
 
+// The status bar while a file is read or written. %1 is the file's name.
+inline constexpr std::string_view kLoadingMessage = "%1 を開いています...";
+inline constexpr std::string_view kSavingMessage = "%1 を保存しています...";
+
+// A palette number field whose text is not a number.
+inline constexpr std::string_view kNotANumberTip = "数値ではありません: 操作はこの値を使えません";
+
 // The command line.
 inline constexpr std::string_view kCommandPrompt = "コマンド:";
 inline constexpr std::string_view kInvalidSelection = "*無効な選択*";
+inline constexpr std::string_view kNothingPicked = "*オブジェクトが見つかりません*";
 
 }  // namespace qt

@@ -260,16 +260,22 @@ class MemoryFiles final : public qt::DrawingFiles {
     std::map<std::filesystem::path, int> lines;  // a drawing is its number of lines
 };
 
-// Answers the next modal box with the button, and keeps its text.
+// Answers the next modal box with the button, and keeps its text. Looks for it a while: a box
+// after reading a file comes once the reader's thread is done.
 void AnswerNextBox(QMessageBox::StandardButton button, QString* text = nullptr) {
-    QTimer::singleShot(0, [button, text] {
+    auto* look = new QTimer;
+    QObject::connect(look, &QTimer::timeout, [look, button, text, tries = 0]() mutable {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
             if (text != nullptr) {
                 *text = box->text();
             }
+            look->deleteLater();
             box->button(button)->click();
+        } else if (++tries > 2000) {
+            look->deleteLater();
         }
     });
+    look->start(1);
 }
 
 struct Program {

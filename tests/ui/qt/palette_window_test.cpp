@@ -445,7 +445,9 @@ TEST(PaletteWindow, IsASmallFixedToolWindowOnTop) {
     EXPECT_EQ(palette.window.windowTitle(), "■ Doze23_Korvo 2023. 2.10");
     EXPECT_EQ(palette.window.minimumSize(), QSize(185, 266));
     EXPECT_EQ(palette.window.maximumSize(), QSize(185, 266));
-    EXPECT_TRUE(palette.window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    // Above its owner as its tool window, not above every window: the program's dialogs come
+    // above it.
+    EXPECT_FALSE(palette.window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_EQ(palette.window.windowType(), Qt::Tool);
     EXPECT_EQ(palette.window.pos(), QPoint(589, 336));
 }
