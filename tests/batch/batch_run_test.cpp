@@ -254,17 +254,17 @@ TEST(BatchUndo, UndoneOperationsSaveAsNothingDone) {
     const std::string parcel = KORVO_SOURCE_DIR "/examples/parcel.dxf";
     const auto run = [&](const std::string& name, const std::string& script) {
         WriteBytes(dir / (name + ".korvo"), script);
-        const Result result = RunShell(std::string(KORVO_BATCH) + " -o " +
-                                           Quoted((dir / (name + ".dxf")).string()) + " " +
-                                           Quoted(parcel) + " " +
-                                           Quoted((dir / (name + ".korvo")).string()),
-                                       dir / "err.txt");
+        const Result result =
+            RunShell(std::string(KORVO_BATCH) + " -o " + Quoted((dir / (name + ".dxf")).string()) +
+                         " " + Quoted(parcel) + " " + Quoted((dir / (name + ".korvo")).string()),
+                     dir / "err.txt");
         EXPECT_EQ(result.status, 0) << result.err;
         return std::pair{result.out, ReadBytes(dir / (name + ".dxf"))};
     };
     const auto nothing = run("nothing", "print Edit16\n");
     EXPECT_TRUE(nothing.second == ReadBytes(parcel));
-    const auto undone = run("undone", "press 自動\npoint 23471789 -12337678\ncommand U\nprint Edit16\n");
+    const auto undone =
+        run("undone", "press 自動\npoint 23471789 -12337678\ncommand U\nprint Edit16\n");
     EXPECT_NE(undone.first.find("prompt: 元に戻す: 自動\nEdit16=1\n"), std::string::npos)
         << undone.first;
     EXPECT_TRUE(undone.second == nothing.second);
@@ -272,8 +272,8 @@ TEST(BatchUndo, UndoneOperationsSaveAsNothingDone) {
                           "press 自動\npoint 23471789 -12337678\npress 作成\n"
                           "point 23501789 -12317678\ncommand UNDO 2\n");
     EXPECT_TRUE(both.second == nothing.second);
-    const auto redone = run("redone",
-                            "press 自動\npoint 23471789 -12337678\ncommand U\ncommand REDO\n");
+    const auto redone =
+        run("redone", "press 自動\npoint 23471789 -12337678\ncommand U\ncommand REDO\n");
     const auto done = run("done", "press 自動\npoint 23471789 -12337678\n");
     EXPECT_TRUE(redone.second == done.second);
 }

@@ -68,8 +68,8 @@ const PlayCase kPlays[] = {
      "s.korvo:1: refused\n", true},
     {"TypedLinesLeftStartCommands", "press 長さ記入\npoint 1 2\ncommand U\ncommand E\nenter\n",
      kExitDone, "message took: point 1 2\nmessage took: command U\ntyped: E\ntyped: \n", ""},
-    {"OtherAnswersLeftByACommandAreAtFault", "enter\npoint 1 2\nprint Keta1\n",
-     kExitScriptError, "typed: \n", "s.korvo:2: the command of line 1 ended without using this answer\n"},
+    {"OtherAnswersLeftByACommandAreAtFault", "enter\npoint 1 2\nprint Keta1\n", kExitScriptError,
+     "typed: \n", "s.korvo:2: the command of line 1 ended without using this answer\n"},
     {"NoCommandLineInThisProgram", "print Keta1\ncommand U\n", kExitScriptError, "Keta1=2\n",
      "s.korvo:2: command and enter are not available in this program\n", false, false},
 };

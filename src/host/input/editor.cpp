@@ -32,7 +32,10 @@ Editor::Editor(std::shared_ptr<Drawing> drawing, std::shared_ptr<UserInput> inpu
       input_(std::move(input)),
       commandLine_(std::make_unique<CommandLine>(*this)) {}
 
-Editor::~Editor() = default;
+// A command left waiting goes first: it may still talk to the editor (ERASE's highlight).
+Editor::~Editor() {
+    commandLine_.reset();
+}
 
 InputAnswer Editor::Ask(const InputRequest& request) {
     struct Waiting {

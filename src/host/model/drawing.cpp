@@ -542,8 +542,17 @@ void Drawing::CloseLooseStep() {
     }
 }
 
+// A step that only set variables back as they were (SNAPMODE around a cancelled pick) is none.
+bool Drawing::ChangesNothing(const Step& step) const {
+    return step.states.empty() &&
+           std::all_of(step.edits.begin(), step.edits.end(), [&](const Edit& edit) {
+               return edit.kind == Edit::VariableSet &&
+                      vars_.Get(edit.variable->first).value == edit.variable->second.value;
+           });
+}
+
 void Drawing::Commit() {
-    if (open_ && (!open_->edits.empty() || !open_->states.empty())) {
+    if (open_ && !ChangesNothing(*open_)) {
         open_->saved.clear();
         open_->geometryAfter = geometryVersion_;
         undo_.push_back(std::move(*open_));

@@ -192,6 +192,7 @@ class Drawing {
     void RecordBlockChange(const BlockDef& block);
     void CloseLooseStep();
     void Commit();
+    bool ChangesNothing(const Step& step) const;
     void Apply(Edit& edit, bool undo);
     void AfterHistoryMove();
 

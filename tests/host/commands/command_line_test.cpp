@@ -369,7 +369,9 @@ const HistoryCase kHistory[] = {
      0,
      {"元に戻す: ERASE", "やり直す操作はありません。"}},
     {"VariablesAreSteps", {"OSMODE 0 ", "U "}, 3, {"元に戻す: OSMODE"}},
-    {"EnterRepeatsTheLastCommand", {"ERASE L  ", " L  ", "U ", "U "}, 3,
+    {"EnterRepeatsTheLastCommand",
+     {"ERASE L  ", " L  ", "U ", "U "},
+     3,
      {"元に戻す: ERASE", "元に戻す: ERASE"}},
     {"EscapedEraseErasesNothing", {"ERASE ALL \x1b", "U "}, 3, {"元に戻す操作はありません。"}},
 };
@@ -396,8 +398,7 @@ TEST_P(History, LiveEntitiesAndMessagesOfUndoAndRedo) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Typed, History, ::testing::ValuesIn(kHistory),
-                         korvo::testing::RowName());
+INSTANTIATE_TEST_SUITE_P(Typed, History, ::testing::ValuesIn(kHistory), korvo::testing::RowName());
 
 struct EraseCase {
     const char* name;
@@ -407,11 +408,17 @@ struct EraseCase {
 };
 
 const EraseCase kErase[] = {
-    {"Window", {SelectionAnswer{{{SelectionStep::Window, {-1, -1, 0}, {11, 6, 0}}}}}, 1,
+    {"Window",
+     {SelectionAnswer{{{SelectionStep::Window, {-1, -1, 0}, {11, 6, 0}}}}},
+     1,
      {"2 個を検出"}},
-    {"Crossing", {SelectionAnswer{{{SelectionStep::Crossing, {5, -1, 0}, {6, 1, 0}}}}}, 2,
+    {"Crossing",
+     {SelectionAnswer{{{SelectionStep::Crossing, {5, -1, 0}, {6, 1, 0}}}}},
+     2,
      {"1 個を検出"}},
-    {"PicksAddUp", {PickAnswer{{5, 0, 0}}, PointAnswer{{25, 25, 0}}, PickAnswer{{5, 0, 0}}}, 1,
+    {"PicksAddUp",
+     {PickAnswer{{5, 0, 0}}, PointAnswer{{25, 25, 0}}, PickAnswer{{5, 0, 0}}},
+     1,
      {"1 個を検出", "1 個を検出", "1 個を検出"}},
     {"PickOnEmptySpace", {PickAnswer{{50, 50, 0}}}, 3, {"0 個を検出"}},
     {"AllAndLast", {TextAnswer{"L"}, TextAnswer{"ALL"}}, 0, {"1 個を検出", "3 個を検出"}},
@@ -433,8 +440,7 @@ TEST_P(Erase, SelectionStepsAddUpUntilEnter) {
     EXPECT_EQ(f.drawing->UndoCount(), GetParam().live < 3 ? 1u : 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Selections, Erase, ::testing::ValuesIn(kErase),
-                         korvo::testing::RowName());
+INSTANTIATE_TEST_SUITE_P(Selections, Erase, ::testing::ValuesIn(kErase), korvo::testing::RowName());
 
 // Records the highlighted objects at every prompt.
 class HighlightWatch : public ScriptedInput {

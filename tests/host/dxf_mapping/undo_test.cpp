@@ -29,32 +29,32 @@ struct UndoCase {
 };
 
 const UndoCase kCases[] = {
-    {"AddedEntity", "r2013_qcad_line_xdata",
-     {[](host::Drawing& d) {
+    {"AddedEntity", "r2013_qcad_line_xdata", {[](host::Drawing& d) {
          host::Entity line;
          line.layer = "NEW";  // the layer is made too
          line.geometry = host::LineData{{0, 0, 0}, {10, 10, 0}};
          d.AddEntity(d.ModelSpace(), std::move(line));
      }}},
-    {"ModifiedEntity", "r2013_qcad_line_xdata",
-     {[](host::Drawing& d) {
+    {"ModifiedEntity", "r2013_qcad_line_xdata", {[](host::Drawing& d) {
          d.Modify(FirstEntity(d), [](host::Entity& e) { e.color = 1; });
          d.Modify(FirstEntity(d), [](host::Entity& e) { e.layer = "0"; });
      }}},
-    {"ErasedEntityInTheMiddle", "r2007_dxfrw_layout_text_insert",
+    {"ErasedEntityInTheMiddle",
+     "r2007_dxfrw_layout_text_insert",
      {[](host::Drawing& d) { d.Erase(d.Block(d.ModelSpace()).entities.at(1)); },
       [](host::Drawing& d) { d.Erase(FirstEntity(d)); }}},
-    {"ExtendedData", "r2013_qcad_line_xdata",
-     {[](host::Drawing& d) {
+    {"ExtendedData", "r2013_qcad_line_xdata", {[](host::Drawing& d) {
          cad::GroupData data;
          data.codes = {1001, 1000};
          data.values = {std::string("KORVO"), std::string("tri 1")};
          d.SetXData(FirstEntity(d), data);
      }}},
-    {"Layers", "r2018_text_lwpolyline_attrib",
+    {"Layers",
+     "r2018_text_lwpolyline_attrib",
      {[](host::Drawing& d) { d.AddLayer("H_TEXT"); },
       [](host::Drawing& d) { d.ModifyLayer("0", [](host::LayerDef& l) { l.color = 3; }); }}},
-    {"BlocksAddedAndDeleted", "r2013_nested_inserts_text",
+    {"BlocksAddedAndDeleted",
+     "r2013_nested_inserts_text",
      {[](host::Drawing& d) {
           const host::BlockKey key = d.AddBlock("Korvo_1", {});
           host::Entity line;
@@ -65,7 +65,8 @@ const UndoCase kCases[] = {
       [](host::Drawing& d) {
           d.ModifyBlock(d.ModelSpace(), [](host::BlockDef& b) { b.description = "x"; });
       }}},
-    {"ApplicationsAndVariables", "r2010_custom_blocks_xdata",
+    {"ApplicationsAndVariables",
+     "r2010_custom_blocks_xdata",
      {[](host::Drawing& d) { d.RegisterApp("KORVO"); },
       [](host::Drawing& d) {
           d.SetVariable("OSMODE", std::int16_t{0});
@@ -75,7 +76,8 @@ const UndoCase kCases[] = {
           d.AddLayer("L2");
           d.SetVariable("CLAYER", std::string("L2"));
       }}},
-    {"ChangesOutsideAStepAreOneStep", "r2000_binary",
+    {"ChangesOutsideAStepAreOneStep",
+     "r2000_binary",
      {[](host::Drawing& d) { d.Erase(FirstEntity(d)); }},
      true},
 };
