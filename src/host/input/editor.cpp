@@ -247,12 +247,16 @@ void Editor::Redo() {
     }
     const int count = undoneGroups_.back();
     undoneGroups_.pop_back();
-    for (int redone = 0; redone < count; ++redone) {
+    int redone = 0;
+    for (; redone < count; ++redone) {
         const auto name = drawing_->Redo();
         if (!name) {
             break;
         }
         Message("やり直し: " + *name);
+    }
+    if (redone == 0) {
+        Message("やり直す操作はありません。");
     }
 }
 

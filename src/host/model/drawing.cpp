@@ -481,7 +481,6 @@ void Drawing::Record(Edit edit) {
     if (!historyOn_) {
         return;
     }
-    redo_.clear();
     OpenStep().edits.push_back(std::move(edit));
 }
 
@@ -531,7 +530,6 @@ void Drawing::EndStep() {
 
 void Drawing::AttachToStep(std::shared_ptr<StepState> state) {
     if (historyOn_ && state) {
-        redo_.clear();
         OpenStep().states.push_back(std::move(state));
     }
 }
@@ -553,6 +551,7 @@ bool Drawing::ChangesNothing(const Step& step) const {
 
 void Drawing::Commit() {
     if (open_ && !ChangesNothing(*open_)) {
+        redo_.clear();  // a new change; one that changed nothing keeps what can be redone
         open_->saved.clear();
         open_->geometryAfter = geometryVersion_;
         undo_.push_back(std::move(*open_));
@@ -564,6 +563,11 @@ void Drawing::Commit() {
 
 std::size_t Drawing::UndoCount() const {
     return undo_.size() + (open_ && loose_ ? 1 : 0);
+}
+
+std::size_t Drawing::RedoCount() const {
+    // A change made outside a step empties the list once that step ends.
+    return open_ && loose_ && !ChangesNothing(*open_) ? 0 : redo_.size();
 }
 
 void Drawing::ClearHistory() {

@@ -143,7 +143,7 @@ class Drawing {
     void ClearHistory();
     void SetHistoryOn(bool on) { historyOn_ = on; }
     std::size_t UndoCount() const;
-    std::size_t RedoCount() const { return redo_.size(); }
+    std::size_t RedoCount() const;
     // Roughly the bytes the history holds, beyond the drawing itself.
     std::size_t HistoryBytes() const;
 
