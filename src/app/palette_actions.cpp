@@ -138,12 +138,27 @@ void TForm1::RunOperation(const Control& button) {
         return;
     }
     try {
-        found->second();
+        if (wrapper_) {
+            wrapper_(button, found->second);
+        } else {
+            found->second();
+        }
     } catch (const std::exception& e) {
         ShowDefaultError(e.what());
     } catch (...) {
         ShowDefaultError(std::string(kUnknownError));
     }
+}
+
+TForm1::OperationState TForm1::CaptureOperationState() const {
+    return {PositionOf("UpDown4"), TextOf("Edit16"), pt3_temp_, Find("Button9").enabled};
+}
+
+void TForm1::RestoreOperationState(const OperationState& state) {
+    ChangePosition("UpDown4", state.counter);
+    ChangeText("Edit16", state.counterText);
+    pt3_temp_ = state.lastTriangle;
+    ChangeEnabled("Button9", state.flipEnabled);
 }
 
 void TForm1::SetOperation(std::string_view button, Operation operation) {

@@ -81,6 +81,22 @@ class TForm1 final : public cad::Palette {
     // false, doing nothing, for a disabled or hidden button, or while another operation runs.
     bool Press(std::string_view nameOrCaption);
     void SetOperation(std::string_view button, Operation operation);
+    // Runs around every operation, given its button and the operation to run: where a front end
+    // makes the operation one undo step. An error the operation lets through passes through it.
+    using OperationWrapper = std::function<void(const Control& button, const Operation& run)>;
+    void SetOperationWrapper(OperationWrapper wrapper) { wrapper_ = std::move(wrapper); }
+
+    // What an operation advances and an undo takes back: the counter (UpDown4 with the text of
+    // Edit16), the base-line tool's last triangle and the flip button's state.
+    struct OperationState {
+        int counter = 0;
+        std::string counterText;
+        geom::TAcadTriangle lastTriangle{};
+        bool flipEnabled = false;
+        friend bool operator==(const OperationState&, const OperationState&) = default;
+    };
+    OperationState CaptureOperationState() const;
+    void RestoreOperationState(const OperationState& state);
 
     // Script access: set a control from text as the user would; read a control or a field
     // (Keta1, keta2, keta3, Marume1..3, pt3_temp) as text.
@@ -150,6 +166,7 @@ class TForm1 final : public cad::Palette {
     std::vector<Control> controls_;
     std::map<std::string, std::size_t, std::less<>> byName_;
     std::map<std::string, Operation, std::less<>> operations_;
+    OperationWrapper wrapper_;
     std::string activePage_;
     bool busy_ = false;
     int left_;

@@ -16,6 +16,7 @@
 #include "host/automation/automation_host.h"
 #include "host/automation/embedded_platform.h"
 #include "host/dxf_mapping/drawing_file.h"
+#include "script/palette_link.h"
 #include "script/player.h"
 #include "script/queued_input.h"
 #include "survey/survey_drawing.h"
@@ -59,7 +60,11 @@ class Session {
               view_,
               options.settings ? std::optional(app::SettingsLocation::Single(*options.settings))
                                : std::nullopt,
-              session_)) {}
+              session_)) {
+        host::Editor& editor = application_->Document()->editor();
+        script::LinkPaletteToEditor(*form_, session_, editor);
+        input_->SetCommandLine([&editor](const std::string& text) { editor.SendCommand(text); });
+    }
 
     int Play(const std::vector<script::Step>& steps, const std::filesystem::path& file,
              std::ostream& out, std::ostream& err) {

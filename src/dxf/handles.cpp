@@ -88,4 +88,16 @@ std::uint64_t HandleAllocator::Next() {
     return lowestFree_++;
 }
 
+void HandleAllocator::Rollback(const Mark& mark) {
+    largest_ = mark.largest;
+    lowestFree_ = mark.lowestFree;
+    full_ = mark.full;
+    given_.resize(std::min(given_.size(), mark.given));
+    // Until the search below the largest begins, every handle is appended; once it has begun the
+    // list is sorted, and handles left in it only stay taken.
+    if (!searching_) {
+        used_.resize(std::min(used_.size(), mark.used));
+    }
+}
+
 }  // namespace dxf

@@ -33,6 +33,18 @@ class HandleAllocator {
     std::uint64_t Seed() const { return largest_ < last_ ? largest_ + 1 : largest_; }
     std::uint64_t Largest() const { return largest_; }
 
+    // The allocator's state at a moment, and the way back to it: handles observed or handed out
+    // since are given back, as an undone change gives back its records' handles.
+    struct Mark {
+        std::uint64_t largest = 0;
+        std::size_t used = 0;
+        std::size_t given = 0;
+        std::uint64_t lowestFree = 1;
+        bool full = false;
+    };
+    Mark Now() const { return {largest_, used_.size(), given_.size(), lowestFree_, full_}; }
+    void Rollback(const Mark& mark);
+
   private:
     std::uint64_t last_;
     std::uint64_t largest_ = 0;

@@ -1,6 +1,7 @@
 // Playing a script's steps through the palette.
 #include "script/player.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <variant>
@@ -20,27 +21,48 @@ void WriteError(std::ostream& err, const std::filesystem::path& file, const Scri
     err << text::Escaped(file.string()) << ':' << error.Line() << ": " << error.what() << '\n';
 }
 
-void Press(const PressStep& press, app::TForm1& form, AnswerChannel& answers) {
+// The answers a press or command left: nothing, or the command its first typed line starts.
+std::optional<CommandStep> Left(const char* what, int line, const std::vector<Answer>& given,
+                                std::size_t unused) {
+    if (unused == 0) {
+        return std::nullopt;
+    }
+    const auto first = given.end() - static_cast<std::ptrdiff_t>(std::min(unused, given.size()));
+    if (!first->typed) {
+        throw ScriptError(first->line, std::string("the ") + what + " of line " +
+                                           std::to_string(line) +
+                                           " ended without using this answer");
+    }
+    return CommandStep{first->line, std::get<host::TextAnswer>(first->answer).text,
+                       std::vector<Answer>(first + 1, given.end())};
+}
+
+std::optional<CommandStep> Press(const PressStep& press, app::TForm1& form,
+                                 AnswerChannel& answers) {
     answers.Hand(press);
     if (!form.Press(press.name)) {
         throw ScriptError(press.line, "\"" + press.name + "\" cannot be pressed now (disabled)");
     }
-    if (const std::size_t unused = answers.DropUnused(); unused > 0) {
-        throw ScriptError(press.answers.at(press.answers.size() - unused).line,
-                          "the operation of line " + std::to_string(press.line) +
-                              " ended without using this answer");
-    }
+    return Left("operation", press.line, press.answers, answers.DropUnused());
 }
 
 void PlayStep(const Step& step, app::TForm1& form, AnswerChannel& answers, std::ostream& out) {
     const int line = std::visit([](const auto& s) { return s.line; }, step);
     try {
+        std::optional<CommandStep> command;
         if (const auto* set = std::get_if<SetStep>(&step)) {
             form.Set(set->name, set->value);
         } else if (const auto* print = std::get_if<PrintStep>(&step)) {
             out << print->name << '=' << form.Get(print->name) << '\n' << std::flush;
+        } else if (const auto* press = std::get_if<PressStep>(&step)) {
+            command = Press(*press, form, answers);
         } else {
-            Press(std::get<PressStep>(step), form, answers);
+            command = std::get<CommandStep>(step);
+        }
+        while (command) {
+            const CommandStep current = std::move(*command);
+            answers.Command(current);
+            command = Left("command", current.line, current.answers, answers.DropUnused());
         }
     } catch (const app::ControlError& e) {
         throw ScriptError(line, e.what());

@@ -30,6 +30,12 @@ class AnswerChannel {
     virtual void Hand(const PressStep& press) = 0;
     // After the press: how many of its answers the operation left; they are dropped.
     virtual std::size_t DropUnused() = 0;
+    // A command step: its answers handed as a press's are, then its text typed at the command
+    // line with Enter; returns once the command has ended. Throws ScriptError when the program
+    // has no command line, or the command line refused the text.
+    virtual void Command(const CommandStep& command) {
+        throw ScriptError(command.line, "command and enter are not available in this program");
+    }
 };
 
 // The palette's boxes as output lines ("message CAPTION: TEXT", "error CAPTION: TEXT") on a
@@ -60,7 +66,9 @@ class LineView : public app::PaletteView {
 std::optional<std::vector<Step>> ReadScript(const std::filesystem::path& file,
                                             std::string_view program, std::ostream& err);
 
-// Plays the steps on the palette in order, writing "NAME=VALUE" to out for each print. Returns
+// Plays the steps on the palette in order, writing "NAME=VALUE" to out for each print. A `command`
+// or `enter` line a press or command left unused starts the next command, the answers after it
+// being its own; any other answer left unused is an error. Returns
 // kExitDone after the last step; at the first step in error (a control the palette refuses, a
 // disabled button, an answer its operation left unused) writes "FILE:LINE: WHAT" to err and
 // returns kExitScriptError, playing nothing after it.

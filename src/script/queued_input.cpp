@@ -41,6 +41,18 @@ void QueuedInput::Message(const std::string& text) {
     WriteLines(text, false);
 }
 
+void QueuedInput::Command(const CommandStep& command) {
+    if (!commandLine_) {
+        AnswerChannel::Command(command);
+    }
+    Queue(command.answers);
+    try {
+        commandLine_(command.text + '\n');
+    } catch (const cad::AutomationError& e) {
+        throw ScriptError(command.line, e.what());
+    }
+}
+
 std::size_t QueuedInput::DropUnused() {
     const std::size_t unused = answers_.size();
     answers_.clear();

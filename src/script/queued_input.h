@@ -3,7 +3,9 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "host/input/user_input.h"
@@ -31,12 +33,18 @@ class QueuedInput final : public host::UserInput, public AnswerChannel {
     // AnswerChannel: the press's answers go straight to the queue.
     void Hand(const PressStep& press) override { Queue(press.answers); }
     std::size_t DropUnused() override;
+    // Types the command's text, with Enter, through the command line the front end gives.
+    void Command(const CommandStep& command) override;
+    void SetCommandLine(std::function<void(const std::string&)> type) {
+        commandLine_ = std::move(type);
+    }
 
   private:
     void WriteLines(const std::string& text, bool always);
 
     std::ostream& out_;
     std::deque<Answer> answers_;
+    std::function<void(const std::string&)> commandLine_;
 };
 
 }  // namespace script

@@ -77,6 +77,14 @@ std::vector<double> Numbers(int line, const std::vector<std::string_view>& words
     return numbers;
 }
 
+// The line as written, without the carriage return of a CRLF line end.
+std::string Written(std::string_view raw) {
+    if (raw.ends_with('\r')) {
+        raw.remove_suffix(1);
+    }
+    return std::string(raw);
+}
+
 std::optional<host::InputAnswer> ParseAnswer(int line, std::string_view step,
                                              const std::vector<std::string_view>& words) {
     if (step == "point") {
@@ -147,17 +155,43 @@ std::vector<Step> ParseScript(std::string_view text) {
             continue;
         }
         const std::vector<std::string_view> words = Words(content);
+        // `command` and `enter` answer the prompts of the press or command before them; the
+        // player starts a command with the first one its operation left.
+        if (step == "command" || step == "enter") {
+            if (step == "command" && rest.empty()) {
+                throw ScriptError(line, "command takes the text to type");
+            }
+            if (step == "enter" && words.size() != 1) {
+                throw ScriptError(line, "enter takes nothing");
+            }
+            const std::string typed(step == "command" ? rest : std::string_view());
+            if (answersMayFollow) {
+                std::visit(
+                    [&](auto& last) {
+                        if constexpr (requires { last.answers; }) {
+                            last.answers.push_back(
+                                {line, host::TextAnswer{typed}, Written(raw), true});
+                        }
+                    },
+                    steps.back());
+            } else {
+                steps.emplace_back(CommandStep{line, typed, {}});
+                answersMayFollow = true;
+            }
+            continue;
+        }
         if (auto answer = ParseAnswer(line, step, words)) {
             if (!answersMayFollow) {
                 throw ScriptError(line,
                                   "an answer must follow the press whose operation it answers");
             }
-            std::string_view written = raw;
-            if (written.ends_with('\r')) {
-                written.remove_suffix(1);
-            }
-            std::get<PressStep>(steps.back())
-                .answers.push_back({line, std::move(*answer), std::string(written)});
+            std::visit(
+                [&](auto& last) {
+                    if constexpr (requires { last.answers; }) {
+                        last.answers.push_back({line, std::move(*answer), Written(raw)});
+                    }
+                },
+                steps.back());
             continue;
         }
         answersMayFollow = false;

@@ -24,11 +24,13 @@ class ScriptError : public std::runtime_error {
     int line_;
 };
 
-// `point`, `pick`, `select`, `cancel`: what the user answers to a prompt.
+// `point`, `pick`, `select`, `cancel`, and `command TEXT` or `enter` typed while a prompt waits:
+// what the user answers to a prompt.
 struct Answer {
     int line = 0;
     host::InputAnswer answer;
-    std::string text;  // the line as written, for a front end that hands answers on as text
+    std::string text;    // the line as written, for a front end that hands answers on as text
+    bool typed = false;  // `command` or `enter`: starts a command when no prompt is left to take it
 };
 
 // `set NAME VALUE`: VALUE is the rest of the line.
@@ -45,13 +47,21 @@ struct PressStep {
     std::vector<Answer> answers;
 };
 
+// `command TEXT` (TEXT typed at an empty command line, then Enter) or `enter` there (repeats the
+// last command or palette operation), with the answers the lines after it give to its prompts.
+struct CommandStep {
+    int line = 0;
+    std::string text;  // "" for `enter`
+    std::vector<Answer> answers;
+};
+
 // `print NAME`.
 struct PrintStep {
     int line = 0;
     std::string name;
 };
 
-using Step = std::variant<SetStep, PressStep, PrintStep>;
+using Step = std::variant<SetStep, PressStep, PrintStep, CommandStep>;
 
 // The steps of a script. Throws ScriptError at the first line that is no step, has the wrong
 // number or kind of words, or is an answer without a press before it.

@@ -49,6 +49,10 @@ class FrameAnswers final : public script::AnswerChannel {
     void Hand(const script::PressStep& press) override {
         std::string lines;
         for (const script::Answer& answer : press.answers) {
+            if (answer.typed) {
+                throw script::ScriptError(answer.line,
+                                          "command and enter are not available in this program");
+            }
             lines += answer.text + '\n';
         }
         if (!lines.empty() && SendToFrame(session_, kScriptAnswersId, lines) == 0) {

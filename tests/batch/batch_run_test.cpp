@@ -225,6 +225,38 @@ const RunCase kRuns[] = {
      "s.korvo:2: unknown step \"fly\"",
      false,
      {}},
+    {"EnterRepeatsTheLastOperation",
+     Input::Parcel,
+     "press 自動\ncancel\nenter\npoint 8000 8000\nprint Edit16\n",
+     0,
+     "prompt: 領域内の１点を指示 : \nprompt: 領域内の１点を指示 : \nprompt: 点が指示されました.\n"
+     "prompt: BOUNDARY created 1 polyline\nEdit16=4\n",
+     "",
+     true,
+     {"type LINE 2", "type CIRCLE 3"}},
+    {"CommandsAndTheirTypedAnswers",
+     Input::Parcel,
+     "command FROB\ncommand ZOOM\ncommand W\ncommand 0,0\ncommand 100,100\ncommand ERASE\n"
+     "select crossing -1000 -1000 30000 30000\nenter\ncommand U\nenter\ncommand REDO\n"
+     "command U\n",
+     0,
+     "prompt: コマンド FROB は不明です。\n"
+     "prompt: 窓の左下コーナーを指定 または [オブジェクト範囲(E)/窓(W)] <オブジェクト範囲>: \n"
+     "prompt: 一方のコーナーを指定: \nprompt: もう一方のコーナーを指定: \n"
+     "prompt: オブジェクトを選択: \nprompt: 1 個を検出\nprompt: オブジェクトを選択: \n"
+     "prompt: 元に戻す: ERASE\nprompt: 元に戻す操作はありません。\n"
+     "prompt: やり直し: ERASE\nprompt: 元に戻す: ERASE\n",
+     "",
+     true,
+     {"type LWPOLYLINE 1"}},
+    {"AnAnswerTheCommandLeftIsAScriptError",
+     Input::Parcel,
+     "command ZOOM\npoint 1 2\npoint 3 4\npoint 5 6\n",
+     2,
+     nullptr,
+     "s.korvo:4: the command of line 1 ended without using this answer",
+     false,
+     {}},
     {"MissingDrawing", Input::Missing, "print Keta1\n", 3, "", "cannot read", false, {}},
     {"MalformedDrawing", Input::Malformed, "print Keta1\n", 3, "", "line 8: ", false, {}},
 };
@@ -292,6 +324,36 @@ TEST_P(BatchRun, StatusOutputAndDrawing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, BatchRun, ::testing::ValuesIn(kRuns), korvo::testing::RowName());
+
+// Undoing the palette's operations leaves the drawing a run of nothing writes, byte for byte.
+TEST(BatchUndo, UndoneOperationsSaveAsNothingDone) {
+    ScratchFolder dir;
+    const std::string parcel = KORVO_SOURCE_DIR "/examples/parcel.dxf";
+    const auto run = [&](const std::string& name, const std::string& script) {
+        WriteBytes(dir / (name + ".korvo"), script);
+        const Result result =
+            RunShell(std::string(KORVO_BATCH) + " -o " + Quoted((dir / (name + ".dxf")).string()) +
+                         " " + Quoted(parcel) + " " + Quoted((dir / (name + ".korvo")).string()),
+                     dir / "err.txt");
+        EXPECT_EQ(result.status, 0) << result.err;
+        return std::pair{result.out, ReadBytes(dir / (name + ".dxf"))};
+    };
+    const auto nothing = run("nothing", "print Edit16\n");
+    EXPECT_TRUE(nothing.second == ReadBytes(parcel));
+    const auto undone =
+        run("undone", "press 自動\npoint 23471789 -12337678\ncommand U\nprint Edit16\n");
+    EXPECT_NE(undone.first.find("prompt: 元に戻す: 自動\nEdit16=1\n"), std::string::npos)
+        << undone.first;
+    EXPECT_TRUE(undone.second == nothing.second);
+    const auto both = run("both",
+                          "press 自動\npoint 23471789 -12337678\npress 作成\n"
+                          "point 23501789 -12317678\ncommand UNDO 2\n");
+    EXPECT_TRUE(both.second == nothing.second);
+    const auto redone =
+        run("redone", "press 自動\npoint 23471789 -12337678\ncommand U\ncommand REDO\n");
+    const auto done = run("done", "press 自動\npoint 23471789 -12337678\n");
+    EXPECT_TRUE(redone.second == done.second);
+}
 
 TEST(BatchSettings, ReadFromTheIniAndSavedBackAtTheEnd) {
     ScratchFolder dir;

@@ -518,7 +518,8 @@ const CommandRow kCommands[] = {
      "AutoLISP: lists nested too deeply"},
     // Waits for the rest of the string, as the CAD program does; nothing runs.
     {"UnclosedString", "(command \"_-INSERT)\r", nullptr},
-    {"WordOfAMillionCharacters", std::string(1000000, 'W') + "\r", "unknown command \"WWW"},
+    // An unknown command is answered in the history; nothing runs.
+    {"WordOfAMillionCharacters", std::string(1000000, 'W') + "\r", nullptr},
     {"ControlBytes", "_LEADER \x01\x02\x7f\xff 0,0\r", "LEADER"},
 };
 

@@ -27,9 +27,19 @@ class Answers final : public AnswerChannel {
         queued.clear();
         return unused;
     }
+    // A command line that takes none of its answers.
+    void Command(const CommandStep& command) override {
+        if (!commandLine) {
+            AnswerChannel::Command(command);
+        }
+        *out << "typed: " << command.text << '\n';
+        queued.assign(command.answers.begin(), command.answers.end());
+    }
 
     std::deque<Answer> queued;
     bool refuse = false;
+    bool commandLine = true;
+    std::ostream* out = nullptr;
 };
 
 struct PlayCase {
@@ -39,6 +49,7 @@ struct PlayCase {
     const char* out;
     const char* err;
     bool refuse = false;
+    bool commandLine = true;
 };
 
 const PlayCase kPlays[] = {
@@ -55,6 +66,12 @@ const PlayCase kPlays[] = {
      "s.korvo:1: no control named 'Edit99'\n"},
     {"AnswersThePromptsCannotTake", "press 長さ記入\npoint 1 2\n", kExitScriptError, "",
      "s.korvo:1: refused\n", true},
+    {"TypedLinesLeftStartCommands", "press 長さ記入\npoint 1 2\ncommand U\ncommand E\nenter\n",
+     kExitDone, "message took: point 1 2\nmessage took: command U\ntyped: E\ntyped: \n", ""},
+    {"OtherAnswersLeftByACommandAreAtFault", "enter\npoint 1 2\nprint Keta1\n", kExitScriptError,
+     "typed: \n", "s.korvo:2: the command of line 1 ended without using this answer\n"},
+    {"NoCommandLineInThisProgram", "print Keta1\ncommand U\n", kExitScriptError, "Keta1=2\n",
+     "s.korvo:2: command and enter are not available in this program\n", false, false},
 };
 
 struct Name {
@@ -74,6 +91,8 @@ TEST_P(Playing, StatusOutputAndFault) {
     form.FormCreate();
     Answers answers;
     answers.refuse = c.refuse;
+    answers.commandLine = c.commandLine;
+    answers.out = &out;
     // Two takes of whatever is queued, as an operation with two prompts.
     form.SetOperation("Button11", [&] {
         for (int take = 0; take < 2 && !answers.queued.empty(); ++take) {

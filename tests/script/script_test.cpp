@@ -26,9 +26,20 @@ std::string Describe(const std::vector<Step>& steps) {
                                                                      : "at")
                     << ' ' << step.a.x << ',' << step.a.y << ',' << step.b.x << ',' << step.b.y;
             }
+        } else if (const auto* t = std::get_if<host::TextAnswer>(&a)) {
+            out << "typed '" << t->text << "'";
         } else {
             out << "cancel";
         }
+    };
+    const auto answers = [&](const std::vector<Answer>& list) {
+        out << " [";
+        for (std::size_t j = 0; j < list.size(); ++j) {
+            out << (j > 0 ? ", " : "");
+            answer(list[j].answer);
+            out << " @" << list[j].line;
+        }
+        out << ']';
     };
     for (std::size_t i = 0; i < steps.size(); ++i) {
         out << (i > 0 ? "; " : "");
@@ -36,15 +47,13 @@ std::string Describe(const std::vector<Step>& steps) {
             out << "set " << set->name << '=' << set->value << " @" << set->line;
         } else if (const auto* print = std::get_if<PrintStep>(&steps[i])) {
             out << "print " << print->name << " @" << print->line;
+        } else if (const auto* command = std::get_if<CommandStep>(&steps[i])) {
+            out << "command '" << command->text << "' @" << command->line;
+            answers(command->answers);
         } else {
             const auto& press = std::get<PressStep>(steps[i]);
-            out << "press " << press.name << " @" << press.line << " [";
-            for (std::size_t j = 0; j < press.answers.size(); ++j) {
-                out << (j > 0 ? ", " : "");
-                answer(press.answers[j].answer);
-                out << " @" << press.answers[j].line;
-            }
-            out << ']';
+            out << "press " << press.name << " @" << press.line;
+            answers(press.answers);
         }
     }
     return out.str();
@@ -86,6 +95,15 @@ const ScriptCase kScripts[] = {
     {"SetNeedsAValue", "set Edit3\n", nullptr, 1, "a control's name and a value"},
     {"PrintTakesOneName", "print Edit3 Edit4\n", nullptr, 1, "one name"},
     {"CancelTakesNothing", "press 自動\ncancel now\n", nullptr, 2, "cancel takes nothing"},
+    {"CommandsAndTheirAnswers",
+     "command LINE\npoint 1 2\ncommand @5<30  # polar\nenter\nset Edit3 1\nenter\ncancel\n",
+     "command 'LINE' @1 [point 1 2 0 @2, typed '@5<30' @3, typed '' @4]; set Edit3=1 @5; "
+     "command '' @6 [cancel @7]",
+     0, nullptr},
+    {"CommandAfterAPressIsOneOfItsAnswers", "press 自動\npoint 1 2\ncommand U\n",
+     "press 自動 @1 [point 1 2 0 @2, typed 'U' @3]", 0, nullptr},
+    {"CommandNeedsText", "command   # nothing\n", nullptr, 1, "command takes the text to type"},
+    {"EnterTakesNothing", "enter 1\n", nullptr, 1, "enter takes nothing"},
 };
 
 class ScriptParsing : public ::testing::TestWithParam<ScriptCase> {};

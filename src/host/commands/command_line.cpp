@@ -2,6 +2,7 @@
 #include "host/commands/command_line.h"
 
 #include <cctype>
+#include <utility>
 #include <vector>
 
 #include "host/commands/parse.h"
@@ -205,7 +206,7 @@ void CommandLine::Cancel() {
 }
 
 void CommandLine::Reset() {
-    active_.reset();
+    Finish();
     word_.clear();
     quoted_ = false;
     inQuote_ = false;
@@ -290,8 +291,25 @@ void CommandLine::FeedLisp(char c) {
 void CommandLine::EndWord() {
     std::string word = std::move(word_);
     word_.clear();
-    quoted_ = false;
+    const bool quoted = std::exchange(quoted_, false);
+    if (!active_ && word.empty() && !quoted) {
+        // Enter or a blank at an empty command line repeats the last command; not inside a
+        // palette operation, whose texts end their commands so.
+        const auto last = editor_.drawing().InStep() ? std::nullopt : editor_.RepeatRequested();
+        if (last) {
+            Start(*last);
+        }
+        return;
+    }
     Dispatch(word);
+}
+
+// The command has ended, or was cancelled: what it did is one step.
+void CommandLine::Finish() {
+    active_.reset();
+    if (std::exchange(stepOpen_, false)) {
+        editor_.drawing().EndStep();
+    }
 }
 
 void CommandLine::Dispatch(const CommandInput& input) {
@@ -303,12 +321,21 @@ void CommandLine::Dispatch(const CommandInput& input) {
         return;
     }
     if (active_->Accept(input)) {
-        active_.reset();
+        Finish();
     }
 }
 
 void CommandLine::Start(const std::string& word) {
     const std::string name = CommandName(word);
+    if (name == "U" || name == "REDO") {
+        editor_.NoteLastCommand(name);
+        if (name == "U") {
+            editor_.Undo(1);
+        } else {
+            editor_.Redo();
+        }
+        return;
+    }
     std::unique_ptr<Command> command = name.empty() ? nullptr : MakeCommand(editor_, name);
     if (!command) {
         const Drawing& drawing = editor_.drawing();
@@ -317,9 +344,15 @@ void CommandLine::Start(const std::string& word) {
             editor_.Message(name + " は読み込み専用です。");
             return;
         }
-        throw cad::AutomationError("unknown command \"" + word + "\"");
+        editor_.Message("コマンド " + text::AsciiUpper(word) + " は不明です。");
+        return;
     }
+    editor_.NoteLastCommand(name);
     active_ = std::move(command);
+    if (name != "UNDO") {
+        editor_.drawing().BeginStep(name);
+        stepOpen_ = true;
+    }
 }
 
 void CommandLine::AskOnce() {

@@ -37,6 +37,7 @@ class CommandLine {
     void Pump();
     void EvaluateLisp(const std::string& text);
     void Reset();
+    void Finish();
 
     Editor& editor_;
     std::unique_ptr<Command> active_;
@@ -50,6 +51,7 @@ class CommandLine {
     bool lispEscape_ = false;
     bool busy_ = false;
     bool cancelRequested_ = false;
+    bool stepOpen_ = false;  // the running command's undo step
 };
 
 }  // namespace host

@@ -29,6 +29,15 @@ std::unique_ptr<Command> MakeCommand(Editor& editor, const std::string& name) {
     if (name == "PLINE" || name == "PL") {
         return MakePolyline(editor);
     }
+    if (name == "ERASE" || name == "E") {
+        return MakeErase(editor);
+    }
+    if (name == "ZOOM" || name == "Z") {
+        return MakeZoom(editor);
+    }
+    if (name == "UNDO") {
+        return MakeUndo(editor);
+    }
     const SysVars& vars = editor.drawing().Variables();
     if (vars.Has(name) && !vars.Get(name).readOnly) {
         return MakeSetVariable(editor, name);

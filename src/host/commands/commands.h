@@ -29,8 +29,9 @@ class Command {
 };
 
 // The command of a name with its prefixes removed (upper case, no leading _ . - '): INSERT, MOVE,
-// LEADER, BOUNDARY, LINE (L), PLINE (PL), or a system variable's name; nullptr when there is none.
-// Throws when the command cannot run at all (BOUNDARY with no finder installed).
+// LEADER, BOUNDARY, LINE (L), PLINE (PL), ERASE (E), ZOOM (Z), UNDO, or a system variable's name;
+// nullptr when there is none. Throws when the command cannot run at all (BOUNDARY with no finder
+// installed).
 std::unique_ptr<Command> MakeCommand(Editor& editor, const std::string& name);
 
 std::unique_ptr<Command> MakeInsert(Editor& editor);
@@ -40,6 +41,9 @@ std::unique_ptr<Command> MakeBoundary(Editor& editor);
 std::unique_ptr<Command> MakeLine(Editor& editor);
 std::unique_ptr<Command> MakePolyline(Editor& editor);
 std::unique_ptr<Command> MakeSetVariable(Editor& editor, const std::string& name);
+std::unique_ptr<Command> MakeErase(Editor& editor);
+std::unique_ptr<Command> MakeZoom(Editor& editor);
+std::unique_ptr<Command> MakeUndo(Editor& editor);  // UNDO n; U and REDO need no command
 
 namespace detail {
 

@@ -455,7 +455,7 @@ void Saver::WriteViewAndHeader() {
     }
     WriteHeader(out_, variables, origin_.variables);
 
-    if (drawing_.GeometryRevision() == origin_.geometryRevision) {
+    if (drawing_.GeometryVersion() == origin_.geometryVersion) {
         return;
     }
     dxf::HeaderVars* header = out_.FindSection("HEADER") != nullptr ? &out_.Header() : nullptr;

@@ -259,7 +259,7 @@ void LoadInto(const std::shared_ptr<Origin>& origin, host::Drawing& drawing) {
     origin->variables = MappedValues(drawing.Variables());
     origin->view = View{host::ToPoint(drawing.Variables().Get("VIEWCTR").value),
                         host::ToReal(drawing.Variables().Get("VIEWSIZE").value)};
-    origin->geometryRevision = drawing.GeometryRevision();
+    origin->geometryVersion = drawing.GeometryVersion();
 }
 
 }  // namespace dxf_mapping::detail

@@ -20,12 +20,15 @@ DrawingFile DrawingFile::FromDocument(dxf::Document document) {
     auto origin = std::make_shared<detail::Origin>();
     origin->document = std::move(document);
     auto drawing = std::make_shared<host::Drawing>();
+    drawing->SetHistoryOn(false);  // what was read is no step
     try {
         detail::LoadInto(origin, *drawing);
     } catch (const cad::AutomationError& e) {
         // The model refusing a record is a fault of the file like any other.
         throw dxf::Error(std::string("cannot load the drawing: ") + e.what());
     }
+    drawing->SetHistoryOn(true);
+    drawing->ClearHistory();
     return DrawingFile(std::move(drawing), std::move(origin));
 }
 

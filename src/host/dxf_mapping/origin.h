@@ -43,7 +43,7 @@ struct Origin {
     // The model's state right after loading, to tell what changed since.
     VariableValues variables;
     std::optional<View> view;
-    std::uint64_t geometryRevision = 0;
+    std::uint64_t geometryVersion = 0;
     // The largest handle or handle reference of the file, or its $HANDSEED - 1 if larger.
     std::uint64_t largestHandle = 0;
     // Dimension styles and block names of the file, for leaders.

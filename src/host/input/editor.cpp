@@ -34,7 +34,10 @@ Editor::Editor(std::shared_ptr<Drawing> drawing, std::shared_ptr<UserInput> inpu
       input_(std::move(input)),
       commandLine_(std::make_unique<CommandLine>(*this)) {}
 
-Editor::~Editor() = default;
+// A command left waiting goes first: it may still talk to the editor (ERASE's highlight).
+Editor::~Editor() {
+    commandLine_.reset();
+}
 
 InputAnswer Editor::Ask(const InputRequest& request) {
     struct Waiting {
@@ -195,6 +198,7 @@ std::vector<ObjectId> Editor::PreviousSelection() const {
 
 void Editor::SendCommand(std::string_view text) {
     commandLine_->Send(text);
+    RunRequestedRepeat();
 }
 
 void Editor::TypeCharacters(std::string_view text) {
@@ -202,6 +206,77 @@ void Editor::TypeCharacters(std::string_view text) {
         input_->Interrupt();
     }
     commandLine_->Type(text);
+    RunRequestedRepeat();
+}
+
+std::optional<std::string> Editor::RepeatRequested() {
+    if (last_.name.empty()) {
+        return std::nullopt;
+    }
+    if (last_.palette) {
+        paletteRepeatPending_ = last_.name;
+        return std::nullopt;
+    }
+    return last_.name;
+}
+
+// A palette operation sends its own commands: it runs once the command line has returned.
+void Editor::RunRequestedRepeat() {
+    if (const auto caption = std::exchange(paletteRepeatPending_, std::nullopt)) {
+        if (paletteRepeat_) {
+            paletteRepeat_(*caption);
+        }
+    }
+}
+
+// The groups REDO takes add up to the drawing's redo list; a change since (which empties it) or
+// another way of undoing makes them single steps.
+void Editor::SyncUndoneGroups() {
+    std::size_t total = 0;
+    for (int group : undoneGroups_) {
+        total += static_cast<std::size_t>(group);
+    }
+    if (total != drawing_->RedoCount()) {
+        undoneGroups_.assign(drawing_->RedoCount(), 1);
+    }
+}
+
+void Editor::Undo(int count) {
+    SyncUndoneGroups();
+    int undone = 0;
+    for (; undone < count; ++undone) {
+        const auto name = drawing_->Undo();
+        if (!name) {
+            break;
+        }
+        Message("元に戻す: " + *name);
+    }
+    if (undone == 0) {
+        Message("元に戻す操作はありません。");
+        return;
+    }
+    undoneGroups_.push_back(undone);
+}
+
+void Editor::Redo() {
+    SyncUndoneGroups();
+    if (undoneGroups_.empty()) {
+        Message("やり直す操作はありません。");
+        return;
+    }
+    const int count = undoneGroups_.back();
+    undoneGroups_.pop_back();
+    int redone = 0;
+    for (; redone < count; ++redone) {
+        const auto name = drawing_->Redo();
+        if (!name) {
+            break;
+        }
+        Message("やり直し: " + *name);
+    }
+    if (redone == 0) {
+        Message("やり直す操作はありません。");
+    }
 }
 
 void Editor::TypeUtf16(std::u16string_view units) {

@@ -3,7 +3,9 @@
 // it; it knows nothing of either.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,12 +82,45 @@ class Editor {
 
     void SetLastPoint(const Point3& point);
 
+    // The objects a selection prompt has chosen so far, for a view to highlight while it waits.
+    const std::vector<ObjectId>& Highlighted() const { return highlighted_; }
+    void SetHighlighted(std::vector<ObjectId> ids) { highlighted_ = std::move(ids); }
+
+    // U, UNDO n and REDO, with their messages: "元に戻す: NAME" for each step undone, "元に戻す
+    // 操作はありません。" when there is none. REDO redoes what the last undo command undid.
+    void Undo(int count);
+    void Redo();
+
+    // Enter or Space at an empty command line repeats the last command, or the last palette
+    // operation through the hook its front end registers. The command line notes its commands;
+    // the front end notes each palette operation once it has ended.
+    void NoteLastCommand(const std::string& name) { last_ = {name, false}; }
+    void NotePaletteOperation(const std::string& caption) { last_ = {caption, true}; }
+    void SetPaletteRepeat(std::function<void(const std::string& caption)> repeat) {
+        paletteRepeat_ = std::move(repeat);
+    }
+    // The command to repeat; nullopt when there is none or the last was a palette operation,
+    // which is then run once the command line is left.
+    std::optional<std::string> RepeatRequested();
+
   private:
+    struct LastAction {
+        std::string name;
+        bool palette = false;
+    };
+    void RunRequestedRepeat();
+    void SyncUndoneGroups();
+
     std::shared_ptr<Drawing> drawing_;
     std::shared_ptr<UserInput> input_;
     std::shared_ptr<BoundaryFinder> finder_;
     std::unique_ptr<CommandLine> commandLine_;
     std::vector<ObjectId> previous_;
+    std::vector<ObjectId> highlighted_;
+    std::vector<int> undoneGroups_;  // steps each undo command undid, for REDO
+    LastAction last_;
+    std::function<void(const std::string&)> paletteRepeat_;
+    std::optional<std::string> paletteRepeatPending_;
     int waiting_ = 0;
     char16_t pendingHighSurrogate_ = 0;
 };

@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <type_traits>
+#include <utility>
 
 #include "dxf/error.h"
 #include "host/model/primitives.h"
@@ -36,8 +38,10 @@ Drawing::Drawing() {
     modelSpace_ = AddBlock("*Model_Space", {});
     paperSpace_ = AddBlock("*Paper_Space", {});
     RegisterApp("ACAD");
+    ClearHistory();
     revision_ = 0;
     geometryRevision_ = 0;
+    geometryVersion_ = 0;
 }
 
 Drawing::~Drawing() = default;
@@ -63,6 +67,8 @@ ObjectId Drawing::AddEntity(BlockKey owner, Entity entity) {
     entities_.push_back(std::move(entity));
     Entity& added = entities_.back();
     block.entities.push_back(added.id);
+    Record({.kind = Edit::EntityAdded, .id = added.id});
+    OpenStepSaved(added.id);
     GeometryChanged(added);
     return added.id;
 }
@@ -95,7 +101,7 @@ void Drawing::Touched(Entity& entity) {
 }
 
 void Drawing::GeometryChanged(const Entity& entity) {
-    ++geometryRevision_;
+    GeometryBumped();
     Changed();
     if (entity.owner == modelSpace_) {
         IndexUpdate(entity);
@@ -123,9 +129,13 @@ void Drawing::IndexUpdate(const Entity& entity) const {
 
 void Drawing::Erase(ObjectId id) {
     Entity& entity = Live(id);
-    entity.erased = true;
     auto& list = MutableBlock(entity.owner).entities;
-    list.erase(std::find(list.begin(), list.end(), id));
+    const auto at = std::find(list.begin(), list.end(), id);
+    Record({.kind = Edit::EntityErased,
+            .id = id,
+            .index = static_cast<std::size_t>(at - list.begin())});
+    entity.erased = true;
+    list.erase(at);
     GeometryChanged(entity);
 }
 
@@ -164,6 +174,7 @@ const LayerDef& Drawing::AddLayer(LayerDef layer) {
         ReserveHandle(layer.handle);
     }
     layers_.push_back(std::move(layer));
+    Record({.kind = Edit::LayerAdded});
     Changed();
     return layers_.back();
 }
@@ -226,6 +237,7 @@ BlockKey Drawing::AddBlock(BlockDef block) {
     block.key = nextBlockKey_++;
     block.entities.clear();
     blocks_.push_back(std::move(block));
+    Record({.kind = Edit::BlockAdded});
     Changed();
     return blocks_.back().key;
 }
@@ -250,14 +262,20 @@ void Drawing::DeleteBlock(BlockKey key) {
         throw cad::AutomationError("block \"" + block.name + "\" is referenced");
     }
     for (ObjectId id : block.entities) {
-        Entity& entity = Live(id);
-        entity.erased = true;
+        Live(id);
     }
-    blocks_.erase(std::find_if(blocks_.begin(), blocks_.end(),
-                               [&](const BlockDef& b) { return b.key == key; }));
+    const auto at = std::find_if(blocks_.begin(), blocks_.end(),
+                                 [&](const BlockDef& b) { return b.key == key; });
+    Record({.kind = Edit::BlockDeleted,
+            .index = static_cast<std::size_t>(at - blocks_.begin()),
+            .block = std::make_unique<BlockDef>(*at)});
+    for (ObjectId id : at->entities) {
+        Live(id).erased = true;
+    }
+    blocks_.erase(at);
     blockBounds_.clear();
     index_.reset();
-    ++geometryRevision_;
+    GeometryBumped();
     Changed();
 }
 
@@ -307,6 +325,7 @@ const AppIdDef& Drawing::RegisterApp(AppIdDef app) {
         ReserveHandle(app.handle);
     }
     apps_.push_back(std::move(app));
+    Record({.kind = Edit::AppAdded});
     Changed();
     return apps_.back();
 }
@@ -369,6 +388,10 @@ cad::Variant Drawing::GetVariable(std::string_view name) const {
 
 void Drawing::SetVariable(std::string_view name, const cad::Variant& value) {
     const std::string upper = text::AsciiUpper(name);
+    std::unique_ptr<std::pair<std::string, SysVar>> before;
+    if (historyOn_ && vars_.Has(upper)) {
+        before = std::make_unique<std::pair<std::string, SysVar>>(upper, vars_.Get(upper));
+    }
     if (upper == "CLAYER") {
         const std::string wanted = ToText(value);
         const LayerDef* layer = FindLayer(wanted);
@@ -382,6 +405,9 @@ void Drawing::SetVariable(std::string_view name, const cad::Variant& value) {
         vars_.Set(upper, layer->name);
     } else {
         vars_.Set(upper, value);
+    }
+    if (before) {
+        Record({.kind = Edit::VariableSet, .variable = std::move(before)});
     }
     Changed();
 }
@@ -437,6 +463,332 @@ void Drawing::ReserveHandle(std::string_view handle) {
         throw cad::AutomationError("invalid handle \"" + std::string(handle) + "\"");
     }
     handles_.Observe(value);
+}
+
+// ---- undo history
+
+Drawing::Step& Drawing::OpenStep() {
+    if (!open_) {
+        open_.emplace();
+        open_->handles = handleMark_;
+        open_->geometryBefore = geometryVersion_;
+        loose_ = depth_ == 0;
+    }
+    return *open_;
+}
+
+void Drawing::Record(Edit edit) {
+    if (!historyOn_) {
+        return;
+    }
+    OpenStep().edits.push_back(std::move(edit));
+}
+
+void Drawing::OpenStepSaved(ObjectId id) {
+    if (historyOn_) {
+        OpenStep().saved.insert(id);
+    }
+}
+
+void Drawing::RecordEntityChange(const Entity& entity) {
+    if (!historyOn_ || (open_ && open_->saved.count(entity.id) > 0)) {
+        return;  // the step holds it as it was before the step, or adds it
+    }
+    Record(
+        {.kind = Edit::EntityChanged, .id = entity.id, .entity = std::make_unique<Entity>(entity)});
+    open_->saved.insert(entity.id);
+}
+
+void Drawing::RecordLayerChange(const LayerDef& layer) {
+    Record({.kind = Edit::LayerChanged,
+            .index = static_cast<std::size_t>(&layer - layers_.data()),
+            .layer = std::make_unique<LayerDef>(layer)});
+}
+
+void Drawing::RecordBlockChange(const BlockDef& block) {
+    BlockDef before = block;
+    before.entities.clear();  // a step never changes them through ModifyBlock
+    Record({.kind = Edit::BlockChanged,
+            .index = static_cast<std::size_t>(&block - blocks_.data()),
+            .block = std::make_unique<BlockDef>(std::move(before))});
+}
+
+void Drawing::BeginStep(const std::string& name) {
+    if (depth_ == 0) {
+        CloseLooseStep();
+        OpenStep().name = name;
+        loose_ = false;
+    }
+    ++depth_;
+}
+
+void Drawing::EndStep() {
+    if (depth_ > 0 && --depth_ == 0) {
+        Commit();
+    }
+}
+
+void Drawing::AttachToStep(std::shared_ptr<StepState> state) {
+    if (historyOn_ && state) {
+        OpenStep().states.push_back(std::move(state));
+    }
+}
+
+void Drawing::CloseLooseStep() {
+    if (open_ && loose_) {
+        Commit();
+    }
+}
+
+// A step that only set variables back as they were (SNAPMODE around a cancelled pick) is none.
+bool Drawing::ChangesNothing(const Step& step) const {
+    return step.states.empty() &&
+           std::all_of(step.edits.begin(), step.edits.end(), [&](const Edit& edit) {
+               return edit.kind == Edit::VariableSet &&
+                      vars_.Get(edit.variable->first).value == edit.variable->second.value;
+           });
+}
+
+void Drawing::Commit() {
+    if (open_ && !ChangesNothing(*open_)) {
+        redo_.clear();  // a new change; one that changed nothing keeps what can be redone
+        open_->saved.clear();
+        open_->geometryAfter = geometryVersion_;
+        undo_.push_back(std::move(*open_));
+    }
+    open_.reset();
+    loose_ = false;
+    handleMark_ = handles_.Now();
+}
+
+std::size_t Drawing::UndoCount() const {
+    return undo_.size() + (open_ && loose_ ? 1 : 0);
+}
+
+std::size_t Drawing::RedoCount() const {
+    // A change made outside a step empties the list once that step ends.
+    return open_ && loose_ && !ChangesNothing(*open_) ? 0 : redo_.size();
+}
+
+void Drawing::ClearHistory() {
+    undo_.clear();
+    redo_.clear();
+    open_.reset();
+    loose_ = false;
+    depth_ = 0;
+    handleMark_ = handles_.Now();
+}
+
+std::optional<std::string> Drawing::Undo() {
+    if (depth_ > 0) {
+        throw cad::AutomationError("nothing can be undone while a command runs");
+    }
+    CloseLooseStep();
+    if (undo_.empty()) {
+        return std::nullopt;
+    }
+    Step step = std::move(undo_.back());
+    undo_.pop_back();
+    const bool on = std::exchange(historyOn_, false);
+    for (auto it = step.edits.rbegin(); it != step.edits.rend(); ++it) {
+        Apply(*it, true);
+    }
+    handles_.Rollback(step.handles);
+    geometryVersion_ = step.geometryBefore;
+    for (auto it = step.states.rbegin(); it != step.states.rend(); ++it) {
+        (*it)->Undo();
+    }
+    historyOn_ = on;
+    AfterHistoryMove();
+    std::string name = step.name;
+    redo_.push_back(std::move(step));
+    return name;
+}
+
+std::optional<std::string> Drawing::Redo() {
+    if (depth_ > 0) {
+        throw cad::AutomationError("nothing can be redone while a command runs");
+    }
+    CloseLooseStep();
+    if (redo_.empty()) {
+        return std::nullopt;
+    }
+    Step step = std::move(redo_.back());
+    redo_.pop_back();
+    const bool on = std::exchange(historyOn_, false);
+    for (Edit& edit : step.edits) {
+        Apply(edit, false);
+    }
+    geometryVersion_ = step.geometryAfter;
+    for (const auto& state : step.states) {
+        state->Redo();
+    }
+    historyOn_ = on;
+    AfterHistoryMove();
+    std::string name = step.name;
+    undo_.push_back(std::move(step));
+    return name;
+}
+
+void Drawing::AfterHistoryMove() {
+    handleMark_ = handles_.Now();
+    blockBounds_.clear();
+    index_.reset();
+    ++geometryRevision_;
+    Changed();
+}
+
+// Takes one change back (undo) or makes it again; the edit is left holding the other side.
+void Drawing::Apply(Edit& edit, bool undo) {
+    switch (edit.kind) {
+        case Edit::EntityAdded:
+            if (undo) {
+                Entity& entity = entities_.back();
+                auto& list = MutableBlock(entity.owner).entities;
+                list.erase(std::find(list.begin(), list.end(), entity.id));
+                edit.entity = std::make_unique<Entity>(std::move(entity));
+                entities_.pop_back();
+            } else {
+                handles_.Observe(std::string_view(edit.entity->handle));
+                entities_.push_back(std::move(*edit.entity));
+                edit.entity.reset();
+                MutableBlock(entities_.back().owner).entities.push_back(entities_.back().id);
+            }
+            break;
+        case Edit::EntityChanged:
+            std::swap(entities_[static_cast<std::size_t>(edit.id - 1)], *edit.entity);
+            break;
+        case Edit::EntityErased: {
+            Entity& entity = entities_[static_cast<std::size_t>(edit.id - 1)];
+            auto& list = MutableBlock(entity.owner).entities;
+            entity.erased = !undo;
+            if (undo) {
+                list.insert(list.begin() + static_cast<std::ptrdiff_t>(edit.index), edit.id);
+            } else {
+                list.erase(list.begin() + static_cast<std::ptrdiff_t>(edit.index));
+            }
+            break;
+        }
+        case Edit::LayerAdded:
+            if (undo) {
+                edit.layer = std::make_unique<LayerDef>(std::move(layers_.back()));
+                layers_.pop_back();
+            } else {
+                handles_.Observe(std::string_view(edit.layer->handle));
+                layers_.push_back(std::move(*edit.layer));
+                edit.layer.reset();
+            }
+            break;
+        case Edit::LayerChanged:
+            std::swap(layers_[edit.index], *edit.layer);
+            break;
+        case Edit::BlockAdded:
+            if (undo) {
+                edit.block = std::make_unique<BlockDef>(std::move(blocks_.back()));
+                blocks_.pop_back();
+                --nextBlockKey_;
+            } else {
+                handles_.Observe(std::string_view(edit.block->handle));
+                blocks_.push_back(std::move(*edit.block));
+                edit.block.reset();
+                ++nextBlockKey_;
+            }
+            break;
+        case Edit::BlockChanged: {
+            BlockDef& block = blocks_[edit.index];
+            std::swap(block.entities, edit.block->entities);
+            std::swap(block, *edit.block);
+            std::swap(block.entities, edit.block->entities);
+            break;
+        }
+        case Edit::BlockDeleted:
+            if (undo) {
+                blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(edit.index),
+                               *edit.block);
+            } else {
+                blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(edit.index));
+            }
+            for (ObjectId id : edit.block->entities) {
+                entities_[static_cast<std::size_t>(id - 1)].erased = !undo;
+            }
+            break;
+        case Edit::AppAdded:
+            if (undo) {
+                edit.app = std::make_unique<AppIdDef>(std::move(apps_.back()));
+                apps_.pop_back();
+            } else {
+                handles_.Observe(std::string_view(edit.app->handle));
+                apps_.push_back(std::move(*edit.app));
+                edit.app.reset();
+            }
+            break;
+        case Edit::VariableSet:
+            vars_.Swap(edit.variable->first, edit.variable->second);
+            break;
+    }
+}
+
+namespace {
+
+std::size_t TextBytes(const std::string& text) {
+    return text.capacity() > 15 ? text.capacity() + 1 : 0;
+}
+
+std::size_t EntityBytes(const Entity& entity) {
+    std::size_t bytes = sizeof(Entity) + TextBytes(entity.handle) + TextBytes(entity.layer) +
+                        TextBytes(entity.linetype);
+    std::visit(
+        [&](const auto& g) {
+            using G = std::decay_t<decltype(g)>;
+            if constexpr (std::is_same_v<G, LwPolylineData>) {
+                bytes += g.vertices.capacity() * sizeof(LwVertex);
+            } else if constexpr (std::is_same_v<G, TextData>) {
+                bytes += TextBytes(g.text) + TextBytes(g.style);
+            } else if constexpr (std::is_same_v<G, LeaderData>) {
+                bytes += g.vertices.capacity() * sizeof(Point3);
+            } else if constexpr (std::is_same_v<G, OtherData>) {
+                bytes += g.points.capacity() * sizeof(Point3);
+            } else if constexpr (std::is_same_v<G, InsertData>) {
+                bytes += TextBytes(g.block);
+            }
+        },
+        entity.geometry);
+    for (const AppData& app : entity.xdata) {
+        bytes += sizeof(AppData) + TextBytes(app.app) +
+                 app.items.codes.capacity() * sizeof(std::int16_t) +
+                 app.items.values.capacity() * sizeof(cad::Variant);
+    }
+    return bytes;
+}
+
+}  // namespace
+
+std::size_t Drawing::HistoryBytes() const {
+    std::size_t bytes = 0;
+    const auto stepBytes = [&](const Step& step) {
+        bytes += sizeof(Step) + TextBytes(step.name) + step.edits.capacity() * sizeof(Edit) +
+                 step.states.capacity() * sizeof(step.states[0]) +
+                 step.saved.size() * (sizeof(ObjectId) + 4 * sizeof(void*));
+        for (const Edit& edit : step.edits) {
+            bytes += edit.entity ? EntityBytes(*edit.entity) : 0;
+            bytes += edit.layer ? sizeof(LayerDef) : 0;
+            bytes += edit.block
+                         ? sizeof(BlockDef) + edit.block->entities.capacity() * sizeof(ObjectId)
+                         : 0;
+            bytes += edit.app ? sizeof(AppIdDef) : 0;
+            bytes += edit.variable ? sizeof(*edit.variable) : 0;
+        }
+    };
+    for (const Step& step : undo_) {
+        stepBytes(step);
+    }
+    for (const Step& step : redo_) {
+        stepBytes(step);
+    }
+    if (open_) {
+        stepBytes(*open_);
+    }
+    return bytes;
 }
 
 // ---- spatial

@@ -8,6 +8,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -21,6 +22,14 @@
 
 namespace host {
 
+// State outside the drawing that an undo step takes back with it (the palette's counter).
+class StepState {
+  public:
+    virtual ~StepState() = default;
+    virtual void Undo() = 0;
+    virtual void Redo() = 0;
+};
+
 class Drawing {
   public:
     // A new drawing: layer 0, model and paper space, the application ACAD, default variables.
@@ -33,6 +42,10 @@ class Drawing {
     // work on the geometry (a boundary search) can be cached per revision.
     std::uint64_t Revision() const { return revision_; }
     std::uint64_t GeometryRevision() const { return geometryRevision_; }
+    // Names the geometry as it is: changes with GeometryRevision, but an undo or redo gives back
+    // the one the geometry had then, so that a writer sees a drawing whose changes were all
+    // undone as unchanged.
+    std::uint64_t GeometryVersion() const { return geometryVersion_; }
 
     // Entities. AddEntity assigns the id, a new handle unless one is given (a given one is
     // reserved), creates a missing layer, and keeps the entity's modified flag as passed (a
@@ -109,15 +122,88 @@ class Drawing {
     void ReserveHandles(const dxf::HandleAllocator& used) { handles_.Observe(used); }
     const dxf::HandleAllocator& Handles() const { return handles_; }
 
+    // The undo history. Each step keeps only what it changed: the entities, table entries and
+    // variables as they were before it (their modified flags and kept records with them), and
+    // what it added. Steps nest: the outermost one is the step, so a palette operation is one
+    // however many commands it sends. Changes made outside a step make a step of their own, ended
+    // by the next step, undo or redo. Any change empties the redo list. The view (VIEWCTR,
+    // VIEWSIZE, SCREENSIZE) is no part of a step.
+    void BeginStep(const std::string& name);
+    void EndStep();  // an empty step is dropped
+    bool InStep() const { return depth_ > 0; }
+    // Carried by the open step (or the loose one); undone after the step's changes.
+    void AttachToStep(std::shared_ptr<StepState> state);
+    // The name of the step undone or redone; nullopt when there is none. Refused while a step
+    // is open (AutomationError). Undoing gives back the handles the step took, and ids of the
+    // entities it added are used again by the next ones.
+    std::optional<std::string> Undo();
+    std::optional<std::string> Redo();
+    // Opening or creating a drawing starts with no history; a reader fills the drawing with the
+    // history off.
+    void ClearHistory();
+    void SetHistoryOn(bool on) { historyOn_ = on; }
+    std::size_t UndoCount() const;
+    std::size_t RedoCount() const;
+    // Roughly the bytes the history holds, beyond the drawing itself.
+    std::size_t HistoryBytes() const;
+
     // The model-space spatial index, built on first use and kept up to date afterwards.
     const SpatialIndex& Index() const;
     Box2 ModelExtents() const;
 
   private:
+    // One change of a step: what is needed to take it back and to make it again. Swapped, not
+    // copied: undoing leaves in it what redoing puts back.
+    struct Edit {
+        enum Kind : std::uint8_t {
+            EntityAdded,
+            EntityChanged,
+            EntityErased,
+            LayerAdded,
+            LayerChanged,
+            BlockAdded,
+            BlockChanged,
+            BlockDeleted,
+            AppAdded,
+            VariableSet,
+        } kind = EntityAdded;
+        ObjectId id = 0;
+        std::size_t index = 0;  // the place in a list: a block's entities, the layers, the blocks
+        std::unique_ptr<Entity> entity;
+        std::unique_ptr<LayerDef> layer;
+        std::unique_ptr<BlockDef> block;
+        std::unique_ptr<AppIdDef> app;
+        std::unique_ptr<std::pair<std::string, SysVar>> variable;
+    };
+    struct Step {
+        std::string name;
+        std::vector<Edit> edits;
+        std::vector<std::shared_ptr<StepState>> states;
+        dxf::HandleAllocator::Mark handles;  // before the step
+        std::uint64_t geometryBefore = 0;
+        std::uint64_t geometryAfter = 0;
+        std::set<ObjectId> saved;  // entities whose state before the step it holds
+    };
+    Step& OpenStep();
+    void Record(Edit edit);
+    void RecordEntityChange(const Entity& entity);
+    void OpenStepSaved(ObjectId id);
+    void RecordLayerChange(const LayerDef& layer);
+    void RecordBlockChange(const BlockDef& block);
+    void CloseLooseStep();
+    void Commit();
+    bool ChangesNothing(const Step& step) const;
+    void Apply(Edit& edit, bool undo);
+    void AfterHistoryMove();
+
     Entity& Live(ObjectId id);
     BlockDef& MutableBlock(BlockKey key);
     void Touched(Entity& entity);
     void Changed() { ++revision_; }
+    void GeometryBumped() {
+        ++geometryRevision_;
+        geometryVersion_ = ++geometryVersions_;
+    }
     void GeometryChanged(const Entity& entity);
     void IndexUpdate(const Entity& entity) const;
 
@@ -132,6 +218,16 @@ class Drawing {
     dxf::HandleAllocator handles_;
     std::uint64_t revision_ = 0;
     std::uint64_t geometryRevision_ = 0;
+    std::uint64_t geometryVersion_ = 0;
+    std::uint64_t geometryVersions_ = 0;  // the last version handed out
+
+    std::vector<Step> undo_;
+    std::vector<Step> redo_;
+    std::optional<Step> open_;
+    bool loose_ = false;  // the open step was begun by a change made outside any step
+    int depth_ = 0;
+    bool historyOn_ = true;
+    dxf::HandleAllocator::Mark handleMark_;  // the allocator after the last step
 
     mutable std::unique_ptr<SpatialIndex> index_;
     mutable std::size_t indexBuiltSize_ = 0;
@@ -145,6 +241,7 @@ class Drawing {
 template <class Change>
 void Drawing::Modify(ObjectId id, Change&& change) {
     Entity& entity = Live(id);
+    RecordEntityChange(entity);
     try {
         change(entity);
     } catch (...) {
@@ -161,6 +258,7 @@ void Drawing::ModifyLayer(std::string_view name, Change&& change) {
         throw cad::AutomationError("layer \"" + std::string(name) + "\" not found");
     }
     LayerDef& layer = const_cast<LayerDef&>(*found);
+    RecordLayerChange(layer);
     change(layer);
     layer.modified = true;
     Changed();
@@ -169,6 +267,7 @@ void Drawing::ModifyLayer(std::string_view name, Change&& change) {
 template <class Change>
 void Drawing::ModifyBlock(BlockKey key, Change&& change) {
     BlockDef& block = MutableBlock(key);
+    RecordBlockChange(block);
     const auto entities = block.entities;
     const auto blockKey = block.key;
     change(block);
@@ -177,7 +276,7 @@ void Drawing::ModifyBlock(BlockKey key, Change&& change) {
     block.modified = true;
     blockBounds_.clear();
     index_.reset();
-    ++geometryRevision_;
+    GeometryBumped();
     Changed();
 }
 

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 #include "text/ascii_case.h"
 
@@ -170,6 +171,10 @@ void SysVars::Set(std::string_view name, const cad::Variant& value) {
     } catch (const cad::AutomationError& e) {
         throw cad::AutomationError("cannot set " + upper + ": " + e.what());
     }
+}
+
+void SysVars::Swap(std::string_view name, SysVar& var) {
+    std::swap(Find(name), var);
 }
 
 void SysVars::Store(std::string_view name, const cad::Variant& value) {

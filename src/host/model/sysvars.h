@@ -37,6 +37,8 @@ class SysVars {
     // with the value's kind.
     void Store(std::string_view name, const cad::Variant& value);
     std::vector<std::string> Names() const;
+    // Exchanges a defined variable's whole entry with var: the undo history's way back.
+    void Swap(std::string_view name, SysVar& var);
 
   private:
     SysVar& Find(std::string_view name);

@@ -192,18 +192,15 @@ TEST(CommandLine, CancelCharacterEndsAWaitingCommand) {
     f.editor().TypeCharacters("\x03");
     EXPECT_TRUE(f.hostApp->GetAcadState().IsQuiescent);
     // The word after the cancel starts afresh: A is no command.
-    EXPECT_THROW(f.editor().TypeCharacters("A\r"), cad::AutomationError);
+    f.editor().TypeCharacters("A\r");
+    EXPECT_EQ(f.input->Messages().back(), "コマンド A は不明です。");
     EXPECT_EQ(f.drawing->GetVariable("CLAYER"), cad::Variant(std::string("0")));
 }
 
-TEST(CommandLine, UnknownCommandIsAnError) {
+TEST(CommandLine, UnknownCommandAnswersWithItsNameAndStaysAtTheCommandLine) {
     EmbeddedHost f;
-    try {
-        f.doc().SendCommand("_FROB 1,2\r");
-        FAIL() << "no error";
-    } catch (const cad::AutomationError& e) {
-        EXPECT_STREQ(e.what(), "unknown command \"_FROB\"");
-    }
+    f.doc().SendCommand("_frob\r");
+    EXPECT_EQ(f.input->Messages(), (std::vector<std::string>{"コマンド _FROB は不明です。"}));
     EXPECT_TRUE(f.hostApp->GetAcadState().IsQuiescent);
     EXPECT_THROW(f.doc().SendCommand("(setq a 1)\r"), cad::AutomationError);
 }
@@ -333,6 +330,174 @@ TEST(Boundary, NothingFoundAddsNothing) {
     f.doc().SendCommand(kBoundary);
     EXPECT_EQ(f.drawing->LastEntity(), 0);
     EXPECT_EQ(f.input->Messages().front(), "閉じた境界が見つかりません。");
+}
+
+// ---- undo, redo, erase, zoom, repeat
+
+// Three lines, the history empty: as a drawing just opened.
+struct Lines : EmbeddedHost {
+    Lines() {
+        AddLine(0, 0, 10, 0);
+        AddLine(0, 5, 10, 5);
+        AddLine(20, 20, 30, 30);
+        drawing->ClearHistory();
+    }
+    std::size_t Live() const { return drawing->Block(drawing->ModelSpace()).entities.size(); }
+};
+
+struct HistoryCase {
+    const char* name;
+    std::vector<std::string> typed;
+    std::size_t live;
+    std::vector<std::string> messages;
+};
+
+const HistoryCase kHistory[] = {
+    {"NothingToUndo", {"U "}, 3, {"元に戻す操作はありません。"}},
+    {"UndoLast", {"ERASE L  ", "ERASE L  ", "U "}, 2, {"元に戻す: ERASE"}},
+    {"UndoTwoThenRedoBoth",
+     {"ERASE L  ", "ERASE L  ", "UNDO 2 ", "REDO "},
+     1,
+     {"元に戻す: ERASE", "元に戻す: ERASE", "やり直し: ERASE", "やり直し: ERASE"}},
+    {"UndoMoreThanThereIs", {"ERASE L  ", "UNDO 5 "}, 3, {"元に戻す: ERASE"}},
+    {"UndoWithEnterTakesOne", {"ERASE L  ", "ERASE L  ", "UNDO  "}, 2, {"元に戻す: ERASE"}},
+    {"NewChangeEmptiesRedo",
+     {"ERASE L  ", "U ", "ERASE ALL  ", "REDO "},
+     0,
+     {"元に戻す: ERASE", "やり直す操作はありません。"}},
+    {"ChangingNothingKeepsRedo",
+     {"ERASE L  ", "U ", "OSMODE 4133 ", "REDO "},
+     2,
+     {"元に戻す: ERASE", "やり直し: ERASE"}},
+    {"VariablesAreSteps", {"OSMODE 0 ", "U "}, 3, {"元に戻す: OSMODE"}},
+    {"EnterRepeatsTheLastCommand",
+     {"ERASE L  ", " L  ", "U ", "U "},
+     3,
+     {"元に戻す: ERASE", "元に戻す: ERASE"}},
+    {"EscapedEraseErasesNothing", {"ERASE ALL \x1b", "U "}, 3, {"元に戻す操作はありません。"}},
+};
+
+class History : public ::testing::TestWithParam<HistoryCase> {};
+
+TEST_P(History, LiveEntitiesAndMessagesOfUndoAndRedo) {
+    Lines f;
+    f.drawing->SetVariable("OSMODE", std::int16_t{4133});
+    f.drawing->ClearHistory();
+    for (const std::string& text : GetParam().typed) {
+        f.editor().TypeCharacters(text);
+    }
+    EXPECT_EQ(f.Live(), GetParam().live);
+    std::vector<std::string> history;
+    for (const std::string& message : f.input->Messages()) {
+        if (message.starts_with("元に戻") || message.starts_with("やり直")) {
+            history.push_back(message);
+        }
+    }
+    EXPECT_EQ(history, GetParam().messages);
+    if (std::string(GetParam().name) == "VariablesAreSteps") {
+        EXPECT_EQ(f.drawing->GetVariable("OSMODE"), cad::Variant(std::int16_t{4133}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Typed, History, ::testing::ValuesIn(kHistory), korvo::testing::RowName());
+
+struct EraseCase {
+    const char* name;
+    std::vector<InputAnswer> answers;  // after ERASE, before the final Enter
+    std::size_t live;
+    std::vector<std::string> found;
+};
+
+const EraseCase kErase[] = {
+    {"Window",
+     {SelectionAnswer{{{SelectionStep::Window, {-1, -1, 0}, {11, 6, 0}}}}},
+     1,
+     {"2 個を検出"}},
+    {"Crossing",
+     {SelectionAnswer{{{SelectionStep::Crossing, {5, -1, 0}, {6, 1, 0}}}}},
+     2,
+     {"1 個を検出"}},
+    {"PicksAddUp",
+     {PickAnswer{{5, 0, 0}}, PointAnswer{{25, 25, 0}}, PickAnswer{{5, 0, 0}}},
+     1,
+     {"1 個を検出", "1 個を検出", "1 個を検出"}},
+    {"PickOnEmptySpace", {PickAnswer{{50, 50, 0}}}, 3, {"0 個を検出"}},
+    {"AllAndLast", {TextAnswer{"L"}, TextAnswer{"ALL"}}, 0, {"1 個を検出", "3 個を検出"}},
+};
+
+class Erase : public ::testing::TestWithParam<EraseCase> {};
+
+TEST_P(Erase, SelectionStepsAddUpUntilEnter) {
+    Lines f;
+    for (const InputAnswer& answer : GetParam().answers) {
+        f.input->Push(answer);
+    }
+    f.input->Text("");
+    f.editor().SendCommand("_ERASE\n");
+    EXPECT_EQ(f.Live(), GetParam().live);
+    EXPECT_EQ(f.input->Messages(), GetParam().found);
+    EXPECT_EQ(f.input->Prompts().front(), "オブジェクトを選択: ");
+    EXPECT_TRUE(f.editor().Highlighted().empty());
+    EXPECT_EQ(f.drawing->UndoCount(), GetParam().live < 3 ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Selections, Erase, ::testing::ValuesIn(kErase), korvo::testing::RowName());
+
+// Records the highlighted objects at every prompt.
+class HighlightWatch : public ScriptedInput {
+  public:
+    Editor* editor = nullptr;
+    std::vector<std::size_t> highlighted;
+    InputAnswer Ask(const InputRequest& request) override {
+        highlighted.push_back(editor->Highlighted().size());
+        return ScriptedInput::Ask(request);
+    }
+};
+
+TEST(Erase, ChosenObjectsAreHighlightedWhileThePromptWaits) {
+    auto input = std::make_shared<HighlightWatch>();
+    auto drawing = std::make_shared<Drawing>();
+    auto app = MakeEmbeddedHost(drawing, input);
+    input->editor = &app->Document()->editor();
+    EmbeddedHost adder(drawing);
+    adder.AddLine(0, 0, 10, 0);
+    adder.AddLine(0, 5, 10, 5);
+    input->Pick(5, 0);
+    input->Pick(5, 5);
+    input->Cancel();
+    app->ActiveDocument()->SendCommand("ERASE\n");
+    EXPECT_EQ(input->highlighted, (std::vector<std::size_t>{0, 1, 2}));
+    EXPECT_TRUE(input->editor->Highlighted().empty());
+    EXPECT_EQ(drawing->Block(drawing->ModelSpace()).entities.size(), 2u);
+}
+
+TEST(Zoom, ExtentsAndWindowSetTheViewAndAreNoStep) {
+    Lines f;
+    f.drawing->SetScreenSize(800, 800);
+    f.editor().TypeCharacters("ZOOM E ");
+    EXPECT_EQ(f.drawing->GetVariable("VIEWCTR"), cad::Variant(cad::Point3{15, 15, 0}));
+    f.editor().TypeCharacters("Z W 0,0 4,2 ");
+    EXPECT_EQ(f.drawing->GetVariable("VIEWCTR"), cad::Variant(cad::Point3{2, 1, 0}));
+    EXPECT_EQ(f.drawing->GetVariable("VIEWSIZE"), cad::Variant(4.0));
+    f.editor().TypeCharacters("ZOOM 10,10 20,12 ");
+    EXPECT_EQ(f.drawing->GetVariable("VIEWCTR"), cad::Variant(cad::Point3{15, 11, 0}));
+    EXPECT_EQ(f.drawing->UndoCount(), 0u);
+}
+
+TEST(Repeat, EnterAtAnEmptyCommandLineRunsTheFrontEndsPaletteHook) {
+    Lines f;
+    std::vector<std::string> repeated;
+    f.editor().SetPaletteRepeat([&](const std::string& name) { repeated.push_back(name); });
+    f.editor().TypeCharacters("\r");  // nothing to repeat yet
+    f.editor().NotePaletteOperation("Button10");
+    f.editor().TypeCharacters("\r");
+    f.editor().SendCommand(" ");
+    EXPECT_EQ(repeated, (std::vector<std::string>{"Button10", "Button10"}));
+    // Inside a step (a palette operation sending its commands) Enter repeats nothing.
+    f.drawing->BeginStep("自動");
+    f.editor().SendCommand("\r");
+    f.drawing->EndStep();
+    EXPECT_EQ(repeated.size(), 2u);
 }
 
 }  // namespace
