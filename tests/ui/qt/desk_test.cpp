@@ -483,7 +483,7 @@ TEST_F(Desk, TheBlockBeingInsertedFollowsTheCursor) {
     AddLine(drawing, 99, 100, 100, 100);
     qt::DrawingView* view = program.window.View();
     view->ZoomExtents();
-    host::InputRequest request{host::RequestKind::Point, "点: ", std::nullopt,
+    host::InputRequest request{host::RequestKind::Point, "点: ", std::nullopt, true,
                                host::InsertPreview{"TABLE", 1.0, 1.0, 1.0, 0.0}};
     bool drawnBelowTheCursor = false, nothingBeside = false;
     QTimer::singleShot(0, [&] {
