@@ -111,6 +111,8 @@ void FitEditFont(QLineEdit* edit) {
         }
     }
     edit->setFont(font);
+}
+
 // A number field is an edit whose designed text is a number; the others hold names and lists.
 bool IsNumberField(const app::Control& control) {
     try {
