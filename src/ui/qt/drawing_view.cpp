@@ -592,7 +592,9 @@ void DrawingView::AnswerText(const QString& text) {
         return;
     }
     if (pending_->request.kind == host::RequestKind::Selection) {
-        if (text.isEmpty()) {
+        if (text.isEmpty() && steps_.empty()) {
+            Answer(host::TextAnswer{});  // Enter with nothing chosen: a command's selection ends
+        } else if (text.isEmpty()) {
             FinishSelection();
         } else if (steps_.empty()) {
             Answer(host::TextAnswer{text.toStdString()});  // a keyword: ALL, Last, Previous
