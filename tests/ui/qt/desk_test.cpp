@@ -949,6 +949,7 @@ TEST_P(SnapMarker, ShowsTheSnapKindAtItsPoint) {
     circle.geometry = host::CircleData{{80, 50, 0}, 10};
     drawing.AddEntity(drawing.ModelSpace(), std::move(circle));
     drawing.SetVariable("OSMODE", GetParam().modes);
+    program.palette.hide();  // on an X server it may lie over the drawing's corner
     qt::DrawingView* view = program.window.View();
     view->ZoomExtents();
     std::optional<host::Snap> shown;
@@ -956,7 +957,8 @@ TEST_P(SnapMarker, ShowsTheSnapKindAtItsPoint) {
     QTimer::singleShot(0, [&] {
         const QPoint at = program.OnScreen(GetParam().cursor.x, GetParam().cursor.y);
         // From beside it: a move to where the pointer already is would be no move.
-        HoverUntil(view, at + QPoint(40, 40), [] { return true; });
+        // From beside it: a move to where the pointer already is would be no move.
+        HoverUntil(view, at - QPoint(30, 30), [] { return true; });
         HoverUntil(view, at, [&] { return view->SnapShown().has_value(); });
         shown = view->SnapShown();
         const QImage picture = view->grab().toImage();
