@@ -97,6 +97,11 @@ MainWindow::MainWindow(host::EmbeddedPlatform& platform, cad::CadSession& sessio
     connect(commands_, &CommandBar::Submitted, view_, &DrawingView::AnswerText);
     connect(commands_, &CommandBar::Submitted, this, &MainWindow::RunCommand);
     connect(commands_, &CommandBar::EscapePressed, view_, &DrawingView::CancelPrompt);
+    connect(commands_, &CommandBar::EscapePressed, this, [this] {
+        if (!view_->Prompting()) {
+            view_->ClearSelection();
+        }
+    });
     connect(view_, &DrawingView::RevisionChanged, this, &MainWindow::UpdateTitle);
     connect(view_, &DrawingView::RevisionChanged, layers_, &LayerPanel::Refresh);
     connect(view_, &DrawingView::RevisionChanged, this, &MainWindow::UpdateEditActions);
