@@ -138,6 +138,11 @@ TEST_P(DrawingScript, WritesTheEntitiesDrawn) {
     const fs::path input = dir / "in.dxf";
     if (c.snapping) {
         WriteSnappingDrawing(input);
+        // A click where the script's points lie would be moved.
+        const auto read = dxf_mapping::DrawingFile::Load(input);
+        const host::Drawing& drawing = read.drawing();
+        ASSERT_TRUE(host::FindSnap(drawing, {99, 1, 0}, host::PixelSize(drawing),
+                                   host::RunningSnapModes(drawing), std::nullopt));
     } else {
         dxf_mapping::DrawingFile::New().Save(input);
     }
