@@ -93,6 +93,16 @@ void CommandBar::Recall(int step) {
 }
 
 bool CommandBar::eventFilter(QObject* watched, QEvent* event) {
+    // With nothing typed, the drawing window's Undo, Redo and Delete keys are for the drawing,
+    // not for the empty input line.
+    if (watched == input_ && event->type() == QEvent::ShortcutOverride &&
+        input_->text().isEmpty()) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo) ||
+            key->key() == Qt::Key_Delete || key->keyCombination() == (Qt::CTRL | Qt::Key_Y)) {
+            return true;
+        }
+    }
     if (watched != input_ || event->type() != QEvent::KeyPress) {
         return QWidget::eventFilter(watched, event);
     }

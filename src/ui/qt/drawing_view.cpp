@@ -8,9 +8,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QPolygonF>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "host/model/primitives.h"
 #include "host/model/sysvars.h"
@@ -30,6 +32,8 @@ constexpr double kWheelZoom = 1.25;
 constexpr int kRevisionPollMs = 100;
 // A block placed at the cursor is drawn with at most this many pieces, to keep the cursor quick.
 constexpr std::size_t kPreviewPieces = 20000;
+constexpr double kSnapMarkerHalf = 6.0;
+const QColor kSnapMarkerColor(220, 120, 0);
 
 const QColor kBackground(Qt::white);
 
@@ -82,6 +86,7 @@ bool DrawingView::SetDrawing(std::shared_ptr<host::Drawing> drawing) {
     drawing_ = std::move(drawing);
     cacheValid_ = false;
     highlighted_.clear();
+    ClearSelection();
     StoreScreenSize();
     ZoomExtents();
     seenRevision_ = drawing_->Revision();
@@ -147,6 +152,19 @@ void DrawingView::StoreScreenSize() {
 void DrawingView::CheckRevision() {
     if (!held_ && drawing_->Revision() != seenRevision_) {
         seenRevision_ = drawing_->Revision();
+        // What an undo or an operation erased is no longer selected.
+        const std::size_t selected = selection_.size();
+        std::erase_if(selection_, [&](host::ObjectId id) {
+            const host::Entity* entity = drawing_->Find(id);
+            return entity == nullptr || entity->erased;
+        });
+        if (selection_.size() != selected) {
+            if (pending_ == nullptr) {
+                highlighted_ = selection_;
+                cacheValid_ = false;
+            }
+            emit SelectionChanged();
+        }
         emit RevisionChanged();
         update();
     }
@@ -202,7 +220,7 @@ void DrawingView::DrawOverlay(QPainter& painter, const ViewTransform& view) cons
     const std::optional<host::RequestKind> kind = PromptKind();
     // The selection window being drawn: blue and solid for a window, green and dashed for a
     // crossing one, as CAD programs show them.
-    if (kind == host::RequestKind::Selection && windowCorner_ &&
+    if ((!kind || kind == host::RequestKind::Selection) && windowCorner_ &&
         (dragging_ ? QLineF(*windowCorner_, at).length() > kDragPixels : true)) {
         const bool window = at.x() >= windowCorner_->x();
         const QColor edge = window ? QColor(0, 80, 220) : QColor(0, 150, 60);
@@ -222,11 +240,17 @@ void DrawingView::DrawOverlay(QPainter& painter, const ViewTransform& view) cons
     if (pending_ != nullptr && pending_->request.insertion) {
         DrawInsertPreview(painter, view, *pending_->request.insertion, at);
     }
+    DrawSnapMarker(painter, view);
     painter.setPen(QPen(Qt::black, 0));
     painter.drawLine(QPointF(at.x() - kCrossHalf, at.y()), QPointF(at.x() + kCrossHalf, at.y()));
     painter.drawLine(QPointF(at.x(), at.y() - kCrossHalf), QPointF(at.x(), at.y() + kCrossHalf));
     if (!kind || kind == host::RequestKind::Entity || kind == host::RequestKind::Selection) {
         const double half = VariableReal(*drawing_, "PICKBOX", 3.0);
+        painter.drawRect(QRectF(at.x() - half, at.y() - half, 2 * half, 2 * half));
+    } else if (kind == host::RequestKind::Point && pending_->request.snaps &&
+               host::RunningSnapModes(*drawing_) != 0) {
+        // The aperture box: what lies within it is snapped to.
+        const double half = VariableReal(*drawing_, "APERTURE", 10.0);
         painter.drawRect(QRectF(at.x() - half, at.y() - half, 2 * half, 2 * half));
     }
 }
@@ -288,7 +312,22 @@ void DrawingView::mousePressEvent(QMouseEvent* event) {
         AnswerText({});
         return;
     }
-    if (event->button() != Qt::LeftButton || pending_ == nullptr) {
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    if (pending_ == nullptr) {
+        // The selection a command started next takes, made as at a selection prompt.
+        if (windowCorner_ && !dragging_) {
+            const QPointF first = *windowCorner_;
+            windowCorner_.reset();
+            ChangeSelection(
+                {at.x() >= first.x() ? host::SelectionStep::Window : host::SelectionStep::Crossing,
+                 DrawingPoint(first), DrawingPoint(at)},
+                event->modifiers().testFlag(Qt::ShiftModifier));
+        } else {
+            windowCorner_ = at;
+            dragging_ = true;
+        }
         return;
     }
     switch (pending_->request.kind) {
@@ -329,6 +368,7 @@ void DrawingView::mouseMoveEvent(QMouseEvent* event) {
     if (PromptKind() == host::RequestKind::Entity && !panning_) {
         HighlightUnderCursor();
     }
+    FindSnapUnderCursor();
     update();
 }
 
@@ -347,6 +387,23 @@ void DrawingView::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     dragging_ = false;
+    if (windowCorner_ && pending_ == nullptr) {
+        const QPointF first = *windowCorner_;
+        const bool remove = event->modifiers().testFlag(Qt::ShiftModifier);
+        const host::Point3 point = DrawingPoint(at);
+        if (QLineF(first, at).length() > kDragPixels) {
+            windowCorner_.reset();
+            ChangeSelection(
+                {at.x() >= first.x() ? host::SelectionStep::Window : host::SelectionStep::Crossing,
+                 DrawingPoint(first), point},
+                remove);
+        } else if (PickedAt(at) != 0) {
+            windowCorner_.reset();
+            ChangeSelection({host::SelectionStep::AtPoint, point, point}, remove);
+        }
+        update();
+        return;
+    }
     if (!windowCorner_ || pending_ == nullptr ||
         pending_->request.kind != host::RequestKind::Selection) {
         windowCorner_.reset();
@@ -411,8 +468,15 @@ void DrawingView::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
         case Qt::Key_Escape:
             windowCorner_.reset();
+            dragging_ = false;
+            if (pending_ == nullptr) {
+                ClearSelection();
+            }
             CancelPrompt();
             update();
+            return;
+        case Qt::Key_F3:
+            ToggleRunningSnaps();
             return;
         case Qt::Key_Return:
         case Qt::Key_Enter:
@@ -436,6 +500,7 @@ void DrawingView::keyPressEvent(QKeyEvent* event) {
 
 void DrawingView::leaveEvent(QEvent*) {
     cursor_.reset();
+    snap_.reset();
     if (PromptKind() == host::RequestKind::Entity) {
         HighlightUnderCursor();
     }
@@ -460,6 +525,22 @@ host::InputAnswer DrawingView::Ask(const host::InputRequest& request) {
     if (pending_ != nullptr) {
         return host::Esc{};
     }
+    if (std::exchange(offered_, false)) {
+        // A command took the selection made before it: its selection prompt gets the keyword
+        // Previous and then Enter; any other prompt drops the selection.
+        if (request.kind == host::RequestKind::Selection) {
+            if (!offeredTaken_) {
+                offeredTaken_ = true;
+                offered_ = true;
+                return host::TextAnswer{"P"};
+            }
+            offeredTaken_ = false;
+            ClearSelection();
+            return host::TextAnswer{""};
+        }
+        offeredTaken_ = false;
+        ClearSelection();
+    }
     Pending pending;
     pending.request = request;
     QEventLoop loop;
@@ -467,12 +548,16 @@ host::InputAnswer DrawingView::Ask(const host::InputRequest& request) {
     pending_ = &pending;
     steps_.clear();
     highlighted_.clear();
+    if (request.kind == host::RequestKind::Selection && chosenSource_) {
+        highlighted_ = chosenSource_();
+    }
     windowCorner_.reset();
     dragging_ = false;
     cacheValid_ = false;
     if (request.kind == host::RequestKind::Entity) {
         HighlightUnderCursor();
     }
+    FindSnapUnderCursor();
     emit PromptChanged(QString::fromStdString(request.prompt));
     update();
     const QPointer<DrawingView> alive(this);
@@ -484,8 +569,9 @@ host::InputAnswer DrawingView::Ask(const host::InputRequest& request) {
     }
     pending_ = nullptr;
     steps_.clear();
-    highlighted_.clear();
+    highlighted_ = selection_;
     windowCorner_.reset();
+    snap_.reset();
     cacheValid_ = false;
     emit PromptChanged(QString());
     update();
@@ -506,7 +592,9 @@ void DrawingView::AnswerText(const QString& text) {
         return;
     }
     if (pending_->request.kind == host::RequestKind::Selection) {
-        if (text.isEmpty()) {
+        if (text.isEmpty() && steps_.empty()) {
+            Answer(host::TextAnswer{});  // Enter with nothing chosen: a command's selection ends
+        } else if (text.isEmpty()) {
             FinishSelection();
         } else if (steps_.empty()) {
             Answer(host::TextAnswer{text.toStdString()});  // a keyword: ALL, Last, Previous
@@ -541,6 +629,153 @@ void DrawingView::AddSelectionStep(host::SelectionStep step) {
 
 void DrawingView::FinishSelection() {
     Answer(host::SelectionAnswer{steps_});
+}
+
+}  // namespace qt
+
+namespace qt {
+
+// ---- The selection made with no prompt waiting ----
+
+std::vector<host::ObjectId> DrawingView::StepObjects(const host::SelectionStep& step) const {
+    const host::EntityFilter all;
+    try {
+        switch (step.kind) {
+            case host::SelectionStep::Window:
+                return host::SelectWindow(*drawing_, step.a, step.b, all);
+            case host::SelectionStep::Crossing:
+                return host::SelectCrossing(*drawing_, step.a, step.b, all);
+            case host::SelectionStep::AtPoint:
+                if (const host::ObjectId id =
+                        host::PickAt(*drawing_, step.a, host::PickAperture(*drawing_), all)) {
+                    return {id};
+                }
+                break;
+        }
+    } catch (const cad::AutomationError&) {
+        // a view whose numbers the pick box cannot take selects nothing
+    }
+    return {};
+}
+
+void DrawingView::ChangeSelection(const host::SelectionStep& step, bool remove) {
+    const std::vector<host::ObjectId> found = StepObjects(step);
+    if (remove) {
+        std::erase_if(selection_, [&](host::ObjectId id) {
+            return std::find(found.begin(), found.end(), id) != found.end();
+        });
+    } else {
+        AddUnique(selection_, found);
+    }
+    offered_ = false;
+    highlighted_ = selection_;
+    cacheValid_ = false;
+    emit SelectionChanged();
+    update();
+}
+
+void DrawingView::ClearSelection() {
+    offered_ = false;
+    if (selection_.empty()) {
+        return;
+    }
+    selection_.clear();
+    if (pending_ == nullptr) {
+        highlighted_.clear();
+        cacheValid_ = false;
+    }
+    emit SelectionChanged();
+    update();
+}
+
+// ---- Object snaps ----
+
+bool DrawingView::RunningSnapsOn() const {
+    try {
+        return (host::ToInteger(drawing_->GetVariable("OSMODE")) & host::kSnapSuppressed) == 0;
+    } catch (const cad::AutomationError&) {
+        return false;
+    }
+}
+
+void DrawingView::ToggleRunningSnaps() {
+    if (held_) {
+        return;
+    }
+    // A setting of the user's desk, not an edit: no undo step, and the title stays unmodified.
+    const std::uint64_t before = drawing_->Revision();
+    drawing_->SetHistoryOn(false);
+    try {
+        host::ToggleRunningSnaps(*drawing_);
+    } catch (const cad::AutomationError&) {
+    }
+    drawing_->SetHistoryOn(true);
+    emit ViewStored(before);
+    FindSnapUnderCursor();
+    emit RunningSnapsChanged(RunningSnapsOn());
+    update();
+}
+
+void DrawingView::FindSnapUnderCursor() {
+    snap_.reset();
+    if (!cursor_ || pending_ == nullptr || panning_ ||
+        pending_->request.kind != host::RequestKind::Point || !pending_->request.snaps) {
+        return;
+    }
+    try {
+        snap_ = host::FindSnap(*drawing_, DrawingPoint(*cursor_), host::PixelSize(*drawing_),
+                               host::RunningSnapModes(*drawing_), pending_->request.basePoint);
+    } catch (const cad::AutomationError&) {
+        // no snap where the numbers run out
+    }
+}
+
+// The symbols CAD programs mark the snap kinds with, about the snap point.
+void DrawingView::DrawSnapMarker(QPainter& painter, const ViewTransform& view) const {
+    if (!snap_) {
+        return;
+    }
+    const QPointF c = view.ToDevice(host::Plan(snap_->point));
+    const double h = kSnapMarkerHalf;
+    QPen pen(kSnapMarkerColor, 2);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    const auto at = [&](double dx, double dy) { return c + QPointF(dx * h, dy * h); };
+    switch (snap_->kind) {
+        case host::SnapKind::Endpoint:
+            painter.drawRect(QRectF(at(-1, -1), at(1, 1)));
+            break;
+        case host::SnapKind::Midpoint:
+            painter.drawPolygon(QPolygonF{at(-1, 1), at(1, 1), at(0, -1)});
+            break;
+        case host::SnapKind::Center:
+            painter.drawEllipse(c, h, h);
+            break;
+        case host::SnapKind::Node:
+            painter.drawEllipse(c, h, h);
+            painter.drawLine(at(-0.7, -0.7), at(0.7, 0.7));
+            painter.drawLine(at(-0.7, 0.7), at(0.7, -0.7));
+            break;
+        case host::SnapKind::Quadrant:
+            painter.drawPolygon(QPolygonF{at(0, -1), at(1, 0), at(0, 1), at(-1, 0)});
+            break;
+        case host::SnapKind::Intersection:
+            painter.drawLine(at(-1, -1), at(1, 1));
+            painter.drawLine(at(-1, 1), at(1, -1));
+            break;
+        case host::SnapKind::Insertion:
+            // Two squares overlapping at a corner, drawn as one outline.
+            painter.drawPolygon(QPolygonF{at(-1, -1), at(0.2, -1), at(0.2, -0.2), at(1, -0.2),
+                                          at(1, 1), at(-0.2, 1), at(-0.2, 0.2), at(-1, 0.2)});
+            break;
+        case host::SnapKind::Perpendicular:
+            painter.drawPolyline(QPolygonF{at(-1, -1), at(-1, 1), at(1, 1)});
+            painter.drawPolyline(QPolygonF{at(-1, 0), at(0, 0), at(0, 1)});
+            break;
+        case host::SnapKind::Nearest:
+            painter.drawPolygon(QPolygonF{at(-1, -1), at(1, -1), at(-1, 1), at(1, 1)});
+            break;
+    }
 }
 
 }  // namespace qt

@@ -5,7 +5,9 @@
 // crossing selection by dragging (left to right: window; right to left: crossing), picks one by
 // one, Enter or the right button to end a selection, Esc to cancel. While a pick waits, what the
 // pick box would take is highlighted; a pick that misses says so in the command line; the block
-// an insertion point places follows the cursor.
+// an insertion point places follows the cursor. With no prompt waiting the same clicks and drags
+// make the selection a command started next takes (Shift takes objects out, Esc clears it). At a
+// point prompt the running object snap under the aperture box is marked by its kind's symbol.
 //
 // A prompt blocks its caller in a nested event loop until the user answers, as a CAD program's
 // prompt does; the rest of the program stays responsive meanwhile. The view is kept in the
@@ -17,10 +19,12 @@
 #include <QTimer>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "host/input/snaps.h"
 #include "host/input/user_input.h"
 #include "host/model/drawing.h"
 #include "ui/qt/render/view_transform.h"
@@ -65,6 +69,31 @@ class DrawingView final : public QWidget {
     const std::vector<host::SelectionStep>& SelectionSteps() const { return steps_; }
     // Drawn highlighted: what the selection took, or what a waiting pick would take.
     const std::vector<host::ObjectId>& Highlighted() const { return highlighted_; }
+    // Where the objects a host's selection prompt has chosen so far come from; they are drawn
+    // highlighted while it waits.
+    void SetChosenSource(std::function<std::vector<host::ObjectId>()> source) {
+        chosenSource_ = std::move(source);
+    }
+
+    // ---- The selection made with no prompt waiting ----
+    const std::vector<host::ObjectId>& Selection() const { return selection_; }
+    void ClearSelection();
+    // The next prompt, when it asks for objects, takes the selection (answered by the keyword
+    // Previous, which the caller has made the selection, then Enter); any other prompt drops it.
+    void OfferSelection() { offered_ = !selection_.empty(); }
+    // The command has ended without asking: the selection stays for the next one.
+    void WithdrawSelectionOffer() {
+        offered_ = false;
+        offeredTaken_ = false;
+    }
+
+    // ---- Object snaps ----
+    // The snap marked at the cursor while a point prompt waits.
+    const std::optional<host::Snap>& SnapShown() const { return snap_; }
+    // Running snaps off or on (F3); no edit of the drawing.
+    void ToggleRunningSnaps();
+    bool RunningSnapsOn() const;
+
     // A line for the command line (the host's messages and Prompt texts).
     void Message(const std::string& text) { emit MessageShown(QString::fromStdString(text)); }
 
@@ -82,6 +111,8 @@ class DrawingView final : public QWidget {
     // revisionBefore is the drawing's revision just before.
     void ViewStored(std::uint64_t revisionBefore);
     void RevisionChanged();
+    void SelectionChanged();
+    void RunningSnapsChanged(bool on);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -112,6 +143,11 @@ class DrawingView final : public QWidget {
     // pick prompt waits.
     host::ObjectId PickedAt(QPointF device) const;
     void HighlightUnderCursor();
+    // The selection with no prompt waiting: one step added, or taken out with Shift.
+    void ChangeSelection(const host::SelectionStep& step, bool remove);
+    std::vector<host::ObjectId> StepObjects(const host::SelectionStep& step) const;
+    void FindSnapUnderCursor();
+    void DrawSnapMarker(QPainter& painter, const ViewTransform& view) const;
 
     std::shared_ptr<host::Drawing> drawing_;
     QImage cache_;
@@ -128,6 +164,11 @@ class DrawingView final : public QWidget {
     std::vector<host::ObjectId> highlighted_;  // a selection's, or the pick's candidate
     std::optional<QPointF> windowCorner_;      // a selection window's first corner
     bool dragging_ = false;                    // the left button is down with a selection prompt
+    std::function<std::vector<host::ObjectId>()> chosenSource_;
+    std::vector<host::ObjectId> selection_;  // made with no prompt waiting
+    bool offered_ = false;                   // the selection answers the next selection prompt
+    bool offeredTaken_ = false;              // ... and its keyword was given: Enter is next
+    std::optional<host::Snap> snap_;
 
     bool panning_ = false;
     QPointF panStart_;

@@ -14,11 +14,14 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <thread>
 
 #include "app/number_text.h"
 #include "files/files.h"
+#include "host/input/snaps.h"
+#include "script/palette_link.h"
 #include "survey/survey_drawing.h"
 #include "table/table_csv.h"
 #include "ui/qt/program_icon.h"
@@ -94,8 +97,19 @@ MainWindow::MainWindow(host::EmbeddedPlatform& platform, cad::CadSession& sessio
     connect(commands_, &CommandBar::Submitted, view_, &DrawingView::AnswerText);
     connect(commands_, &CommandBar::Submitted, this, &MainWindow::RunCommand);
     connect(commands_, &CommandBar::EscapePressed, view_, &DrawingView::CancelPrompt);
+    connect(commands_, &CommandBar::EscapePressed, this, [this] {
+        if (!view_->Prompting()) {
+            view_->ClearSelection();
+        }
+    });
     connect(view_, &DrawingView::RevisionChanged, this, &MainWindow::UpdateTitle);
     connect(view_, &DrawingView::RevisionChanged, layers_, &LayerPanel::Refresh);
+    connect(view_, &DrawingView::RevisionChanged, this, &MainWindow::UpdateEditActions);
+    connect(view_, &DrawingView::PromptChanged, this, &MainWindow::UpdateEditActions);
+    connect(view_, &DrawingView::SelectionChanged, this, &MainWindow::UpdateEditActions);
+    connect(view_, &DrawingView::RunningSnapsChanged, snaps_, &QAction::setChecked);
+    view_->SetChosenSource(
+        [this] { return platform_.Application()->Document()->editor().Highlighted(); });
     connect(layers_, &LayerPanel::LayerSwitched, this, [this] {
         view_->update();
         UpdateTitle();
@@ -137,6 +151,22 @@ void MainWindow::CreateMenus() {
     UpdateRecentMenu();
     file->addSeparator();
     file->addAction(Text(kExitAction), QKeySequence(Qt::CTRL | Qt::Key_Q), this, &QWidget::close);
+    // Undo and redo go through the command line, as its U and REDO: the palette's state comes
+    // back with the drawing, and the history says what was taken back.
+    QMenu* edit = menuBar()->addMenu(Text(kEditMenu));
+    undo_ = edit->addAction(Text(kUndoAction), this, [this] { RunEditCommand("_U"); });
+    undo_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    redo_ = edit->addAction(Text(kRedoAction), this, [this] { RunEditCommand("_REDO"); });
+    redo_->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    edit->addSeparator();
+    delete_ = edit->addAction(Text(kDeleteAction), this, [this] {
+        if (!view_->Selection().empty()) {
+            RunEditCommand("_ERASE");
+        }
+    });
+    delete_->setShortcut(QKeySequence(Qt::Key_Delete));
+    connect(edit, &QMenu::aboutToShow, this, &MainWindow::UpdateEditActions);
     QMenu* view = menuBar()->addMenu(Text(kViewMenu));
     view->addAction(Text(kZoomExtentsAction), view_, &DrawingView::ZoomExtents);
     QAction* layers = layerDock_->toggleViewAction();
@@ -155,6 +185,17 @@ void MainWindow::CreateStatusBar() {
     progress_->hide();
     statusBar()->addPermanentWidget(progress_);
     statusBar()->addPermanentWidget(coordinates_);
+    // The window holds the action, so F3 works wherever the focus is in it.
+    snaps_ = new QAction(Text(kSnapButton), this);
+    snaps_->setCheckable(true);
+    snaps_->setShortcut(QKeySequence(Qt::Key_F3));
+    snaps_->setToolTip(Text(kSnapButtonTip));
+    connect(snaps_, &QAction::triggered, this, [this] { view_->ToggleRunningSnaps(); });
+    addAction(snaps_);
+    auto* snapButton = new QToolButton;
+    snapButton->setDefaultAction(snaps_);
+    snapButton->setAutoRaise(true);
+    statusBar()->addPermanentWidget(snapButton);
 }
 
 void MainWindow::CreateLayerPanel() {
@@ -277,12 +318,24 @@ void MainWindow::AttachPalette(PaletteWindow* palette, app::TForm1* form) {
     connect(palette_, &PaletteWindow::EscapePressed, view_, &DrawingView::CancelPrompt);
     connect(palette_, &PaletteWindow::OperationFinished, this, [this] {
         UpdateTitle();
+        UpdateEditActions();
         if (closePending_ && !Busy()) {
             closePending_ = false;
             QTimer::singleShot(0, this, &QWidget::close);
         }
     });
     palette_->SetCloseHandler([this] { return closing_ || close(); });
+    LinkPalette();
+}
+
+void MainWindow::LinkPalette() {
+    if (form_ == nullptr) {
+        return;
+    }
+    host::Editor& editor = platform_.Application()->Document()->editor();
+    script::LinkPaletteToEditor(*form_, session_, editor);
+    // A repeated operation runs as the user's press does: the window knows it is running.
+    editor.SetPaletteRepeat([this](const std::string& name) { palette_->Press(name); });
 }
 
 // ---- Title and state ----
@@ -305,16 +358,41 @@ void MainWindow::RunCommand(const QString& text) {
         return;
     }
     const std::shared_ptr<host::HostApplication> application = platform_.Application();
+    host::Editor& editor = application->Document()->editor();
+    if (!view_->Selection().empty()) {
+        editor.RememberSelection(view_->Selection());
+        view_->OfferSelection();
+    }
     try {
-        application->Document()->editor().SendCommand(text.toStdString() + "\r");
+        editor.SendCommand(text.toStdString() + "\r");
     } catch (const std::exception& e) {
         view_->Message(e.what());
     }
+    view_->WithdrawSelectionOffer();
     UpdateTitle();
+    UpdateEditActions();
     if (closePending_ && !Busy()) {
         closePending_ = false;
         QTimer::singleShot(0, this, &QWidget::close);
     }
+}
+
+void MainWindow::RunEditCommand(const QString& text) {
+    if (Busy()) {
+        commands_->AddMessage(Text(kBusyMessage));
+        return;
+    }
+    commands_->AddMessage(Text(kCommandPrompt) + " " + text);
+    RunCommand(text);
+}
+
+void MainWindow::UpdateEditActions() {
+    const bool idle = !Busy();
+    const host::Drawing& drawing = *view_->Drawing();
+    undo_->setEnabled(idle && drawing.UndoCount() > 0);
+    redo_->setEnabled(idle && drawing.RedoCount() > 0);
+    delete_->setEnabled(idle && !view_->Selection().empty());
+    snaps_->setChecked(view_->RunningSnapsOn());
 }
 
 void MainWindow::UpdateTitle() {
@@ -346,9 +424,11 @@ void MainWindow::Replace(std::shared_ptr<host::Drawing> drawing,
     }
     view_->SetDrawing(drawing);
     layers_->SetDrawing(std::move(drawing));
+    LinkPalette();
     path_ = file;
     savedRevision_ = view_->Drawing()->Revision();
     UpdateTitle();
+    UpdateEditActions();
 }
 
 bool MainWindow::MaySaveChanges() {

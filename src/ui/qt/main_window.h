@@ -2,7 +2,9 @@
 // File New / Open / Save / Save As / recent files with the question about unsaved changes (files
 // are read on a worker thread while the window keeps painting), zoom to extents, the layer
 // panel, the cursor's coordinates, the drawing's name in the title, and the palette kept on top
-// of it. Its place and size and the recent files are kept in the settings file.
+// of it. The Edit menu undoes, redoes and erases through the host's command line; the status
+// bar switches the running object snaps (F3). Its place and size and the recent files are kept in
+// the settings file.
 #pragma once
 
 #include <QMainWindow>
@@ -23,6 +25,7 @@
 #include "ui/qt/palette_window.h"
 #include "ui/qt/prompt_input.h"
 
+class QAction;
 class QDockWidget;
 class QLabel;
 class QProgressBar;
@@ -47,6 +50,10 @@ class MainWindow final : public QMainWindow {
     QDockWidget* LayerDock() const { return layerDock_; }
     QLabel* Coordinates() const { return coordinates_; }
     QProgressBar* Progress() const { return progress_; }
+    QAction* UndoAction() const { return undo_; }
+    QAction* RedoAction() const { return redo_; }
+    QAction* DeleteAction() const { return delete_; }
+    QAction* SnapAction() const { return snaps_; }
     const QStringList& RecentFiles() const { return recent_; }
 
     // Takes the window's place and size and the recent files from the settings file, and saves
@@ -101,7 +108,13 @@ class MainWindow final : public QMainWindow {
     void Replace(std::shared_ptr<host::Drawing> drawing, const std::filesystem::path& file);
     void UpdateTitle();
     // Text entered with no prompt waiting: a command for the host's command line (LINE, PLINE).
+    // A selection made beforehand answers the command's first selection prompt.
     void RunCommand(const QString& text);
+    // The Edit menu's commands, shown in the command line's history as typed ones are.
+    void RunEditCommand(const QString& text);
+    void UpdateEditActions();
+    // The palette's operations as undo steps of the current drawing's editor, repeated by Enter.
+    void LinkPalette();
     void Warn(const QString& text);
 
     host::EmbeddedPlatform& platform_;
@@ -115,6 +128,10 @@ class MainWindow final : public QMainWindow {
     QLabel* coordinates_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QMenu* recentMenu_ = nullptr;
+    QAction* undo_ = nullptr;
+    QAction* redo_ = nullptr;
+    QAction* delete_ = nullptr;
+    QAction* snaps_ = nullptr;
     QStringList recent_;
     std::optional<app::SettingsLocation> settings_;
     bool fileWork_ = false;

@@ -34,6 +34,8 @@ class PaletteWindow final : public QWidget, public app::PaletteView {
     QRadioButton* RadioItem(std::string_view group, int index) const;
     QTabWidget* Pages() const { return pages_; }
     bool OperationRunning() const { return operations_ > 0; }
+    // Presses a button as the user's click does (the command line's repeat of an operation).
+    void Press(const std::string& button);
 
     // Decides whether a close request is granted (the drawing window asks about unsaved changes);
     // without one the window simply closes.
@@ -70,7 +72,6 @@ class PaletteWindow final : public QWidget, public app::PaletteView {
     QWidget* Make(const app::Control& control);
     void Connect(const app::Control& control, QWidget* widget);
     void Mirror(const app::Control& control);
-    void Press(const std::string& button);
     // Runs a model action for the user; an error goes to the default error box.
     void Forward(const std::function<void()>& action);
 

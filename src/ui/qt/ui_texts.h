@@ -17,6 +17,10 @@ inline constexpr std::string_view kSaveAsAction = "名前を付けて保存(&A).
 inline constexpr std::string_view kExportTableAction = "求積表をCSVで書き出す(&T)...";
 inline constexpr std::string_view kRecentMenu = "最近使ったファイル(&R)";
 inline constexpr std::string_view kExitAction = "終了(&X)";
+inline constexpr std::string_view kEditMenu = "編集(&E)";
+inline constexpr std::string_view kUndoAction = "元に戻す(&U)";
+inline constexpr std::string_view kRedoAction = "やり直し(&R)";
+inline constexpr std::string_view kDeleteAction = "削除(&D)";
 inline constexpr std::string_view kViewMenu = "表示(&V)";
 inline constexpr std::string_view kZoomExtentsAction = "オブジェクト範囲ズーム(&E)";
 inline constexpr std::string_view kLayersAction = "画層(&L)";
@@ -47,6 +51,10 @@ inline constexpr std::string_view kSavingMessage = "%1 を保存しています.
 
 // A palette number field whose text is not a number.
 inline constexpr std::string_view kNotANumberTip = "数値ではありません: 操作はこの値を使えません";
+
+// The status bar's switch of the running object snaps.
+inline constexpr std::string_view kSnapButton = "Oスナップ";
+inline constexpr std::string_view kSnapButtonTip = "定常オブジェクト スナップのオン/オフ (F3)";
 
 // The command line.
 inline constexpr std::string_view kCommandPrompt = "コマンド:";

@@ -1,6 +1,7 @@
 // The drawing window as a desk tool: menus and shortcuts, the windows' places on the screens and
 // in the settings file, a drawing read on a worker thread, the layer panel, the number fields'
-// red frame, the command line's recall, the pick's highlight and the block at the cursor, and
+// red frame, the command line's recall, the pick's highlight and the block at the cursor, editing
+// (undo and redo, the selection before a command, object snap markers and F3, repeat), and
 // korvo --script with its picture.
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <future>
@@ -32,7 +34,9 @@
 #include "app/palette_form.h"
 #include "app/settings_file.h"
 #include "host/automation/embedded_platform.h"
+#include "host/input/snaps.h"
 #include "host/model/entities.h"
+#include "host/model/sysvars.h"
 #include "host/selection/selection.h"
 #include "support/row_name.h"
 #include "support/run_command.h"
@@ -151,22 +155,25 @@ QAction* MenuAction(QMenuBar* bar, std::string_view text) {
     return nullptr;
 }
 
-class FileShortcuts : public Desk, public ::testing::WithParamInterface<ShortcutRow> {};
+class MenuShortcuts : public Desk, public ::testing::WithParamInterface<ShortcutRow> {};
 
-TEST_P(FileShortcuts, AreOnTheirMenuItems) {
+TEST_P(MenuShortcuts, AreOnTheirMenuItems) {
     Program program(files_);
     QAction* action = MenuAction(program.window.menuBar(), GetParam().action);
     ASSERT_NE(action, nullptr);
     EXPECT_EQ(action->shortcut(), GetParam().keys);
 }
 
-INSTANTIATE_TEST_SUITE_P(Desk, FileShortcuts,
+INSTANTIATE_TEST_SUITE_P(Desk, MenuShortcuts,
                          ::testing::ValuesIn(std::vector<ShortcutRow>{
                              {"New", qt::kNewAction, QKeySequence("Ctrl+N")},
                              {"Open", qt::kOpenAction, QKeySequence("Ctrl+O")},
                              {"Save", qt::kSaveAction, QKeySequence("Ctrl+S")},
                              {"SaveAs", qt::kSaveAsAction, QKeySequence("Ctrl+Shift+S")},
                              {"Exit", qt::kExitAction, QKeySequence("Ctrl+Q")},
+                             {"Undo", qt::kUndoAction, QKeySequence("Ctrl+Z")},
+                             {"Redo", qt::kRedoAction, QKeySequence("Ctrl+Y")},
+                             {"Delete", qt::kDeleteAction, QKeySequence("Del")},
                          }),
                          korvo::testing::RowName{});
 
@@ -483,7 +490,7 @@ TEST_F(Desk, TheBlockBeingInsertedFollowsTheCursor) {
     AddLine(drawing, 99, 100, 100, 100);
     qt::DrawingView* view = program.window.View();
     view->ZoomExtents();
-    host::InputRequest request{host::RequestKind::Point, "点: ", std::nullopt, true,
+    host::InputRequest request{host::RequestKind::Point, "点: ", std::nullopt, /*snaps=*/true,
                                host::InsertPreview{"TABLE", 1.0, 1.0, 1.0, 0.0}};
     bool drawnBelowTheCursor = false, nothingBeside = false;
     QTimer::singleShot(0, [&] {
@@ -607,6 +614,443 @@ TEST_F(Desk, ScriptErrorsEndTheProgramWithTheBatchStatus) {
                                             Quoted((folder_ / "none.dxf").string()))
                   .first,
               3);
+}
+
+// ---- Editing ----
+
+// A closed square of 10000, as a surveyed lot; the palette's 自動 splits it.
+void WriteSquare(const std::filesystem::path& file) {
+    std::ofstream out(file, std::ios::binary);
+    out << "0\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n8\n0\n90\n4\n70\n1\n"
+           "10\n0\n20\n0\n10\n10000\n20\n0\n10\n10000\n20\n10000\n10\n0\n20\n10000\n"
+           "0\nENDSEC\n0\nEOF\n";
+}
+
+std::size_t LiveEntities(const host::Drawing& drawing) {
+    std::size_t live = 0;
+    for (host::ObjectId id : drawing.Block(drawing.ModelSpace()).entities) {
+        live += drawing.Find(id)->erased ? 0 : 1;
+    }
+    return live;
+}
+
+// The user's answers to the prompts to come: each action runs once the next prompt waits; a
+// prompt left over is cancelled, so a test never hangs on one.
+class Answers {
+  public:
+    Answers(qt::DrawingView* view, std::vector<std::function<void()>> actions)
+        : actions_(std::move(actions)) {
+        QObject::connect(view, &qt::DrawingView::PromptChanged, &context_,
+                         [this, view](const QString& prompt) {
+                             if (prompt.isEmpty()) {
+                                 return;
+                             }
+                             const std::size_t next = asked_++;
+                             QTimer::singleShot(0, &context_, [this, view, next] {
+                                 if (next < actions_.size()) {
+                                     actions_[next]();
+                                 } else {
+                                     view->CancelPrompt();
+                                 }
+                             });
+                         });
+    }
+    std::size_t Asked() const { return asked_; }
+
+  private:
+    QObject context_;
+    std::vector<std::function<void()>> actions_;
+    std::size_t asked_ = 0;
+};
+
+void TypeLine(qt::CommandBar* bar, const QString& text) {
+    bar->Input()->setText(text);
+    bar->Submit();
+}
+
+TEST_F(Desk, UndoAndRedoTakeAPaletteOperationAndItsCounterBackAndForth) {
+    const std::filesystem::path file = folder_ / "lot.dxf";
+    WriteSquare(file);
+    Program program(files_);
+    ASSERT_TRUE(program.window.Open(file));
+    QApplication::setActiveWindow(&program.window);
+    qt::DrawingView* view = program.window.View();
+    EXPECT_FALSE(program.window.UndoAction()->isEnabled());
+    EXPECT_FALSE(program.window.RedoAction()->isEnabled());
+    program.form.SetPosition("UpDown3", 0);
+    const std::string counterBefore = program.form.Get("Edit16");
+    const std::size_t entitiesBefore = LiveEntities(program.Drawing());
+
+    bool undoOffWhileAsked = false;
+    const auto answerPoint = [&] {
+        undoOffWhileAsked = !program.window.UndoAction()->isEnabled();
+        view->AnswerText("5000,5000");
+    };
+    Answers answers(view, {answerPoint});
+    program.palette.Press("自動");
+    const std::string counterAfter = program.form.Get("Edit16");
+    const std::size_t entitiesAfter = LiveEntities(program.Drawing());
+    EXPECT_TRUE(undoOffWhileAsked);
+    ASSERT_NE(counterAfter, counterBefore);
+    ASSERT_GT(entitiesAfter, entitiesBefore);
+    ASSERT_TRUE(program.window.UndoAction()->isEnabled());
+
+    // Space in the drawing repeats the operation: it asks for its point again (and is cancelled).
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Space);
+    EXPECT_EQ(answers.Asked(), 2u);
+    EXPECT_FALSE(program.palette.OperationRunning());
+    EXPECT_EQ(program.form.Get("Edit16"), counterAfter);
+
+    QTest::keyClick(&program.window, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(LiveEntities(program.Drawing()), entitiesBefore);
+    EXPECT_EQ(program.form.Get("Edit16"), counterBefore);
+    EXPECT_TRUE(program.window.Commands()->History()->toPlainText().endsWith("元に戻す: 自動"));
+    EXPECT_FALSE(program.window.UndoAction()->isEnabled());
+    ASSERT_TRUE(program.window.RedoAction()->isEnabled());
+
+    QTest::keyClick(&program.window, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(LiveEntities(program.Drawing()), entitiesAfter);
+    EXPECT_EQ(program.form.Get("Edit16"), counterAfter);
+    QTest::keyClick(&program.window, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(&program.window, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(program.form.Get("Edit16"), counterAfter);
+    EXPECT_EQ(LiveEntities(program.Drawing()), entitiesAfter);
+}
+
+TEST_F(Desk, EnterInTheDrawingRepeatsTheLastCommand) {
+    Program program(files_);
+    qt::CommandBar* bar = program.window.Commands();
+    qt::DrawingView* view = program.window.View();
+    Answers answers(view, {[&] { TypeLine(bar, "0,0"); }, [&] { TypeLine(bar, "100,0"); },
+                           [&] { TypeLine(bar, ""); }, [&] { TypeLine(bar, "0,10"); },
+                           [&] { TypeLine(bar, "100,10"); }, [&] { TypeLine(bar, ""); }});
+    TypeLine(bar, "LINE");
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_EQ(answers.Asked(), 6u);
+    EXPECT_EQ(LiveEntities(program.Drawing()), 2u);
+}
+
+// Two lines, one above the other, and the drawing zoomed to them.
+struct TwoLines {
+    explicit TwoLines(Program& program)
+        : lower(AddLine(program.Drawing(), 0, 0, 100, 0)),
+          upper(AddLine(program.Drawing(), 0, 50, 100, 50)) {
+        program.window.View()->ZoomExtents();
+    }
+    host::ObjectId lower;
+    host::ObjectId upper;
+};
+
+void Drag(QWidget* view, QPoint from, QPoint to, Qt::KeyboardModifiers keys = {}) {
+    QTest::mousePress(view, Qt::LeftButton, keys, from);
+    QTest::mouseMove(view, to);
+    QTest::mouseRelease(view, Qt::LeftButton, keys, to);
+}
+
+struct GestureRow {
+    std::string name;
+    std::function<void(Program&)> gesture;
+    bool lower;
+    bool upper;
+};
+
+class SelectionBeforeACommand : public Desk, public ::testing::WithParamInterface<GestureRow> {};
+
+TEST_P(SelectionBeforeACommand, IsMadeByClicksAndDrags) {
+    Program program(files_);
+    const TwoLines lines(program);
+    GetParam().gesture(program);
+    std::vector<host::ObjectId> expected;
+    if (GetParam().lower) {
+        expected.push_back(lines.lower);
+    }
+    if (GetParam().upper) {
+        expected.push_back(lines.upper);
+    }
+    std::vector<host::ObjectId> selected = program.window.View()->Selection();
+    std::sort(selected.begin(), selected.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(selected, expected);
+    EXPECT_EQ(program.window.View()->Highlighted(), program.window.View()->Selection());
+    EXPECT_EQ(program.window.DeleteAction()->isEnabled(), !expected.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Desk, SelectionBeforeACommand,
+    ::testing::ValuesIn(std::vector<GestureRow>{
+        {"ClickPicks",
+         [](Program& p) {
+             QTest::mouseClick(p.window.View(), Qt::LeftButton, {}, p.OnScreen(50, 0));
+         },
+         true, false},
+        {"WindowLeftToRightTakesWhatItEncloses",
+         [](Program& p) { Drag(p.window.View(), p.OnScreen(-5, -5), p.OnScreen(105, 30)); }, true,
+         false},
+        {"WindowLeftToRightLeavesWhatItCrosses",
+         [](Program& p) { Drag(p.window.View(), p.OnScreen(10, -5), p.OnScreen(105, 60)); }, false,
+         false},
+        {"CrossingRightToLeftTakesWhatItCrosses",
+         [](Program& p) { Drag(p.window.View(), p.OnScreen(90, 60), p.OnScreen(10, -5)); }, true,
+         true},
+        {"ShiftTakesOut",
+         [](Program& p) {
+             Drag(p.window.View(), p.OnScreen(90, 60), p.OnScreen(10, -5));
+             QTest::mouseClick(p.window.View(), Qt::LeftButton, Qt::ShiftModifier,
+                               p.OnScreen(50, 50));
+         },
+         true, false},
+        {"EscClears",
+         [](Program& p) {
+             Drag(p.window.View(), p.OnScreen(90, 60), p.OnScreen(10, -5));
+             QTest::keyClick(p.window.View(), Qt::Key_Escape);
+         },
+         false, false},
+    }),
+    korvo::testing::RowName{});
+
+struct EraseRow {
+    std::string name;
+    std::function<void(Program&)> erase;
+};
+
+class SelectionThenErase : public Desk, public ::testing::WithParamInterface<EraseRow> {};
+
+TEST_P(SelectionThenErase, ErasesItAsOneUndoStep) {
+    Program program(files_);
+    const TwoLines lines(program);
+    program.Drawing().ClearHistory();
+    QApplication::setActiveWindow(&program.window);
+    QTest::mouseClick(program.window.View(), Qt::LeftButton, {}, program.OnScreen(50, 50));
+    ASSERT_EQ(program.window.View()->Selection(), std::vector<host::ObjectId>{lines.upper});
+    GetParam().erase(program);
+    EXPECT_TRUE(program.Drawing().Find(lines.upper)->erased);
+    EXPECT_FALSE(program.Drawing().Find(lines.lower)->erased);
+    EXPECT_TRUE(program.window.View()->Selection().empty());
+    EXPECT_FALSE(program.window.View()->Prompting());
+    EXPECT_TRUE(program.window.Commands()->History()->toPlainText().contains("1 個を検出"));
+    QTest::keyClick(&program.window, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_FALSE(program.Drawing().Find(lines.upper)->erased);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Desk, SelectionThenErase,
+    ::testing::ValuesIn(std::vector<EraseRow>{
+        {"DeleteKey", [](Program& p) { QTest::keyClick(&p.window, Qt::Key_Delete); }},
+        {"DeleteMenuItem", [](Program& p) { p.window.DeleteAction()->trigger(); }},
+        {"TypedE",
+         [](Program& p) {
+             QTest::keyClick(p.window.View(), Qt::Key_E);
+             QTest::keyClick(p.window.Commands()->Input(), Qt::Key_Return);
+         }},
+    }),
+    korvo::testing::RowName{});
+
+TEST_F(Desk, EraseHighlightsWhatItHasChosenWhileItWaits) {
+    Program program(files_);
+    const TwoLines lines(program);
+    qt::DrawingView* view = program.window.View();
+    std::vector<host::ObjectId> shownAtSecondPrompt;
+    Answers answers(view, {[&] {
+                               Drag(view, program.OnScreen(-5, -5), program.OnScreen(105, 30));
+                               view->AnswerText({});
+                           },
+                           [&] {
+                               shownAtSecondPrompt = view->Highlighted();
+                               view->AnswerText({});
+                           }});
+    TypeLine(program.window.Commands(), "ERASE");
+    EXPECT_EQ(shownAtSecondPrompt, std::vector<host::ObjectId>{lines.lower});
+    EXPECT_TRUE(program.Drawing().Find(lines.lower)->erased)
+        << program.window.Commands()->History()->toPlainText().toStdString();
+    EXPECT_TRUE(view->Highlighted().empty());
+}
+
+struct TypedRow {
+    std::string name;
+    std::vector<QString> lines;  // the first starts the command, the rest answer its prompts
+    std::size_t liveLines;
+    std::string lastMessage;
+};
+
+class TypedCommands : public Desk, public ::testing::WithParamInterface<TypedRow> {};
+
+// After three lines drawn as three commands.
+TEST_P(TypedCommands, RunOnTheHost) {
+    Program program(files_);
+    qt::CommandBar* bar = program.window.Commands();
+    for (const char* to : {"100,0", "100,100", "0,100"}) {
+        Answers answers(program.window.View(),
+                        {[&] { TypeLine(bar, "0,0"); }, [&] { TypeLine(bar, to); },
+                         [&] { TypeLine(bar, ""); }});
+        TypeLine(bar, "LINE");
+    }
+    ASSERT_EQ(LiveEntities(program.Drawing()), 3u);
+    std::vector<std::function<void()>> actions;
+    for (std::size_t i = 1; i < GetParam().lines.size(); ++i) {
+        actions.push_back([&, i] { TypeLine(bar, GetParam().lines[i]); });
+    }
+    Answers answers(program.window.View(), actions);
+    TypeLine(bar, GetParam().lines.front());
+    EXPECT_FALSE(program.window.View()->Prompting());
+    EXPECT_EQ(LiveEntities(program.Drawing()), GetParam().liveLines);
+    EXPECT_TRUE(bar->History()->toPlainText().endsWith(Text(GetParam().lastMessage)))
+        << bar->History()->toPlainText().toStdString();
+    EXPECT_EQ(bar->Typed().back(), GetParam().lines.back().isEmpty()
+                                       ? GetParam().lines[GetParam().lines.size() - 2]
+                                       : GetParam().lines.back());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Desk, TypedCommands,
+    ::testing::ValuesIn(std::vector<TypedRow>{
+        {"U", {"U"}, 2, "元に戻す: LINE"},
+        {"Undo3", {"UNDO 3"}, 0, "元に戻す: LINE"},
+        {"UndoAsked", {"UNDO", "2"}, 1, "元に戻す: LINE"},
+        {"UndoPastTheStart", {"UNDO 4"}, 0, "元に戻す: LINE"},
+        {"RedoWithNothingUndone", {"REDO"}, 3, "やり直す操作はありません。"},
+        {"EraseAll", {"ERASE", "ALL", ""}, 0, "オブジェクトを選択: "},
+        {"Line", {"LINE", "5,5", "6,6", ""}, 4, "次の点を指定 または [元に戻す(U)]: "},
+        {"ZoomE", {"ZOOM E"}, 3, "コマンド: ZOOM E"},
+        {"Unknown", {"FOO"}, 3, "コマンド FOO は不明です。"},
+    }),
+    korvo::testing::RowName{});
+
+TEST_F(Desk, RedoAfterUndoFromTheCommandBar) {
+    Program program(files_);
+    qt::CommandBar* bar = program.window.Commands();
+    AddLine(program.Drawing(), 0, 0, 10, 0);
+    TypeLine(bar, "U");
+    EXPECT_EQ(LiveEntities(program.Drawing()), 0u);
+    TypeLine(bar, "REDO");
+    EXPECT_EQ(LiveEntities(program.Drawing()), 1u);
+}
+
+// ---- Object snaps ----
+
+struct SnapRow {
+    std::string name;
+    int modes;
+    host::Vec2 cursor;  // in drawing units: the line is 100 long on a window of some 500 pixels
+    std::optional<host::Point3> basePoint;
+    host::SnapKind kind;
+    host::Vec2 expected;
+};
+
+class SnapMarker : public Desk, public ::testing::WithParamInterface<SnapRow> {};
+
+TEST_P(SnapMarker, ShowsTheSnapKindAtItsPoint) {
+    Program program(files_);
+    host::Drawing& drawing = program.Drawing();
+    AddLine(drawing, 0, 0, 100, 0);
+    AddLine(drawing, 50, -20, 50, 80);
+    host::Entity circle;
+    circle.geometry = host::CircleData{{80, 50, 0}, 10};
+    drawing.AddEntity(drawing.ModelSpace(), std::move(circle));
+    drawing.SetVariable("OSMODE", GetParam().modes);
+    program.palette.hide();  // on an X server it may lie over the drawing's corner
+    qt::DrawingView* view = program.window.View();
+    view->ZoomExtents();
+    std::optional<host::Snap> shown;
+    int markerPixels = 0;
+    QTimer::singleShot(0, [&] {
+        const QPoint at = program.OnScreen(GetParam().cursor.x, GetParam().cursor.y);
+        // From beside it: a move to where the pointer already is would be no move.
+        // From beside it: a move to where the pointer already is would be no move.
+        HoverUntil(view, at - QPoint(30, 30), [] { return true; });
+        HoverUntil(view, at, [&] { return view->SnapShown().has_value(); });
+        shown = view->SnapShown();
+        const QImage picture = view->grab().toImage();
+        const QPoint marker = program.OnScreen(GetParam().expected.x, GetParam().expected.y);
+        for (int y = marker.y() - 8; y <= marker.y() + 8; ++y) {
+            for (int x = marker.x() - 8; x <= marker.x() + 8; ++x) {
+                const QColor c = picture.pixelColor(x, y);
+                markerPixels += c.red() > 180 && c.green() > 80 && c.green() < 160 && c.blue() < 60;
+            }
+        }
+        view->CancelPrompt();
+    });
+    view->Ask({host::RequestKind::Point, "点: ", GetParam().basePoint});
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_EQ(shown->kind, GetParam().kind);
+    // Within a pixel: the nearest point follows the cursor's own pixel.
+    const double pixel = host::PixelSize(drawing);
+    EXPECT_NEAR(shown->point.x, GetParam().expected.x, pixel);
+    EXPECT_NEAR(shown->point.y, GetParam().expected.y, pixel);
+    EXPECT_GT(markerPixels, 8);
+    EXPECT_FALSE(view->SnapShown().has_value());  // gone with the prompt
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Desk, SnapMarker,
+    ::testing::ValuesIn(std::vector<SnapRow>{
+        {"Endpoint",
+         host::kSnapEndpoint,
+         {99, 1},
+         std::nullopt,
+         host::SnapKind::Endpoint,
+         {100, 0}},
+        {"Midpoint",
+         host::kSnapMidpoint,
+         {51, 29},
+         std::nullopt,
+         host::SnapKind::Midpoint,
+         {50, 30}},
+        {"Center", host::kSnapCenter, {81, 51}, std::nullopt, host::SnapKind::Center, {80, 50}},
+        {"Intersection",
+         host::kSnapIntersection,
+         {51, 1},
+         std::nullopt,
+         host::SnapKind::Intersection,
+         {50, 0}},
+        {"Perpendicular",
+         host::kSnapPerpendicular,
+         {20, 0.5},
+         host::Point3{20, 30, 0},
+         host::SnapKind::Perpendicular,
+         {20, 0}},
+        {"Nearest", host::kSnapNearest, {20, 0.5}, std::nullopt, host::SnapKind::Nearest, {20, 0}},
+        {"Quadrant",
+         host::kSnapQuadrant,
+         {90, 51},
+         std::nullopt,
+         host::SnapKind::Quadrant,
+         {90, 50}},
+    }),
+    korvo::testing::RowName{});
+
+TEST_F(Desk, F3TurnsRunningSnapsOffAndOnWithoutAnEdit) {
+    Program program(files_);
+    AddLine(program.Drawing(), 0, 0, 100, 0);
+    program.Drawing().SetVariable("OSMODE", host::kSnapEndpoint);
+    program.Drawing().ClearHistory();
+    QApplication::setActiveWindow(&program.window);
+    qt::DrawingView* view = program.window.View();
+    view->ZoomExtents();
+    const std::uint64_t undoSteps = program.Drawing().UndoCount();
+    ASSERT_TRUE(program.window.SnapAction()->isChecked());
+    std::vector<bool> snapped;
+    QTimer::singleShot(0, [&] {
+        const QPoint near = program.OnScreen(99, 1);
+        for (int i = 0; i < 3; ++i) {
+            if (i > 0) {
+                QTest::keyClick(&program.window, Qt::Key_F3);
+            }
+            QTest::qWait(20);
+            HoverUntil(view, near + QPoint(0, i % 2), [] { return false; });
+            snapped.push_back(view->SnapShown().has_value());
+        }
+        view->CancelPrompt();
+    });
+    view->Ask({host::RequestKind::Point, "点: ", std::nullopt});
+    EXPECT_EQ(snapped, (std::vector<bool>{true, false, true}));
+    EXPECT_EQ(host::ToInteger(program.Drawing().GetVariable("OSMODE")), host::kSnapEndpoint);
+    EXPECT_TRUE(program.window.SnapAction()->isChecked());
+    EXPECT_EQ(program.Drawing().UndoCount(), undoSteps);
+    program.window.SnapAction()->trigger();  // the status bar's button
+    EXPECT_FALSE(program.window.SnapAction()->isChecked());
+    EXPECT_EQ(host::RunningSnapModes(program.Drawing()), 0);
 }
 
 }  // namespace

@@ -183,9 +183,16 @@ INSTANTIATE_TEST_SUITE_P(
              QTest::keyClick(w, Qt::Key_Enter);
          },
          {host::SelectionStep::AtPoint, host::SelectionStep::Window}},
-        {"EnterAtOnceSelectsNothing", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); }, {}},
     }),
     korvo::testing::RowName{});
+
+// A bare Enter, as a command's selection prompt takes it to end its selection.
+TEST(DrawingView, EnterAtOnceAtASelectionIsABareEnter) {
+    View f;
+    const host::InputAnswer answer = f.Ask(host::RequestKind::Selection,
+                                           [&] { QTest::keyClick(&f.view, Qt::Key_Return); });
+    EXPECT_EQ(answer, host::InputAnswer(host::TextAnswer{""}));
+}
 
 TEST(DrawingView, SelectionShowsWhatItHasTaken) {
     View f;
