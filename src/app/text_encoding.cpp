@@ -1,10 +1,10 @@
-// CP932 decoding through iconv, a settings file's bytes as UTF-8, and its UTF-16 form.
+// CP932 text as settings read it (ASCII alone without a converter), a settings file's bytes as
+// UTF-8, and its UTF-16 form.
 #include "app/text_encoding.h"
 
-#include <iconv.h>
+#include <utility>
 
-#include <cerrno>
-
+#include "text/cp932.h"
 #include "text/utf.h"
 
 namespace app {
@@ -80,59 +80,20 @@ std::string Utf16LinesToUtf8(std::string_view bytes, bool bigEndian) {
     return kept;
 }
 
-// Owns an iconv conversion descriptor.
-class IconvHandle {
-  public:
-    IconvHandle(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
-    ~IconvHandle() {
-        if (ok()) {
-            iconv_close(cd_);
-        }
-    }
-    IconvHandle(const IconvHandle&) = delete;
-    IconvHandle& operator=(const IconvHandle&) = delete;
-
-    bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-    iconv_t get() const { return cd_; }
-
-  private:
-    iconv_t cd_;
-};
-
 }  // namespace
 
 std::string Cp932ToUtf8(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size() * 3 / 2 + 4);
-    IconvHandle handle("UTF-8", "CP932");
-    if (!handle.ok()) {
-        // Without the converter only ASCII can be trusted.
-        for (const char c : bytes) {
-            if (static_cast<unsigned char>(c) < 0x80) {
-                out += c;
-            } else {
-                out += kReplacement;
-            }
-        }
-        return out;
+    if (auto text = text::Cp932ToUtf8(bytes)) {
+        return std::move(*text);
     }
-    char* in = const_cast<char*>(bytes.data());
-    std::size_t inLeft = bytes.size();
-    char buffer[1024];
-    while (inLeft > 0) {
-        char* outPtr = buffer;
-        std::size_t outLeft = sizeof buffer;
-        const std::size_t rc = iconv(handle.get(), &in, &inLeft, &outPtr, &outLeft);
-        out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
-        if (rc == static_cast<std::size_t>(-1)) {
-            if (errno == E2BIG) {
-                continue;
-            }
-            // EILSEQ or a truncated last character: replace one byte and go on.
+    // Without the converter only ASCII can be trusted.
+    std::string out;
+    out.reserve(bytes.size());
+    for (const char c : bytes) {
+        if (static_cast<unsigned char>(c) < 0x80) {
+            out += c;
+        } else {
             out += kReplacement;
-            ++in;
-            --inLeft;
-            iconv(handle.get(), nullptr, nullptr, nullptr, nullptr);
         }
     }
     return out;

@@ -1,14 +1,12 @@
 // Reading SIMA survey files.
 #include "survey/sima.h"
 
-#include <iconv.h>
-
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <map>
 #include <utility>
 
+#include "text/cp932.h"
 #include "text/utf.h"
 
 namespace survey {
@@ -19,45 +17,12 @@ constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 // What a coordinate becomes in the drawing: metres to millimetres must stay finite.
 constexpr double kMillimetres = 1000.0;
 
-class Converter {
-  public:
-    Converter() : cd_(iconv_open("UTF-8", "CP932")) {
-        if (cd_ == reinterpret_cast<iconv_t>(-1)) {
-            throw SimaError("the Shift-JIS decoder is not available");
-        }
-    }
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
-    ~Converter() { iconv_close(cd_); }
-    iconv_t Get() const { return cd_; }
-
-  private:
-    iconv_t cd_;
-};
-
 std::string DecodeShiftJis(std::string_view bytes) {
-    const Converter converter;
-    const iconv_t cd = converter.Get();
-    std::string out;
-    out.reserve(bytes.size() * 3 / 2);
-    char buffer[4096];
-    char* in = const_cast<char*>(bytes.data());
-    std::size_t inLeft = bytes.size();
-    while (inLeft > 0) {
-        char* to = buffer;
-        std::size_t toLeft = sizeof buffer;
-        const std::size_t done = iconv(cd, &in, &inLeft, &to, &toLeft);
-        out.append(buffer, static_cast<std::size_t>(to - buffer));
-        if (done != static_cast<std::size_t>(-1) || errno == E2BIG) {
-            continue;
-        }
-        // A byte that is no character (or a cut-off one at the end) reads as U+FFFD.
-        text::AppendUtf8(out, text::kReplacement);
-        ++in;
-        --inLeft;
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    auto text = text::Cp932ToUtf8(bytes);
+    if (!text) {
+        throw SimaError("the Shift-JIS decoder is not available");
     }
-    return out;
+    return std::move(*text);
 }
 
 std::string_view Trimmed(std::string_view field) {
