@@ -469,7 +469,7 @@ void Drawing::ReserveHandle(std::string_view handle) {
 
 Drawing::Step& Drawing::OpenStep() {
     if (!open_) {
-        open_.emplace();
+        open_ = Step{};
         open_->handles = handleMark_;
         open_->geometryBefore = geometryVersion_;
         loose_ = depth_ == 0;
