@@ -208,12 +208,15 @@ Section ReadSection(GroupReader& groups) {
 
 }  // namespace
 
-Document Document::Parse(std::string_view bytes) {
+Document Document::Parse(std::string_view source) {
     Document document;
-    document.sourceSize_ = bytes.size();
+    document.sourceSize_ = source.size();
+    // The tags refer into one copy of the file, which lives as long as any of them.
+    const TagBuffer buffer(source);
+    const std::string_view bytes = buffer.View();
     std::unique_ptr<TagReader> tags;
     if (IsBinaryDxf(bytes)) {
-        auto binary = std::make_unique<BinaryTagger>(bytes);
+        auto binary = std::make_unique<BinaryTagger>(bytes, &buffer);
         document.format = Format::Binary;
         document.wideCodes = binary->WideCodes();
         document.lead = kBinarySentinel;
@@ -222,7 +225,7 @@ Document Document::Parse(std::string_view bytes) {
         if (bytes.starts_with(kUtf8Bom)) {
             document.lead = kUtf8Bom;
         }
-        tags = std::make_unique<AsciiTagger>(bytes.substr(document.lead.size()));
+        tags = std::make_unique<AsciiTagger>(bytes.substr(document.lead.size()), &buffer);
     }
 
     GroupReader groups(*tags);
@@ -231,7 +234,7 @@ Document Document::Parse(std::string_view bytes) {
         document.prologue = groups.Take();
     }
     if (const TagGroup* first = groups.Peek(); first != nullptr && !first->tags.empty()) {
-        const TagLayout& layout = first->tags.front().Layout();
+        const TagLayout layout = first->tags.front().Layout();
         document.style.crlf = layout.codeEnd == TagLayout::End::CrLf;
         document.style.padded = layout.code != TagLayout::Code::Plain;
     }

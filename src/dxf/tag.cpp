@@ -1,10 +1,39 @@
-// Tag construction and checked value changes.
+// Tag construction, shared value bytes and checked value changes.
 #include "dxf/tag.h"
+
+#include <cstring>
+#include <limits>
+#include <new>
 
 #include "dxf/error.h"
 #include "dxf/group_code.h"
 
 namespace dxf {
+
+namespace detail {
+
+TagBytes* TagBytes::Make(std::string_view first, std::string_view second) {
+    const std::size_t size = first.size() + second.size();
+    void* memory = ::operator new(sizeof(TagBytes) + size);
+    auto* bytes = new (memory) TagBytes;
+    bytes->size = size;
+    if (!first.empty()) {
+        std::memcpy(bytes->Data(), first.data(), first.size());
+    }
+    if (!second.empty()) {
+        std::memcpy(bytes->Data() + first.size(), second.data(), second.size());
+    }
+    return bytes;
+}
+
+void TagBytes::Unref() {
+    if (refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        this->~TagBytes();
+        ::operator delete(this);
+    }
+}
+
+}  // namespace detail
 
 void CheckValue(int code, std::string_view value) {
     if (!IsValidCode(code)) {
@@ -20,25 +49,156 @@ void CheckValue(int code, std::string_view value) {
     }
 }
 
-Tag::Tag(int code, std::string value) : value_(std::move(value)), code_(code) {
-    CheckValue(code, value_);
+namespace {
+
+// Values are counted in 32 bits, as positions are; larger ones cannot come from a file.
+std::uint32_t Size32(std::size_t size) {
+    if (size > std::numeric_limits<std::uint32_t>::max()) {
+        throw Error("value too long");
+    }
+    return static_cast<std::uint32_t>(size);
+}
+
+}  // namespace
+
+Tag::Tag(int code, std::string_view value) : code_(static_cast<std::int16_t>(code)) {
+    CheckValue(code, value);
+    if (!value.empty()) {
+        size_ = Size32(value.size());
+        bytes_ = detail::TagBytes::Make(value);
+    }
+}
+
+Tag::Tag(int code, std::string_view value, const TagLayout& layout, const TagBuffer* buffer)
+    : position_(layout.position),
+      code_(static_cast<std::int16_t>(code)),
+      codeStyle_(static_cast<std::uint8_t>(layout.code)),
+      codeEnd_(static_cast<std::uint8_t>(layout.codeEnd)),
+      valueEnd_(static_cast<std::uint8_t>(layout.valueEnd)),
+      binaryRaw_(layout.binaryRaw ? 1 : 0) {
+    size_ = Size32(value.size());
+    if (HasRaw()) {
+        offset_ = Size32(layout.raw.size());
+        bytes_ = detail::TagBytes::Make(layout.raw, value);
+        return;
+    }
+    if (buffer != nullptr) {
+        const std::string_view all = buffer->View();
+        const auto begin = reinterpret_cast<std::uintptr_t>(all.data());
+        const auto at = reinterpret_cast<std::uintptr_t>(value.data()) - begin;
+        if (reinterpret_cast<std::uintptr_t>(value.data()) >= begin &&
+            at <= all.size() - value.size() && value.size() <= all.size() &&
+            at <= std::numeric_limits<std::uint32_t>::max()) {
+            offset_ = static_cast<std::uint32_t>(at);
+            bytes_ = buffer->Bytes();
+            bytes_->Ref();
+            return;
+        }
+    }
+    if (!value.empty()) {
+        bytes_ = detail::TagBytes::Make(value);
+    }
+}
+
+Tag::Tag(const Tag& other) noexcept
+    : bytes_(other.bytes_),
+      offset_(other.offset_),
+      size_(other.size_),
+      position_(other.position_),
+      code_(other.code_),
+      codeStyle_(other.codeStyle_),
+      codeEnd_(other.codeEnd_),
+      valueEnd_(other.valueEnd_),
+      binaryRaw_(other.binaryRaw_),
+      changed_(other.changed_) {
+    if (bytes_ != nullptr) {
+        bytes_->Ref();
+    }
+}
+
+Tag::Tag(Tag&& other) noexcept
+    : bytes_(other.bytes_),
+      offset_(other.offset_),
+      size_(other.size_),
+      position_(other.position_),
+      code_(other.code_),
+      codeStyle_(other.codeStyle_),
+      codeEnd_(other.codeEnd_),
+      valueEnd_(other.valueEnd_),
+      binaryRaw_(other.binaryRaw_),
+      changed_(other.changed_) {
+    other.bytes_ = nullptr;
+    other.offset_ = 0;
+    other.size_ = 0;
+}
+
+Tag& Tag::operator=(const Tag& other) noexcept {
+    if (this != &other) {
+        Tag copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+Tag& Tag::operator=(Tag&& other) noexcept {
+    if (this != &other) {
+        if (bytes_ != nullptr) {
+            bytes_->Unref();
+        }
+        bytes_ = other.bytes_;
+        offset_ = other.offset_;
+        size_ = other.size_;
+        position_ = other.position_;
+        code_ = other.code_;
+        codeStyle_ = other.codeStyle_;
+        codeEnd_ = other.codeEnd_;
+        valueEnd_ = other.valueEnd_;
+        binaryRaw_ = other.binaryRaw_;
+        changed_ = other.changed_;
+        other.bytes_ = nullptr;
+        other.offset_ = 0;
+        other.size_ = 0;
+    }
+    return *this;
+}
+
+TagLayout Tag::Layout() const {
+    TagLayout layout;
+    layout.position = position_;
+    layout.code = static_cast<TagLayout::Code>(codeStyle_);
+    layout.codeEnd = static_cast<TagLayout::End>(codeEnd_);
+    layout.valueEnd = static_cast<TagLayout::End>(valueEnd_);
+    layout.binaryRaw = binaryRaw_ != 0;
+    if (HasRaw() && bytes_ != nullptr) {
+        layout.raw = std::string_view(bytes_->Data(), offset_);
+    }
+    return layout;
 }
 
 std::optional<double> Tag::Double() const {
-    return ParseDouble(value_);
+    return ParseDouble(Value());
 }
 std::optional<std::int64_t> Tag::Int() const {
-    return ParseInt(value_);
+    return ParseInt(Value());
 }
 
-void Tag::SetValue(std::string value) {
+void Tag::SetValue(std::string_view value) {
     CheckValue(code_, value);
-    value_ = std::move(value);
-    if (layout_.binaryRaw) {
-        layout_.binaryRaw = false;
-        layout_.raw.reset();
+    // The raw bytes of a binary value no longer match it; a verbatim code line stays.
+    const std::string_view raw = codeStyle_ == static_cast<std::uint8_t>(TagLayout::Code::Verbatim)
+                                     ? Layout().raw
+                                     : std::string_view();
+    const std::uint32_t size = Size32(value.size());
+    detail::TagBytes* bytes =
+        raw.empty() && value.empty() ? nullptr : detail::TagBytes::Make(raw, value);
+    if (bytes_ != nullptr) {
+        bytes_->Unref();
     }
-    changed_ = true;
+    bytes_ = bytes;
+    offset_ = static_cast<std::uint32_t>(raw.size());
+    size_ = size;
+    binaryRaw_ = 0;
+    changed_ = 1;
 }
 
 }  // namespace dxf
