@@ -209,11 +209,14 @@ Section ReadSection(GroupReader& groups) {
 }  // namespace
 
 Document Document::Parse(std::string_view source) {
-    Document document;
-    document.sourceSize_ = source.size();
     // The tags refer into one copy of the file, which lives as long as any of them.
-    const TagBuffer buffer(source);
+    return ParseBuffer(TagBuffer(source));
+}
+
+Document Document::ParseBuffer(const TagBuffer& buffer) {
     const std::string_view bytes = buffer.View();
+    Document document;
+    document.sourceSize_ = bytes.size();
     std::unique_ptr<TagReader> tags;
     if (IsBinaryDxf(bytes)) {
         auto binary = std::make_unique<BinaryTagger>(bytes, &buffer);

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 
 #include "dxf/error.h"
@@ -26,8 +27,17 @@ TagBytes* TagBytes::Make(std::string_view first, std::string_view second) {
     return bytes;
 }
 
+TagBytes* TagBytes::Adopt(std::string bytes) {
+    auto owned = std::make_unique<std::string>(std::move(bytes));
+    auto* block = new (::operator new(sizeof(TagBytes))) TagBytes;
+    block->size = owned->size();
+    block->adopted = owned.release();
+    return block;
+}
+
 void TagBytes::Unref() {
     if (refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        delete adopted;
         this->~TagBytes();
         ::operator delete(this);
     }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace dxf {
 
@@ -15,11 +16,18 @@ namespace detail {
 struct TagBytes {
     std::atomic<std::uint32_t> refs{1};
     std::size_t size = 0;
-    char* Data() { return reinterpret_cast<char*>(this + 1); }
-    const char* Data() const { return reinterpret_cast<const char*>(this + 1); }
+    std::string* adopted = nullptr;  // the bytes, when taken over rather than copied after this
+    char* Data() {
+        return adopted != nullptr ? adopted->data() : reinterpret_cast<char*>(this + 1);
+    }
+    const char* Data() const {
+        return adopted != nullptr ? adopted->data() : reinterpret_cast<const char*>(this + 1);
+    }
 
     // A block holding `first` then `second`.
     static TagBytes* Make(std::string_view first, std::string_view second = {});
+    // A block of `bytes`, taken over without a copy.
+    static TagBytes* Adopt(std::string bytes);
     void Ref() { refs.fetch_add(1, std::memory_order_relaxed); }
     void Unref();
 };
@@ -29,6 +37,8 @@ struct TagBytes {
 class TagBuffer {
   public:
     explicit TagBuffer(std::string_view bytes) : bytes_(detail::TagBytes::Make(bytes)) {}
+    // Takes the bytes over: a file read whole is not copied again.
+    explicit TagBuffer(std::string&& bytes) : bytes_(detail::TagBytes::Adopt(std::move(bytes))) {}
     TagBuffer(const TagBuffer&) = delete;
     TagBuffer& operator=(const TagBuffer&) = delete;
     ~TagBuffer() { bytes_->Unref(); }
