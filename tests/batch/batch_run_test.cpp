@@ -179,7 +179,8 @@ const RunCase kRuns[] = {
      "press 自動\npoint 50 25\nprint Edit16\n",
      0,
      "prompt: 領域内の１点を指示 : \nprompt: 点が指示されました.\n"
-     "prompt: 境界 1 個を作成しました。\nEdit16=3\n",
+     "prompt: 境界 1 個を作成しました。\n"
+     "prompt: 検算: 座標面積 0.0050 / 三角形計 0.0050 / 差 0.0000\nEdit16=3\n",
      "",
      true,
      {"type LINE 4", "type ARC 1", "type CIRCLE 2", "!type LWPOLYLINE 1", "audit 0"}},
@@ -188,7 +189,8 @@ const RunCase kRuns[] = {
      "press 自動\npoint 50 25\nprint Edit16\n",
      0,
      "prompt: 領域内の１点を指示 : \nprompt: 点が指示されました.\n"
-     "prompt: 境界 1 個を作成しました。\nEdit16=3\n",
+     "prompt: 境界 1 個を作成しました。\n"
+     "prompt: 検算: 座標面積 0.0050 / 三角形計 0.0050 / 差 0.0000\nEdit16=3\n",
      "",
      true,
      {"version AC1009", "type POLYLINE 1", "type LINE 1", "type CIRCLE 2"}},
