@@ -1,4 +1,5 @@
 // Document::Parse: tags -> tag groups -> sections, checking the file's structure as it goes.
+#include <iterator>
 #include <memory>
 
 #include "dxf/document.h"
@@ -47,21 +48,21 @@ class GroupReader {
         if (!hasPending_) {
             return std::nullopt;
         }
-        TagGroup group;
-        // Most records have fewer tags; growing from one would reallocate five times. The
-        // spare room goes back: tags are most of a document's memory.
-        group.tags.reserve(16);
-        group.tags.push_back(std::move(pending_));
+        // Gathered in a reused vector and moved into one of the exact size: tags are most of a
+        // document's memory, so no record keeps spare room.
+        scratch_.clear();
+        scratch_.push_back(std::move(pending_));
         while ((hasPending_ = tags_.Next(pending_)) && pending_.Code() != 0) {
-            group.tags.push_back(std::move(pending_));
+            scratch_.push_back(std::move(pending_));
         }
-        if (group.tags.capacity() - group.tags.size() > 2) {
-            group.tags.shrink_to_fit();
-        }
+        TagGroup group;
+        group.tags.reserve(scratch_.size());
+        std::move(scratch_.begin(), scratch_.end(), std::back_inserter(group.tags));
         return group;
     }
 
     TagReader& tags_;
+    std::vector<Tag> scratch_;
     Tag pending_;
     bool hasPending_ = false;
     std::optional<TagGroup> peeked_;
