@@ -71,12 +71,37 @@ std::uint32_t Size32(std::size_t size) {
 
 }  // namespace
 
+void Tag::Own(std::string_view raw, std::string_view value) {
+    if (raw.empty() && value.size() <= kSmall) {
+        if (!value.empty()) {
+            std::memcpy(store_.small, value.data(), value.size());
+        }
+        small_ = static_cast<std::uint8_t>(value.size() + 1);
+        return;
+    }
+    const std::uint32_t offset = Size32(raw.size());
+    const std::uint32_t size = Size32(value.size());
+    store_.shared = Shared{detail::TagBytes::Make(raw, value), offset, size};
+    small_ = 0;
+}
+
+void Tag::Steal(Tag& other) noexcept {
+    store_ = other.store_;
+    position_ = other.position_;
+    code_ = other.code_;
+    codeStyle_ = other.codeStyle_;
+    codeEnd_ = other.codeEnd_;
+    valueEnd_ = other.valueEnd_;
+    binaryRaw_ = other.binaryRaw_;
+    changed_ = other.changed_;
+    small_ = other.small_;
+    other.store_.shared = Shared{nullptr, 0, 0};
+    other.small_ = 0;
+}
+
 Tag::Tag(int code, std::string_view value) : code_(static_cast<std::int16_t>(code)) {
     CheckValue(code, value);
-    if (!value.empty()) {
-        size_ = Size32(value.size());
-        bytes_ = detail::TagBytes::Make(value);
-    }
+    Own({}, value);
 }
 
 Tag::Tag(int code, std::string_view value, const TagLayout& layout, const TagBuffer* buffer)
@@ -86,60 +111,46 @@ Tag::Tag(int code, std::string_view value, const TagLayout& layout, const TagBuf
       codeEnd_(static_cast<std::uint8_t>(layout.codeEnd)),
       valueEnd_(static_cast<std::uint8_t>(layout.valueEnd)),
       binaryRaw_(layout.binaryRaw ? 1 : 0) {
-    size_ = Size32(value.size());
     if (HasRaw()) {
-        offset_ = Size32(layout.raw.size());
-        bytes_ = detail::TagBytes::Make(layout.raw, value);
+        // Kept whole even when empty: Layout() finds the raw bytes before the value.
+        const std::uint32_t offset = Size32(layout.raw.size());
+        const std::uint32_t size = Size32(value.size());
+        store_.shared = Shared{detail::TagBytes::Make(layout.raw, value), offset, size};
         return;
     }
     if (buffer != nullptr) {
         const std::string_view all = buffer->View();
         const auto begin = reinterpret_cast<std::uintptr_t>(all.data());
         const auto at = reinterpret_cast<std::uintptr_t>(value.data()) - begin;
-        if (reinterpret_cast<std::uintptr_t>(value.data()) >= begin &&
-            at <= all.size() - value.size() && value.size() <= all.size() &&
-            at <= std::numeric_limits<std::uint32_t>::max()) {
-            offset_ = static_cast<std::uint32_t>(at);
-            bytes_ = buffer->Bytes();
-            bytes_->Ref();
+        if (reinterpret_cast<std::uintptr_t>(value.data()) >= begin && value.size() <= all.size() &&
+            at <= all.size() - value.size() && at <= std::numeric_limits<std::uint32_t>::max() &&
+            value.size() <= std::numeric_limits<std::uint32_t>::max()) {
+            store_.shared = Shared{buffer->Bytes(), static_cast<std::uint32_t>(at),
+                                   static_cast<std::uint32_t>(value.size())};
+            buffer->Bytes()->Ref();
             return;
         }
     }
-    if (!value.empty()) {
-        bytes_ = detail::TagBytes::Make(value);
-    }
+    Own({}, value);
 }
 
 Tag::Tag(const Tag& other) noexcept
-    : bytes_(other.bytes_),
-      offset_(other.offset_),
-      size_(other.size_),
+    : store_(other.store_),
       position_(other.position_),
       code_(other.code_),
       codeStyle_(other.codeStyle_),
       codeEnd_(other.codeEnd_),
       valueEnd_(other.valueEnd_),
       binaryRaw_(other.binaryRaw_),
-      changed_(other.changed_) {
-    if (bytes_ != nullptr) {
-        bytes_->Ref();
+      changed_(other.changed_),
+      small_(other.small_) {
+    if (detail::TagBytes* bytes = SharedBytes()) {
+        bytes->Ref();
     }
 }
 
-Tag::Tag(Tag&& other) noexcept
-    : bytes_(other.bytes_),
-      offset_(other.offset_),
-      size_(other.size_),
-      position_(other.position_),
-      code_(other.code_),
-      codeStyle_(other.codeStyle_),
-      codeEnd_(other.codeEnd_),
-      valueEnd_(other.valueEnd_),
-      binaryRaw_(other.binaryRaw_),
-      changed_(other.changed_) {
-    other.bytes_ = nullptr;
-    other.offset_ = 0;
-    other.size_ = 0;
+Tag::Tag(Tag&& other) noexcept {
+    Steal(other);
 }
 
 Tag& Tag::operator=(const Tag& other) noexcept {
@@ -152,22 +163,8 @@ Tag& Tag::operator=(const Tag& other) noexcept {
 
 Tag& Tag::operator=(Tag&& other) noexcept {
     if (this != &other) {
-        if (bytes_ != nullptr) {
-            bytes_->Unref();
-        }
-        bytes_ = other.bytes_;
-        offset_ = other.offset_;
-        size_ = other.size_;
-        position_ = other.position_;
-        code_ = other.code_;
-        codeStyle_ = other.codeStyle_;
-        codeEnd_ = other.codeEnd_;
-        valueEnd_ = other.valueEnd_;
-        binaryRaw_ = other.binaryRaw_;
-        changed_ = other.changed_;
-        other.bytes_ = nullptr;
-        other.offset_ = 0;
-        other.size_ = 0;
+        Release();
+        Steal(other);
     }
     return *this;
 }
@@ -179,8 +176,10 @@ TagLayout Tag::Layout() const {
     layout.codeEnd = static_cast<TagLayout::End>(codeEnd_);
     layout.valueEnd = static_cast<TagLayout::End>(valueEnd_);
     layout.binaryRaw = binaryRaw_ != 0;
-    if (HasRaw() && bytes_ != nullptr) {
-        layout.raw = std::string_view(bytes_->Data(), offset_);
+    if (HasRaw()) {
+        if (const detail::TagBytes* bytes = SharedBytes()) {
+            layout.raw = std::string_view(bytes->Data(), store_.shared.offset);
+        }
     }
     return layout;
 }
@@ -195,18 +194,21 @@ std::optional<std::int64_t> Tag::Int() const {
 void Tag::SetValue(std::string_view value) {
     CheckValue(code_, value);
     // The raw bytes of a binary value no longer match it; a verbatim code line stays.
-    const std::string_view raw = codeStyle_ == static_cast<std::uint8_t>(TagLayout::Code::Verbatim)
-                                     ? Layout().raw
-                                     : std::string_view();
-    const std::uint32_t size = Size32(value.size());
-    detail::TagBytes* bytes =
-        raw.empty() && value.empty() ? nullptr : detail::TagBytes::Make(raw, value);
-    if (bytes_ != nullptr) {
-        bytes_->Unref();
+    const bool verbatim = codeStyle_ == static_cast<std::uint8_t>(TagLayout::Code::Verbatim);
+    Tag changed;
+    if (verbatim) {
+        const std::string_view raw = Layout().raw;
+        const std::uint32_t offset = Size32(raw.size());
+        const std::uint32_t size = Size32(value.size());
+        changed.store_.shared = Shared{detail::TagBytes::Make(raw, value), offset, size};
+    } else {
+        changed.Own({}, value);
     }
-    bytes_ = bytes;
-    offset_ = static_cast<std::uint32_t>(raw.size());
-    size_ = size;
+    Release();
+    store_ = changed.store_;
+    small_ = changed.small_;
+    changed.store_.shared = Shared{nullptr, 0, 0};
+    changed.small_ = 0;
     binaryRaw_ = 0;
     changed_ = 1;
 }

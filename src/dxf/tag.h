@@ -72,8 +72,9 @@ struct TagLayout {
     std::string_view Raw() const { return raw; }
 };
 
-// Tags are most of a document's memory: a tag read from a file refers into the file's buffer,
-// and a verbatim code line or binary value bytes sit in one block with the value.
+// Tags are most of a document's memory: a tag read from a file refers into the file's buffer, a
+// short value the program sets sits in the tag itself, and a verbatim code line or binary value
+// bytes sit in one block with the value.
 class Tag {
   public:
     Tag() = default;
@@ -88,18 +89,19 @@ class Tag {
     Tag(Tag&& other) noexcept;
     Tag& operator=(const Tag& other) noexcept;
     Tag& operator=(Tag&& other) noexcept;
-    ~Tag() {
-        if (bytes_ != nullptr) {
-            bytes_->Unref();
-        }
-    }
+    ~Tag() { Release(); }
 
     int Code() const { return code_; }
     // The value as stored in the file: file encoding, blanks kept; decode text via the
     // document's codec, numbers via Double()/Int().
     std::string_view Value() const {
-        return bytes_ != nullptr ? std::string_view(bytes_->Data() + offset_, size_)
-                                 : std::string_view();
+        if (small_ != 0) {
+            return {store_.small, static_cast<std::size_t>(small_ - 1)};
+        }
+        const Shared& shared = store_.shared;
+        return shared.bytes != nullptr
+                   ? std::string_view(shared.bytes->Data() + shared.offset, shared.size)
+                   : std::string_view();
     }
     std::optional<double> Double() const;
     std::optional<std::int64_t> Int() const;
@@ -113,14 +115,32 @@ class Tag {
     TagLayout Layout() const;
 
   private:
+    static constexpr std::size_t kSmall = 16;
+    struct Shared {
+        detail::TagBytes* bytes;  // the value (and raw bytes before it)
+        std::uint32_t offset;
+        std::uint32_t size;
+    };
+    union Store {
+        Shared shared;
+        char small[kSmall];
+    };
+
     bool HasRaw() const {
         return binaryRaw_ != 0 ||
                codeStyle_ == static_cast<std::uint8_t>(TagLayout::Code::Verbatim);
     }
+    detail::TagBytes* SharedBytes() const { return small_ == 0 ? store_.shared.bytes : nullptr; }
+    void Release() {
+        if (detail::TagBytes* bytes = SharedBytes()) {
+            bytes->Unref();
+        }
+    }
+    // Holds `raw` then `value` of its own: in the tag when short and without raw bytes.
+    void Own(std::string_view raw, std::string_view value);
+    void Steal(Tag& other) noexcept;
 
-    detail::TagBytes* bytes_ = nullptr;  // the value (and raw bytes before it), shared
-    std::uint32_t offset_ = 0;
-    std::uint32_t size_ = 0;
+    Store store_{Shared{nullptr, 0, 0}};
     std::uint32_t position_ = 0;
     std::int16_t code_ = 0;
     // TagLayout's enums, packed.
@@ -129,6 +149,7 @@ class Tag {
     std::uint8_t valueEnd_ : 2 = 0;
     std::uint8_t binaryRaw_ : 1 = 0;
     std::uint8_t changed_ : 1 = 0;
+    std::uint8_t small_ = 0;  // 1 + the size of a value held in the tag; 0 for a shared one
 };
 
 // Throws dxf::Error unless `value` may be written for `code`.
