@@ -14,8 +14,10 @@ def peak_bytes():
 
 
 def main():
-    raw = sys.stdin.buffer.read()
-    text = raw.decode("utf-8", errors="surrogateescape")
+    # Decoded as it is read, so that the bytes and the text are not both held at once.
+    stdin = io.TextIOWrapper(sys.stdin.buffer, encoding="utf-8", errors="surrogateescape",
+                             newline="")
+    text = stdin.read()
     before = peak_bytes()
     start = time.process_time()
     doc = ezdxf.read(io.StringIO(text))
