@@ -1,6 +1,7 @@
 // Tag construction, shared value bytes and checked value changes.
 #include "dxf/tag.h"
 
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -102,6 +103,18 @@ void Tag::Steal(Tag& other) noexcept {
 Tag::Tag(int code, std::string_view value) : code_(static_cast<std::int16_t>(code)) {
     CheckValue(code, value);
     Own({}, value);
+}
+
+Tag Tag::Real(int code, double value) {
+    char buffer[64];
+    const std::string_view text(buffer, FormatDouble(value, buffer));
+    if (!std::isfinite(value) || !IsValidCode(code) || KindOf(code) != ValueKind::Double) {
+        return Tag(code, text);  // refused with the message any value gets
+    }
+    Tag tag;
+    tag.code_ = static_cast<std::int16_t>(code);
+    tag.Own({}, text);
+    return tag;
 }
 
 Tag::Tag(int code, std::string_view value, const TagLayout& layout, const TagBuffer* buffer)

@@ -80,6 +80,9 @@ class Tag {
     Tag() = default;
     // A new tag; throws dxf::Error for an invalid code or a value the code cannot carry.
     Tag(int code, std::string_view value);
+    // A real as FormatDouble writes it, without reading the text back; throws dxf::Error for a
+    // value that is not finite or a code that carries no reals, as Tag(code, text) would.
+    static Tag Real(int code, double value);
     // A tag as a reader found it; the value is not checked. A value lying in `buffer` (and
     // without raw bytes) is not copied.
     Tag(int code, std::string_view value, const TagLayout& layout,
