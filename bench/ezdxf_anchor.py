@@ -2,23 +2,28 @@
 # Prints "load_s save_s load_peak_bytes save_peak_bytes": CPU seconds, and the growth of the peak
 # resident size over the text already held, by the load and then by the save.
 import io
-import resource
 import sys
 import time
 
 import ezdxf
 
 
-def peak_bytes():
-    return resource.getrusage(resource.RUSAGE_SELF).ru_maxrss * 1024
+def peak_bytes(reset=False):
+    """The peak resident size (VmHWM), after setting it back to the present size, as the C++
+    bench measures its own."""
+    if reset:
+        with open("/proc/self/clear_refs", "w") as refs:
+            refs.write("5")
+    with open("/proc/self/status") as status:
+        for line in status:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1]) * 1024
+    return 0
 
 
 def main():
-    # Decoded as it is read, so that the bytes and the text are not both held at once.
-    stdin = io.TextIOWrapper(sys.stdin.buffer, encoding="utf-8", errors="surrogateescape",
-                             newline="")
-    text = stdin.read()
-    before = peak_bytes()
+    text = sys.stdin.buffer.read().decode("utf-8", errors="surrogateescape")
+    before = peak_bytes(reset=True)
     start = time.process_time()
     doc = ezdxf.read(io.StringIO(text))
     loaded = time.process_time()
