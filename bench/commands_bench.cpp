@@ -1,7 +1,7 @@
 // Whole commands as the batch program runs them (load, the command, save) on generated maps of
-// 1,000 to 100,000 segments: 群選択 beside a load and save of the same drawing unchanged, 自動 on
-// one outline beside GEOS's constrained Delaunay triangulation of it; with each one's growth
-// exponent from the size before.
+// 1,000 to 100,000 segments: 群選択 and 作成 beside a load and save of the same drawing unchanged,
+// 自動 on one outline beside GEOS's constrained Delaunay triangulation of it; with each one's
+// growth exponent from the size before.
 #include <benchmark/benchmark.h>
 #include <geos_c.h>
 #include <stdlib.h>
@@ -166,11 +166,12 @@ const Map& OutlineMap(int segments) {
     return maps.emplace(segments, map).first->second;
 }
 
-bool Run(const fs::path& drawing, const fs::path& script) {
+bool Run(const fs::path& drawing, const fs::path& script,
+         const fs::path& output = Folder() / "out.dxf") {
     batch::Options options;
     options.drawing = drawing;
     options.script = script;
-    options.output = Folder() / "out.dxf";
+    options.output = output;
     std::ostringstream out, err;
     return batch::RunBatch(options, out, err) == batch::kExitDone;
 }
@@ -218,6 +219,39 @@ void BM_GroupSelectionCommand(benchmark::State& state) {
     state.counters["growth"] = Growth("group", static_cast<double>(state.range(0)), command);
 }
 BENCHMARK(BM_GroupSelectionCommand)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// 作成 whole on the grid map after 群選択 has numbered its triangles: the table of every one of
+// them placed beside the map; x_load_save over a load and save of that drawing unchanged.
+void BM_TableCommand(benchmark::State& state) {
+    const int segments = static_cast<int>(state.range(0));
+    const Map& map = GridMap(segments);
+    const std::string name = "table" + std::to_string(segments);
+    const fs::path numbered = Folder() / (name + ".dxf");
+    const fs::path script = Folder() / (name + ".txt");
+    const int n = std::max(1, static_cast<int>(std::sqrt(segments / 3.0)));
+    std::ostringstream text;
+    text.precision(17);
+    text << "press 作成\npoint " << kEast + n * 10.0 + 50 << ' ' << kNorth + n * 10.0 << '\n';
+    WriteText(script, text.str());
+    bool ok = Run(map.drawing, map.script, numbered);
+    for (auto _ : state) {
+        ok = ok && Run(numbered, script);
+    }
+    if (!ok) {
+        state.SkipWithError("the command did not run");
+        return;
+    }
+    const double command = Seconds([&] { Run(numbered, script); });
+    const double anchor = Seconds([&] { Run(numbered, map.unchanged); });
+    state.counters["x_load_save"] = command / anchor;
+    state.counters["growth"] = Growth("table", static_cast<double>(segments), command);
+}
+BENCHMARK(BM_TableCommand)
     ->Arg(1000)
     ->Arg(10000)
     ->Arg(100000)

@@ -222,6 +222,67 @@ void BM_PeakMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_PeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The same drawing loaded and saved by ezdxf (bench/ezdxf_anchor.py under the system's python3,
+// the text on its stdin), beside this program's load and save timed in the same run: x_load and
+// x_save are this program's CPU time over ezdxf's, ezdxf_x_file ezdxf's load peak over the file's
+// size (BM_PeakMemory gives this program's).
+void BM_EzdxfAnchor100k(benchmark::State& state) {
+    const std::string& bytes = SurveyBytes();
+    double anchor[4] = {-1, -1, -1, -1};
+    for (auto _ : state) {
+        int input[2], output[2];
+        if (::pipe(input) != 0 || ::pipe(output) != 0) {
+            state.SkipWithError("no pipe");
+            return;
+        }
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::dup2(input[0], 0);
+            ::dup2(output[1], 1);
+            ::close(input[1]);
+            ::close(output[0]);
+            ::execl("/usr/bin/python3", "python3", KORVO_SOURCE_DIR "/bench/ezdxf_anchor.py",
+                    static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(input[0]);
+        ::close(output[1]);
+        for (std::size_t sent = 0; sent < bytes.size();) {
+            const ssize_t n = ::write(input[1], bytes.data() + sent, bytes.size() - sent);
+            if (n <= 0) {
+                break;
+            }
+            sent += static_cast<std::size_t>(n);
+        }
+        ::close(input[1]);
+        std::string reply;
+        char chunk[256];
+        for (ssize_t n; (n = ::read(output[0], chunk, sizeof chunk)) > 0;) {
+            reply.append(chunk, static_cast<std::size_t>(n));
+        }
+        ::close(output[0]);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+            std::sscanf(reply.c_str(), "%lf %lf %lf %lf", &anchor[0], &anchor[1], &anchor[2],
+                        &anchor[3]) != 4) {
+            state.SkipWithError("ezdxf did not run (python3-ezdxf missing?)");
+            return;
+        }
+    }
+    const dxf_mapping::DrawingFile file = dxf_mapping::DrawingFile::Parse(bytes);
+    const double save = SecondsPerCall([&] { benchmark::DoNotOptimize(Write(file)); });
+    const double load = SecondsPerCall([&] {
+        benchmark::DoNotOptimize(dxf_mapping::DrawingFile::Parse(bytes).drawing().MaxId());
+    });
+    state.counters["ezdxf_load_s"] = anchor[0];
+    state.counters["ezdxf_save_s"] = anchor[1];
+    state.counters["x_load"] = load / anchor[0];
+    state.counters["x_save"] = save / anchor[1];
+    state.counters["ezdxf_x_file"] = anchor[2] / static_cast<double>(bytes.size());
+}
+BENCHMARK(BM_EzdxfAnchor100k)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 }  // namespace
 
 BENCHMARK_MAIN();

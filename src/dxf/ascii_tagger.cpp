@@ -78,11 +78,11 @@ bool AsciiTagger::Next(Tag& tag) {
     layout.position = codeLine;
     layout.code = CodeStyle(codeText.text, code);
     if (layout.code == TagLayout::Code::Verbatim) {
-        layout.raw = std::make_shared<const std::string>(codeText.text);
+        layout.raw = codeText.text;
     }
     layout.codeEnd = codeText.end;
     layout.valueEnd = valueText.end;
-    tag = Tag(code, std::string(valueText.text), std::move(layout));
+    tag = Tag(code, valueText.text, layout, buffer_);
     if (code == 0 && Trim(valueText.text) == "EOF") {
         done_ = true;
     }

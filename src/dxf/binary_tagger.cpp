@@ -74,7 +74,8 @@ bool IsBinaryDxf(std::string_view bytes) {
     return bytes.substr(0, 22) == kBinarySentinel;
 }
 
-BinaryTagger::BinaryTagger(std::string_view data) : TagReader(true), data_(data) {
+BinaryTagger::BinaryTagger(std::string_view data, const TagBuffer* buffer)
+    : TagReader(true), data_(data), buffer_(buffer) {
     // The first tag is (0, SECTION), or a 999 comment: one zero byte before "SECTION", or the
     // 255 that escapes a one-byte code, mean R12's one-byte codes.
     const std::string_view head = data_.substr(pos_, 2);
@@ -114,7 +115,8 @@ bool BinaryTagger::Next(Tag& tag) {
     const ValueKind kind = KindOf(code);
     TagLayout layout;
     layout.position = start;
-    std::string text;
+    std::string converted;
+    std::string_view text;
     if (kind == ValueKind::String) {
         const std::size_t nul = data_.find('\0', pos_);
         if (nul == std::string_view::npos) {
@@ -130,11 +132,12 @@ bool BinaryTagger::Next(Tag& tag) {
         } else {
             bytes = take(FixedSize(kind), what.c_str());
         }
-        text = TextOf(kind, bytes);
-        layout.raw = std::make_shared<const std::string>(bytes);
+        converted = TextOf(kind, bytes);
+        text = converted;
+        layout.raw = bytes;
         layout.binaryRaw = true;
     }
-    tag = Tag(code, std::move(text), std::move(layout));
+    tag = Tag(code, text, layout, buffer_);
     // Trimmed as a record's type is, or the reader would go on past the EOF the document ends at.
     if (code == 0 && Trim(tag.Value()) == "EOF") {
         done_ = true;

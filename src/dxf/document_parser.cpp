@@ -1,4 +1,5 @@
 // Document::Parse: tags -> tag groups -> sections, checking the file's structure as it goes.
+#include <iterator>
 #include <memory>
 
 #include "dxf/document.h"
@@ -47,21 +48,21 @@ class GroupReader {
         if (!hasPending_) {
             return std::nullopt;
         }
-        TagGroup group;
-        // Most records have fewer tags; growing from one would reallocate five times. The
-        // spare room goes back: tags are most of a document's memory.
-        group.tags.reserve(16);
-        group.tags.push_back(std::move(pending_));
+        // Gathered in a reused vector and moved into one of the exact size: tags are most of a
+        // document's memory, so no record keeps spare room.
+        scratch_.clear();
+        scratch_.push_back(std::move(pending_));
         while ((hasPending_ = tags_.Next(pending_)) && pending_.Code() != 0) {
-            group.tags.push_back(std::move(pending_));
+            scratch_.push_back(std::move(pending_));
         }
-        if (group.tags.capacity() - group.tags.size() > 2) {
-            group.tags.shrink_to_fit();
-        }
+        TagGroup group;
+        group.tags.reserve(scratch_.size());
+        std::move(scratch_.begin(), scratch_.end(), std::back_inserter(group.tags));
         return group;
     }
 
     TagReader& tags_;
+    std::vector<Tag> scratch_;
     Tag pending_;
     bool hasPending_ = false;
     std::optional<TagGroup> peeked_;
@@ -208,12 +209,18 @@ Section ReadSection(GroupReader& groups) {
 
 }  // namespace
 
-Document Document::Parse(std::string_view bytes) {
+Document Document::Parse(std::string_view source) {
+    // The tags refer into one copy of the file, which lives as long as any of them.
+    return ParseBuffer(TagBuffer(source));
+}
+
+Document Document::ParseBuffer(const TagBuffer& buffer) {
+    const std::string_view bytes = buffer.View();
     Document document;
     document.sourceSize_ = bytes.size();
     std::unique_ptr<TagReader> tags;
     if (IsBinaryDxf(bytes)) {
-        auto binary = std::make_unique<BinaryTagger>(bytes);
+        auto binary = std::make_unique<BinaryTagger>(bytes, &buffer);
         document.format = Format::Binary;
         document.wideCodes = binary->WideCodes();
         document.lead = kBinarySentinel;
@@ -222,7 +229,7 @@ Document Document::Parse(std::string_view bytes) {
         if (bytes.starts_with(kUtf8Bom)) {
             document.lead = kUtf8Bom;
         }
-        tags = std::make_unique<AsciiTagger>(bytes.substr(document.lead.size()));
+        tags = std::make_unique<AsciiTagger>(bytes.substr(document.lead.size()), &buffer);
     }
 
     GroupReader groups(*tags);
@@ -231,7 +238,7 @@ Document Document::Parse(std::string_view bytes) {
         document.prologue = groups.Take();
     }
     if (const TagGroup* first = groups.Peek(); first != nullptr && !first->tags.empty()) {
-        const TagLayout& layout = first->tags.front().Layout();
+        const TagLayout layout = first->tags.front().Layout();
         document.style.crlf = layout.codeEnd == TagLayout::End::CrLf;
         document.style.padded = layout.code != TagLayout::Code::Plain;
     }

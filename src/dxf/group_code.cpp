@@ -169,14 +169,21 @@ bool IsValidValue(int code, std::string_view value) {
     return true;
 }
 
+std::size_t FormatDouble(double value, char (&buffer)[64]) {
+    // The shortest form is at most 24 characters: room for the ".0".
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer - 2, value);
+    std::size_t size = ec == std::errc() ? static_cast<std::size_t>(end - buffer) : 0;
+    if (std::isfinite(value) &&
+        std::string_view(buffer, size).find_first_of(".e") == std::string_view::npos) {
+        buffer[size++] = '.';
+        buffer[size++] = '0';
+    }
+    return size;
+}
+
 std::string FormatDouble(double value) {
     char buffer[64];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    std::string text(buffer, ec == std::errc() ? end : buffer);
-    if (std::isfinite(value) && text.find_first_of(".e") == std::string::npos) {
-        text += ".0";
-    }
-    return text;
+    return std::string(buffer, FormatDouble(value, buffer));
 }
 
 }  // namespace dxf

@@ -1,6 +1,7 @@
 // Group codes: the value type each code carries, and the number syntax of DXF values.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -35,5 +36,7 @@ bool IsValidValue(int code, std::string_view value);
 
 // Shortest text that reads back to the same double, with a ".0" so readers see a real.
 std::string FormatDouble(double value);
+// The same into `buffer`; returns its length.
+std::size_t FormatDouble(double value, char (&buffer)[64]);
 
 }  // namespace dxf

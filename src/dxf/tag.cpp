@@ -1,10 +1,50 @@
-// Tag construction and checked value changes.
+// Tag construction, shared value bytes and checked value changes.
 #include "dxf/tag.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <new>
 
 #include "dxf/error.h"
 #include "dxf/group_code.h"
 
 namespace dxf {
+
+namespace detail {
+
+TagBytes* TagBytes::Make(std::string_view first, std::string_view second) {
+    const std::size_t size = first.size() + second.size();
+    void* memory = ::operator new(sizeof(TagBytes) + size);
+    auto* bytes = new (memory) TagBytes;
+    bytes->size = size;
+    if (!first.empty()) {
+        std::memcpy(bytes->Data(), first.data(), first.size());
+    }
+    if (!second.empty()) {
+        std::memcpy(bytes->Data() + first.size(), second.data(), second.size());
+    }
+    return bytes;
+}
+
+TagBytes* TagBytes::Adopt(std::string bytes) {
+    auto owned = std::make_unique<std::string>(std::move(bytes));
+    auto* block = new (::operator new(sizeof(TagBytes))) TagBytes;
+    block->size = owned->size();
+    block->adopted = owned.release();
+    return block;
+}
+
+void TagBytes::Unref() {
+    if (refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        delete adopted;
+        this->~TagBytes();
+        ::operator delete(this);
+    }
+}
+
+}  // namespace detail
 
 void CheckValue(int code, std::string_view value) {
     if (!IsValidCode(code)) {
@@ -20,25 +60,170 @@ void CheckValue(int code, std::string_view value) {
     }
 }
 
-Tag::Tag(int code, std::string value) : value_(std::move(value)), code_(code) {
-    CheckValue(code, value_);
+namespace {
+
+// Values are counted in 32 bits, as positions are; larger ones cannot come from a file.
+std::uint32_t Size32(std::size_t size) {
+    if (size > std::numeric_limits<std::uint32_t>::max()) {
+        throw Error("value too long");
+    }
+    return static_cast<std::uint32_t>(size);
+}
+
+}  // namespace
+
+void Tag::Own(std::string_view raw, std::string_view value) {
+    if (raw.empty() && value.size() <= kSmall) {
+        if (!value.empty()) {
+            std::memcpy(store_.small, value.data(), value.size());
+        }
+        small_ = static_cast<std::uint8_t>(value.size() + 1);
+        return;
+    }
+    const std::uint32_t offset = Size32(raw.size());
+    const std::uint32_t size = Size32(value.size());
+    store_.shared = Shared{detail::TagBytes::Make(raw, value), offset, size};
+    small_ = 0;
+}
+
+void Tag::Steal(Tag& other) noexcept {
+    store_ = other.store_;
+    position_ = other.position_;
+    code_ = other.code_;
+    codeStyle_ = other.codeStyle_;
+    codeEnd_ = other.codeEnd_;
+    valueEnd_ = other.valueEnd_;
+    binaryRaw_ = other.binaryRaw_;
+    changed_ = other.changed_;
+    small_ = other.small_;
+    other.store_.shared = Shared{nullptr, 0, 0};
+    other.small_ = 0;
+}
+
+Tag::Tag(int code, std::string_view value) : code_(static_cast<std::int16_t>(code)) {
+    CheckValue(code, value);
+    Own({}, value);
+}
+
+Tag Tag::Real(int code, double value) {
+    char buffer[64];
+    const std::string_view text(buffer, FormatDouble(value, buffer));
+    if (!std::isfinite(value) || !IsValidCode(code) || KindOf(code) != ValueKind::Double) {
+        return Tag(code, text);  // refused with the message any value gets
+    }
+    Tag tag;
+    tag.code_ = static_cast<std::int16_t>(code);
+    tag.Own({}, text);
+    return tag;
+}
+
+Tag::Tag(int code, std::string_view value, const TagLayout& layout, const TagBuffer* buffer)
+    : position_(layout.position),
+      code_(static_cast<std::int16_t>(code)),
+      codeStyle_(static_cast<std::uint8_t>(layout.code)),
+      codeEnd_(static_cast<std::uint8_t>(layout.codeEnd)),
+      valueEnd_(static_cast<std::uint8_t>(layout.valueEnd)),
+      binaryRaw_(layout.binaryRaw ? 1 : 0) {
+    if (HasRaw()) {
+        // Kept whole even when empty: Layout() finds the raw bytes before the value.
+        const std::uint32_t offset = Size32(layout.raw.size());
+        const std::uint32_t size = Size32(value.size());
+        store_.shared = Shared{detail::TagBytes::Make(layout.raw, value), offset, size};
+        return;
+    }
+    if (buffer != nullptr) {
+        const std::string_view all = buffer->View();
+        const auto begin = reinterpret_cast<std::uintptr_t>(all.data());
+        const auto at = reinterpret_cast<std::uintptr_t>(value.data()) - begin;
+        if (reinterpret_cast<std::uintptr_t>(value.data()) >= begin && value.size() <= all.size() &&
+            at <= all.size() - value.size() && at <= std::numeric_limits<std::uint32_t>::max() &&
+            value.size() <= std::numeric_limits<std::uint32_t>::max()) {
+            store_.shared = Shared{buffer->Bytes(), static_cast<std::uint32_t>(at),
+                                   static_cast<std::uint32_t>(value.size())};
+            buffer->Bytes()->Ref();
+            return;
+        }
+    }
+    Own({}, value);
+}
+
+Tag::Tag(const Tag& other) noexcept
+    : store_(other.store_),
+      position_(other.position_),
+      code_(other.code_),
+      codeStyle_(other.codeStyle_),
+      codeEnd_(other.codeEnd_),
+      valueEnd_(other.valueEnd_),
+      binaryRaw_(other.binaryRaw_),
+      changed_(other.changed_),
+      small_(other.small_) {
+    if (detail::TagBytes* bytes = SharedBytes()) {
+        bytes->Ref();
+    }
+}
+
+Tag::Tag(Tag&& other) noexcept {
+    Steal(other);
+}
+
+Tag& Tag::operator=(const Tag& other) noexcept {
+    if (this != &other) {
+        Tag copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+Tag& Tag::operator=(Tag&& other) noexcept {
+    if (this != &other) {
+        Release();
+        Steal(other);
+    }
+    return *this;
+}
+
+TagLayout Tag::Layout() const {
+    TagLayout layout;
+    layout.position = position_;
+    layout.code = static_cast<TagLayout::Code>(codeStyle_);
+    layout.codeEnd = static_cast<TagLayout::End>(codeEnd_);
+    layout.valueEnd = static_cast<TagLayout::End>(valueEnd_);
+    layout.binaryRaw = binaryRaw_ != 0;
+    if (HasRaw()) {
+        if (const detail::TagBytes* bytes = SharedBytes()) {
+            layout.raw = std::string_view(bytes->Data(), store_.shared.offset);
+        }
+    }
+    return layout;
 }
 
 std::optional<double> Tag::Double() const {
-    return ParseDouble(value_);
+    return ParseDouble(Value());
 }
 std::optional<std::int64_t> Tag::Int() const {
-    return ParseInt(value_);
+    return ParseInt(Value());
 }
 
-void Tag::SetValue(std::string value) {
+void Tag::SetValue(std::string_view value) {
     CheckValue(code_, value);
-    value_ = std::move(value);
-    if (layout_.binaryRaw) {
-        layout_.binaryRaw = false;
-        layout_.raw.reset();
+    // The raw bytes of a binary value no longer match it; a verbatim code line stays.
+    const bool verbatim = codeStyle_ == static_cast<std::uint8_t>(TagLayout::Code::Verbatim);
+    Tag changed;
+    if (verbatim) {
+        const std::string_view raw = Layout().raw;
+        const std::uint32_t offset = Size32(raw.size());
+        const std::uint32_t size = Size32(value.size());
+        changed.store_.shared = Shared{detail::TagBytes::Make(raw, value), offset, size};
+    } else {
+        changed.Own({}, value);
     }
-    changed_ = true;
+    Release();
+    store_ = changed.store_;
+    small_ = changed.small_;
+    changed.store_.shared = Shared{nullptr, 0, 0};
+    changed.small_ = 0;
+    binaryRaw_ = 0;
+    changed_ = 1;
 }
 
 }  // namespace dxf

@@ -100,7 +100,7 @@ void AppendBinaryValue(std::string& out, const Tag& tag) {
             out += static_cast<char>(IntIn(tag, 0, 255));
             return;
         case ValueKind::Chunk: {
-            const std::string& hex = tag.Value();
+            const std::string_view hex = tag.Value();
             if (hex.size() % 2 != 0 || hex.size() > 2 * 255) {
                 Unfit(tag);
             }
@@ -121,7 +121,7 @@ void AppendBinaryValue(std::string& out, const Tag& tag) {
 }  // namespace
 
 void WriteAsciiTag(std::string& out, const Tag& tag, const AsciiStyle& style) {
-    const TagLayout& layout = tag.Layout();
+    const TagLayout layout = tag.Layout();
     const TagLayout::End newEnd = style.crlf ? TagLayout::End::CrLf : TagLayout::End::Lf;
     switch (layout.code) {
         case TagLayout::Code::New:
@@ -153,7 +153,7 @@ void WriteBinaryTag(std::string& out, const Tag& tag, bool wideCodes) {
         out += static_cast<char>(255);
         AppendLittleEndian(out, static_cast<std::uint16_t>(code), 2);
     }
-    const TagLayout& layout = tag.Layout();
+    const TagLayout layout = tag.Layout();
     if (!layout.binaryRaw) {
         AppendBinaryValue(out, tag);
         return;

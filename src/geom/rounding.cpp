@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "geom/geometry.h"
 
@@ -22,6 +24,37 @@ long double PowerOfTen(int exponent) {
     return p;
 }
 
+// The integer digits of y (at least 0.5, below 2^64), a point and its first 17 fraction digits,
+// exactly, into buf; nullptr for other y. The rounding below looks no further than the 16th
+// significant digit, so these are all it needs of the full expansion, which the library prints
+// by way of printf for an extended value: many times slower.
+const char* ExactDigits(long double y, char* buf) {
+    if (!(y >= 0.5L) || !(y < 18446744073709551616.0L) ||
+        std::numeric_limits<long double>::digits != 64) {
+        return nullptr;
+    }
+    int exponent = 0;
+    const long double mantissa = std::frexp(y, &exponent);  // y = mantissa * 2^exponent
+    const auto bits = static_cast<std::uint64_t>(std::ldexp(mantissa, 64));
+    const int shift = 64 - exponent;  // y = bits / 2^shift, 0 <= shift <= 65
+    if (shift < 0 || shift > 64) {
+        return nullptr;
+    }
+    using Wide = unsigned __int128;
+    const Wide whole = static_cast<Wide>(bits);
+    const Wide integer = shift == 64 ? 0 : whole >> shift;
+    const Wide mask = shift == 64 ? ~Wide{0} >> 64 : (Wide{1} << shift) - 1;
+    Wide fraction = whole & mask;
+    char* out = std::to_chars(buf, buf + 32, static_cast<std::uint64_t>(integer)).ptr;
+    *out++ = '.';
+    for (int i = 0; i < 17; ++i) {
+        fraction *= 10;
+        *out++ = static_cast<char>('0' + static_cast<int>(fraction >> shift));
+        fraction &= mask;
+    }
+    return out;
+}
+
 // Integer digits of y (finite, not negative) once y is rounded half up to 15 significant
 // digits. Rounding at 15 digits absorbs the binary representation error: the extended product
 // 1.235 * 1000 is 1234.99999999999998867... and counts as 1235.
@@ -33,9 +66,14 @@ std::string IntegerDigitsAt15(long double y) {
     // this expansion is exact and the rounding below sees the true digits. to_chars ignores the
     // locale, which a GUI may have set.
     char buf[512];
-    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, y, std::chars_format::fixed, 66);
-    if (ec != std::errc{}) {
-        return "0";  // unreachable: y, a double times at most 10^21, has under 331 digits
+    const char* end = ExactDigits(y, buf);
+    if (end == nullptr) {
+        const auto [last, ec] =
+            std::to_chars(buf, buf + sizeof buf, y, std::chars_format::fixed, 66);
+        if (ec != std::errc{}) {
+            return "0";  // unreachable: y, a double times at most 10^21, has under 331 digits
+        }
+        end = last;
     }
     std::string digits;
     std::size_t pointPos = 0;

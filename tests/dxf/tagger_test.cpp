@@ -192,6 +192,30 @@ TEST(Layout, NewTagsFollowTheFirstTag) {
     }
 }
 
+// Tags refer into their file's bytes: copies taken out must stay whole once the document and
+// the bytes it was read from are gone, and a change to one copy must not reach the others.
+TEST(Layout, CopiedTagsOutliveTheirDocument) {
+    TagGroup line;
+    {
+        std::string bytes = kLayouts[4].bytes;  // "008" kept verbatim
+        line = Document::Parse(bytes).Entities().at(0).group;
+        bytes.assign(bytes.size(), 'x');
+    }
+    TagGroup changed = line;
+    changed.Set(8, "B");
+    const auto written = [](const TagGroup& group) {
+        std::string out;
+        for (const Tag& tag : group.tags) {
+            WriteAsciiTag(out, tag, AsciiStyle{});
+        }
+        return out;
+    };
+    EXPECT_EQ(written(line), " 0 \nLINE\n008\n0\n");
+    EXPECT_EQ(written(changed), " 0 \nLINE\n008\nB\n");
+    EXPECT_TRUE(changed.Find(8)->IsChanged());
+    EXPECT_FALSE(line.Find(8)->IsChanged());
+}
+
 TEST(Layout, ValuesThatWouldBreakTheFileAreRefused) {
     Tag tag(1, "text");
     EXPECT_THROW(tag.SetValue("two\nlines"), Error);

@@ -26,7 +26,9 @@ class RecordBuilder {
         Add(0, std::string(type));
     }
     void Add(int code, std::string value) { group_.tags.emplace_back(code, std::move(value)); }
-    void Real(int code, double value) { Add(code, RealText(value)); }
+    void Real(int code, double value) {
+        group_.tags.push_back(dxf::Tag::Real(code, value == 0.0 ? 0.0 : value));  // as RealText
+    }
     void Angle(int code, double radians) { Add(code, AngleText(radians)); }
     void Int(int code, long long value) { Add(code, std::to_string(value)); }
     void Text(int code, const std::string& utf8) { Add(code, document_.Encode(SingleLine(utf8))); }

@@ -75,9 +75,9 @@ class Fields {
     cad::Point3 Point(int code, const cad::Point3& fallback) const {
         return {Get(code, fallback.x), Get(code + 10, fallback.y), Get(code + 20, fallback.z)};
     }
-    const std::string* Text(int code) const {
+    std::optional<std::string_view> Text(int code) const {
         const auto at = Find(code);
-        return at ? &tags_[*at].Value() : nullptr;
+        return at ? std::optional<std::string_view>(tags_[*at].Value()) : std::nullopt;
     }
 
   private:
@@ -292,7 +292,7 @@ void ReadMText(const dxf::Document& document, const Fields& f, std::vector<Drawn
             raw += f.Tag(i).Value();
         }
     }
-    if (const std::string* last = f.Text(1)) {
+    if (const auto last = f.Text(1)) {
         raw += *last;
     }
     const std::vector<std::string> lines = MTextLines(document.Decode(raw));
@@ -346,8 +346,8 @@ std::optional<DrawnPiece> AttributeBox(const dxf::Document& document, const Fiel
     data.generation = static_cast<int>(std::clamp<std::int64_t>(f.Int(71, 0), 0, 6));
     data.halign = static_cast<int>(std::clamp<std::int64_t>(f.Int(72, 0), 0, 5));
     data.valign = static_cast<int>(std::clamp<std::int64_t>(f.Int(74, 0), 0, 3));
-    const std::string* value = f.Text(text);
-    data.text = value != nullptr ? document.Decode(*value) : std::string();
+    const auto value = f.Text(text);
+    data.text = value ? document.Decode(*value) : std::string();
     if (data.text.empty()) {
         return std::nullopt;
     }
@@ -702,11 +702,11 @@ void ReadMultiLeader(const dxf::Document& document, const Fields& f, std::vector
     int depth = 0;  // 0 the context, 1 a leader, 2 a leader line
     for (std::size_t i = 0; i < f.size(); ++i) {
         const int code = f.Code(i);
-        const std::string& value = f.Tag(i).Value();
+        const std::string_view value = f.Tag(i).Value();
         if (code == 302) {
             depth = 1;
             landing.reset();
-        } else if (code == 304 && value.find("LEADER_LINE{") != std::string::npos) {
+        } else if (code == 304 && value.find("LEADER_LINE{") != std::string_view::npos) {
             depth = 2;
         } else if (code == 304 && depth == 0) {
             text = document.Decode(value);
@@ -809,7 +809,7 @@ void ReadKeptPieces(const dxf::Document& document, const dxf::Entity& record,
             out.push_back(std::move(*box));
         }
     } else if (type == "DIMENSION" || type == "ARC_DIMENSION" || type == "LARGE_RADIAL_DIMENSION") {
-        if (const std::string* block = f.Text(2)) {
+        if (const auto block = f.Text(2)) {
             other.block = document.Decode(dxf::Trim(*block));
         }
     } else if (type == "SOLID" || type == "TRACE") {
