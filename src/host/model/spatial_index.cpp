@@ -20,11 +20,13 @@ std::int64_t CellOf(double coordinate, double cellSize) {
     return static_cast<std::int64_t>(c);
 }
 
-void RemoveId(std::vector<ObjectId>& ids, ObjectId id) {
-    const auto it = std::find(ids.begin(), ids.end(), id);
-    if (it != ids.end()) {
-        *it = ids.back();
-        ids.pop_back();
+template <typename T, typename IdOf>
+void RemoveId(std::vector<T>& items, ObjectId id, IdOf idOf) {
+    const auto it =
+        std::find_if(items.begin(), items.end(), [&](const T& item) { return idOf(item) == id; });
+    if (it != items.end()) {
+        *it = items.back();
+        items.pop_back();
     }
 }
 
@@ -56,7 +58,7 @@ void SpatialIndex::Insert(ObjectId id, const Box2& box) {
     }
     for (std::int64_t x = r.x0; x <= r.x1; ++x) {
         for (std::int64_t y = r.y0; y <= r.y1; ++y) {
-            cells_[Key(x, y)].push_back(id);
+            cells_[Key(x, y)].push_back({id, box});
         }
     }
 }
@@ -71,14 +73,14 @@ void SpatialIndex::Remove(ObjectId id) {
     const CellRange r = RangeOf(box);
     if (r.Count() > kMaxCells || !std::isfinite(box.min.x) || !std::isfinite(box.max.x) ||
         !std::isfinite(box.min.y) || !std::isfinite(box.max.y)) {
-        RemoveId(large_, id);
+        RemoveId(large_, id, [](ObjectId item) { return item; });
         return;
     }
     for (std::int64_t x = r.x0; x <= r.x1; ++x) {
         for (std::int64_t y = r.y0; y <= r.y1; ++y) {
             const auto cell = cells_.find(Key(x, y));
             if (cell != cells_.end()) {
-                RemoveId(cell->second, id);
+                RemoveId(cell->second, id, [](const Entry& item) { return item.id; });
                 if (cell->second.empty()) {
                     cells_.erase(cell);
                 }
@@ -98,10 +100,30 @@ std::vector<ObjectId> SpatialIndex::Query(const Box2& box) const {
         }
     };
     const CellRange r = RangeOf(box);
+    // An entity spanning several cells is taken only in the cell holding the lower left corner
+    // of its overlap with the query box, so it is found once.
+    const auto scan = [&](std::int64_t x, std::int64_t y, const std::vector<Entry>& entries) {
+        const bool leftmost = x == r.x0;
+        const bool lowest = y == r.y0;
+        for (const Entry& entry : entries) {
+            // Both boxes are known not empty here; the plain comparisons are inlined.
+            if (entry.box.min.x > box.max.x || box.min.x > entry.box.max.x ||
+                entry.box.min.y > box.max.y || box.min.y > entry.box.max.y) {
+                continue;
+            }
+            if ((leftmost || CellOf(entry.box.min.x, cellSize_) == x) &&
+                (lowest || CellOf(entry.box.min.y, cellSize_) == y)) {
+                found.push_back(entry.id);
+            }
+        }
+    };
     if (r.Count() > static_cast<std::int64_t>(cells_.size())) {
-        for (const auto& [id, entityBox] : boxes_) {
-            if (entityBox.Intersects(box)) {
-                found.push_back(id);
+        // Fewer cells than the box covers: every cell is looked at, in place.
+        for (const auto& [key, entries] : cells_) {
+            const std::int64_t x = static_cast<std::int32_t>(key >> 32);
+            const std::int64_t y = static_cast<std::int32_t>(key & 0xffffffffU);
+            if (x >= r.x0 && x <= r.x1 && y >= r.y0 && y <= r.y1) {
+                scan(x, y, entries);
             }
         }
     } else {
@@ -109,18 +131,15 @@ std::vector<ObjectId> SpatialIndex::Query(const Box2& box) const {
             for (std::int64_t y = r.y0; y <= r.y1; ++y) {
                 const auto cell = cells_.find(Key(x, y));
                 if (cell != cells_.end()) {
-                    for (ObjectId id : cell->second) {
-                        consider(id);
-                    }
+                    scan(x, y, cell->second);
                 }
             }
         }
-        for (ObjectId id : large_) {
-            consider(id);
-        }
+    }
+    for (ObjectId id : large_) {
+        consider(id);
     }
     std::sort(found.begin(), found.end());
-    found.erase(std::unique(found.begin(), found.end()), found.end());
     return found;
 }
 

@@ -36,8 +36,14 @@ class SpatialIndex {
     CellRange RangeOf(const Box2& box) const;
     static std::uint64_t Key(std::int64_t x, std::int64_t y);
 
+    // A cell holds its entities' boxes too, so a query reads them where it finds the ids.
+    struct Entry {
+        ObjectId id;
+        Box2 box;
+    };
+
     double cellSize_;
-    std::unordered_map<std::uint64_t, std::vector<ObjectId>> cells_;
+    std::unordered_map<std::uint64_t, std::vector<Entry>> cells_;
     std::unordered_map<ObjectId, Box2> boxes_;
     std::vector<ObjectId> large_;
 };

@@ -9,6 +9,7 @@
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -139,6 +140,7 @@ class Renderer {
                  const Placement& at, const QColor& color);
     void Segment(Vec2 a, Vec2 b, const Placement& at, const QColor& color);
     void DeviceSegment(QPointF a, QPointF b, const QColor& color, bool dashed);
+    void AddSegment(LineBatch& batch, QPointF a, QPointF b);
     void Fill(const QPolygonF& polygon, const QColor& color);
     void Flush();
 
@@ -467,6 +469,28 @@ void Renderer::DrawBlock(const std::string& name, const Xform& reference, const 
     inner.depth = at.depth + 1;
     inner.layer = &layer;
     inner.byBlock = color;
+    // A reference smaller than a pixel is a dot: its pieces would light the same pixel or two.
+    // Under a layer that is off, the pieces decide themselves.
+    const host::Box2 bounds = drawing_.BlockBounds(block->key);
+    if (!bounds.IsEmpty() && Layer(layer).shown) {
+        double minX = std::numeric_limits<double>::infinity();
+        double minY = minX;
+        double maxX = -minX;
+        double maxY = -minX;
+        for (const Vec2 corner : {bounds.min, Vec2{bounds.max.x, bounds.min.y}, bounds.max,
+                                  Vec2{bounds.min.x, bounds.max.y}}) {
+            const Vec2 d = inner.toDevice.Apply(corner);
+            minX = std::min(minX, d.x);
+            maxX = std::max(maxX, d.x);
+            minY = std::min(minY, d.y);
+            maxY = std::max(maxY, d.y);
+        }
+        if (maxX - minX < 1.0 && maxY - minY < 1.0) {
+            const QPointF middle((minX + maxX) / 2.0, (minY + maxY) / 2.0);
+            DeviceSegment(middle, middle, color, at.highlighted);
+            return;
+        }
+    }
     insertChain_.push_back(block->key);
     for (const host::ObjectId id : block->entities) {
         const host::Entity* piece = drawing_.Find(id);
@@ -581,13 +605,27 @@ void Renderer::DrawArc(Vec2 center, double radius, double start, double sweep, c
 
 void Renderer::Flatten(Vec2 center, double radius, double from, double to, int segments,
                        const Placement& at, const QColor& color) {
-    Vec2 previous = at.toDevice.Apply(
-        Vec2{center.x + radius * std::cos(from), center.y + radius * std::sin(from)});
+    // The points step round by a fixed rotation instead of a sine and cosine each; the drift over
+    // kMaxCurveSegments steps stays far below a pixel, and the last point is exact.
+    const double step = (to - from) / segments;
+    const double turnCos = std::cos(step);
+    const double turnSin = std::sin(step);
+    double cosine = std::cos(from);
+    double sine = std::sin(from);
+    Vec2 previous = at.toDevice.Apply(Vec2{center.x + radius * cosine, center.y + radius * sine});
+    LineBatch& batch = Batch(color, at.highlighted);
     for (int k = 1; k <= segments; ++k) {
-        const double angle = from + (to - from) * k / segments;
-        const Vec2 next = at.toDevice.Apply(
-            Vec2{center.x + radius * std::cos(angle), center.y + radius * std::sin(angle)});
-        DeviceSegment({previous.x, previous.y}, {next.x, next.y}, color, at.highlighted);
+        if (k == segments) {
+            cosine = std::cos(to);  // the end exactly, so closed curves close
+            sine = std::sin(to);
+        } else {
+            const double nextCosine = cosine * turnCos - sine * turnSin;
+            sine = sine * turnCos + cosine * turnSin;
+            cosine = nextCosine;
+        }
+        const Vec2 next =
+            at.toDevice.Apply(Vec2{center.x + radius * cosine, center.y + radius * sine});
+        AddSegment(batch, {previous.x, previous.y}, {next.x, next.y});
         previous = next;
     }
 }
@@ -601,6 +639,10 @@ void Renderer::Segment(Vec2 a, Vec2 b, const Placement& at, const QColor& color)
 }
 
 void Renderer::DeviceSegment(QPointF a, QPointF b, const QColor& color, bool dashed) {
+    AddSegment(Batch(color, dashed), a, b);
+}
+
+void Renderer::AddSegment(LineBatch& batch, QPointF a, QPointF b) {
     if (!std::isfinite(a.x()) || !std::isfinite(a.y()) || !std::isfinite(b.x()) ||
         !std::isfinite(b.y())) {
         return;
@@ -608,7 +650,6 @@ void Renderer::DeviceSegment(QPointF a, QPointF b, const QColor& color, bool das
     if (!Clip(clipLeft_, clipTop_, clipRight_, clipBottom_, a, b)) {
         return;
     }
-    LineBatch& batch = Batch(color, dashed);
     if (a == b) {
         batch.points.push_back(a);  // a zero-length line draws nothing; a dot does
     } else {
