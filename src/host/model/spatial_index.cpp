@@ -58,7 +58,7 @@ void SpatialIndex::Insert(ObjectId id, const Box2& box) {
     }
     for (std::int64_t x = r.x0; x <= r.x1; ++x) {
         for (std::int64_t y = r.y0; y <= r.y1; ++y) {
-            cells_[Key(x, y)].push_back({id, box});
+            cells_[Key(x, y)].push_back({id, box, x == r.x0, y == r.y0});
         }
     }
 }
@@ -111,19 +111,16 @@ std::vector<ObjectId> SpatialIndex::Query(const Box2& box) const {
                 entry.box.min.y > box.max.y || box.min.y > entry.box.max.y) {
                 continue;
             }
-            if ((leftmost || CellOf(entry.box.min.x, cellSize_) == x) &&
-                (lowest || CellOf(entry.box.min.y, cellSize_) == y)) {
+            if ((leftmost || entry.firstColumn) && (lowest || entry.firstRow)) {
                 found.push_back(entry.id);
             }
         }
     };
     if (r.Count() > static_cast<std::int64_t>(cells_.size())) {
-        // Fewer cells than the box covers: every cell is looked at, in place.
-        for (const auto& [key, entries] : cells_) {
-            const std::int64_t x = static_cast<std::int32_t>(key >> 32);
-            const std::int64_t y = static_cast<std::int32_t>(key & 0xffffffffU);
-            if (x >= r.x0 && x <= r.x1 && y >= r.y0 && y <= r.y1) {
-                scan(x, y, entries);
+        // Fewer cells than the box covers: every entity is looked at once.
+        for (const auto& [id, entityBox] : boxes_) {
+            if (entityBox.Intersects(box)) {
+                found.push_back(id);
             }
         }
     } else {
@@ -135,9 +132,9 @@ std::vector<ObjectId> SpatialIndex::Query(const Box2& box) const {
                 }
             }
         }
-    }
-    for (ObjectId id : large_) {
-        consider(id);
+        for (ObjectId id : large_) {
+            consider(id);
+        }
     }
     std::sort(found.begin(), found.end());
     return found;

@@ -40,6 +40,8 @@ class SpatialIndex {
     struct Entry {
         ObjectId id;
         Box2 box;
+        bool firstColumn;  // the cell is in the first column, or row, the box covers
+        bool firstRow;
     };
 
     double cellSize_;
