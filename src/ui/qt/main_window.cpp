@@ -469,6 +469,30 @@ void MainWindow::ClosePending() {
     }
 }
 
+QString MainWindow::RunFileWork(const QString& message, const std::function<void()>& work) {
+    fileWork_ = true;
+    ShowFileWork(message);
+    QString failure;
+    {
+        QEventLoop wait;
+        std::thread worker([&] {
+            try {
+                work();
+            } catch (const std::exception& e) {
+                failure = QString::fromStdString(e.what());
+            } catch (...) {
+                failure = QStringLiteral("?");
+            }
+            QMetaObject::invokeMethod(&wait, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+        wait.exec(QEventLoop::ExcludeUserInputEvents);
+        worker.join();
+    }
+    EndFileWork();
+    fileWork_ = false;
+    return failure;
+}
+
 bool MainWindow::New() {
     if (Busy()) {
         Warn(Text(kBusyMessage));
@@ -499,26 +523,8 @@ bool MainWindow::Open(const std::filesystem::path& file) {
     // A large drawing takes seconds to read: the reader runs on its own thread while this one
     // keeps serving events (painting, the progress bar); the drawing is swapped in once whole.
     std::shared_ptr<host::Drawing> drawing;
-    QString failure;
-    fileWork_ = true;
-    ShowFileWork(Text(kLoadingMessage).arg(PathText(file.filename())));
-    {
-        QEventLoop wait;
-        std::thread reader([&] {
-            try {
-                drawing = files_.Read(file);
-            } catch (const std::exception& e) {
-                failure = QString::fromStdString(e.what());
-            } catch (...) {
-                failure = QStringLiteral("?");
-            }
-            QMetaObject::invokeMethod(&wait, &QEventLoop::quit, Qt::QueuedConnection);
-        });
-        wait.exec(QEventLoop::ExcludeUserInputEvents);
-        reader.join();
-    }
-    EndFileWork();
-    fileWork_ = false;
+    const QString failure = RunFileWork(Text(kLoadingMessage).arg(PathText(file.filename())),
+                                        [&] { drawing = files_.Read(file); });
     const bool opened = drawing != nullptr;
     if (opened) {
         // A survey opens as a new drawing: saving it asks for a DXF name instead of writing over
@@ -546,28 +552,10 @@ bool MainWindow::SaveAs(const std::filesystem::path& file) {
     }
     // The writer runs on its own thread while this one keeps painting; meanwhile nothing here
     // touches the drawing: the view shows its last picture and user input waits.
-    fileWork_ = true;
-    ShowFileWork(Text(kSavingMessage).arg(PathText(file.filename())));
     view_->Hold(true);
-    QString failure;
-    {
-        QEventLoop wait;
-        std::thread writer([&] {
-            try {
-                files_.Write(*view_->Drawing(), file);
-            } catch (const std::exception& e) {
-                failure = QString::fromStdString(e.what());
-            } catch (...) {
-                failure = QStringLiteral("?");
-            }
-            QMetaObject::invokeMethod(&wait, &QEventLoop::quit, Qt::QueuedConnection);
-        });
-        wait.exec(QEventLoop::ExcludeUserInputEvents);
-        writer.join();
-    }
+    const QString failure = RunFileWork(Text(kSavingMessage).arg(PathText(file.filename())),
+                                        [&] { files_.Write(*view_->Drawing(), file); });
     view_->Hold(false);
-    EndFileWork();
-    fileWork_ = false;
     ClosePending();
     if (!failure.isNull()) {
         Warn(Text(kCannotSave).arg(PathText(file), failure));

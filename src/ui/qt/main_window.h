@@ -97,6 +97,9 @@ class MainWindow final : public QMainWindow {
     // The busy cursor and the progress bar while a file is read or written.
     void ShowFileWork(const QString& message);
     void EndFileWork();
+    // Runs work on a thread of its own while this one keeps serving events other than the user's;
+    // what it threw as text, a null text when it did not throw.
+    QString RunFileWork(const QString& message, const std::function<void()>& work);
     // A close asked for while a file was read or written.
     void ClosePending();
     void OpenWithDialog();
