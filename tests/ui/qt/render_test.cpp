@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "support/row_name.h"
 #include "support/scratch_folder.h"
 #include "ui/qt/render/drawing_renderer.h"
+#include "ui/qt/render/pixel_lines.h"
 #include "ui/qt/render/png_export.h"
 #include "ui/qt/render/text_codes.h"
 #include "ui/qt/render/view_transform.h"
@@ -612,6 +614,92 @@ INSTANTIATE_TEST_SUITE_P(Renderer, PngFailure,
                              {"ZeroSize", "old.png", QSize(0, 100)},
                              {"HugeSize", "old.png", QSize(100000, 100000)},
                              {"NoSuchFolder", "missing/out.png", QSize(100, 100)},
+                         }),
+                         korvo::testing::RowName{});
+
+// Lines and dots written straight into the image light the very pixels the painter lights with
+// the renderer's pen: every slope, ends on and between pixel centres, lines leaving the image
+// on each side, far outside it, and zero-length ones.
+struct PixelCase {
+    std::string name;
+    std::vector<QLineF> lines;
+};
+
+class PixelLinesMatchPainter : public ::testing::TestWithParam<PixelCase> {};
+
+TEST_P(PixelLinesMatchPainter, SamePixels) {
+    QImage painted(97, 61, QImage::Format_ARGB32_Premultiplied);
+    painted.fill(Qt::white);
+    QImage written = painted.copy();
+    const QRgb ink = qRgb(200, 30, 60);
+    {
+        QPainter painter(&painted);
+        QPen pen{QColor(ink)};
+        pen.setCosmetic(true);
+        pen.setWidthF(0.0);
+        painter.setPen(pen);
+        for (const QLineF& line : GetParam().lines) {
+            if (line.p1() == line.p2()) {
+                const QPointF dot = line.p1();
+                painter.drawPoints(&dot, 1);
+            } else {
+                painter.drawLines(&line, 1);
+            }
+        }
+    }
+    {
+        QPainter painter(&written);
+        std::optional<qt::PixelLines> direct = qt::PixelLines::Of(painter);
+        ASSERT_TRUE(direct.has_value());
+        for (const QLineF& line : GetParam().lines) {
+            direct->Line(line.p1(), line.p2(), ink);
+        }
+    }
+    int differing = 0;
+    for (int y = 0; y < painted.height(); ++y) {
+        for (int x = 0; x < painted.width(); ++x) {
+            differing += painted.pixel(x, y) != written.pixel(x, y) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(differing, 0);
+}
+
+std::vector<QLineF> RandomLines(unsigned seed, double from, double to, double reach) {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> place(from, to);
+    std::uniform_real_distribution<double> offset(-reach, reach);
+    std::vector<QLineF> lines;
+    for (int i = 0; i < 400; ++i) {
+        const QPointF a(place(random), place(random) * 0.65);
+        lines.emplace_back(a, a + QPointF(offset(random), offset(random)));
+    }
+    return lines;
+}
+
+std::vector<QLineF> GridLines() {
+    // Ends on whole, half and quarter pixels, where rounding decides.
+    std::vector<QLineF> lines;
+    for (double x = 10.0; x < 14.0; x += 0.25) {
+        for (double y = 10.0; y < 14.0; y += 0.25) {
+            lines.emplace_back(QPointF(x, y), QPointF(x * 3.0 - 5.0, y * 2.5 - 3.0));
+            lines.emplace_back(QPointF(x * 5.0, y), QPointF(x * 5.0 + 0.5, y + 7.0));
+        }
+    }
+    return lines;
+}
+
+INSTANTIATE_TEST_SUITE_P(Renderer, PixelLinesMatchPainter,
+                         ::testing::ValuesIn(std::vector<PixelCase>{
+                             {"ShortInside", RandomLines(1, 0.0, 97.0, 4.0)},
+                             {"LongAcrossEdges", RandomLines(2, -40.0, 140.0, 120.0)},
+                             {"FarOutside", RandomLines(3, -1e6, 1e6, 3e6)},
+                             {"SubPixel", RandomLines(4, 0.0, 97.0, 0.7)},
+                             {"OnTheGrid", GridLines()},
+                             {"AxisAlignedAndDots",
+                              {QLineF(0, 0, 96, 0), QLineF(0, 60, 0, 0), QLineF(96.5, 3, 96.5, 50),
+                               QLineF(-5, 60.5, 120, 60.5), QLineF(20.5, 20.5, 20.5, 20.5),
+                               QLineF(-0.4, 3, -0.4, 3), QLineF(96.6, 60.4, 96.6, 60.4),
+                               QLineF(40, 40, 41, 41), QLineF(50, 10, 49, 30)}},
                          }),
                          korvo::testing::RowName{});
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -20,6 +21,7 @@
 #include "text/ascii_case.h"
 #include "ui/qt/render/aci_colors.h"
 #include "ui/qt/render/drawing_font.h"
+#include "ui/qt/render/pixel_lines.h"
 #include "ui/qt/render/text_codes.h"
 
 namespace qt {
@@ -690,7 +692,19 @@ LineBatch& Renderer::Batch(const QColor& color, bool dashed) {
 }
 
 void Renderer::Flush() {
+    // Plain pens go straight into an image's pixels when the painter would put them there one
+    // for one; the painter's per-line set-up costs more than the pixels on a full view.
+    std::optional<PixelLines> direct = PixelLines::Of(painter_);
     for (const LineBatch& batch : batches_) {
+        if (direct && !batch.pen.dashed && qAlpha(batch.pen.color) == 255) {
+            for (const QLineF& line : batch.lines) {
+                direct->Line(line.p1(), line.p2(), batch.pen.color);
+            }
+            for (const QPointF& point : batch.points) {
+                direct->Point(point, batch.pen.color);
+            }
+            continue;
+        }
         QPen pen{QColor::fromRgba(batch.pen.color)};
         pen.setCosmetic(true);
         pen.setWidthF(batch.pen.dashed ? 1.0 : 0.0);
