@@ -2,6 +2,7 @@
 #include "host/model/spatial_index.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace host {
@@ -30,6 +31,35 @@ void RemoveId(std::vector<T>& items, ObjectId id, IdOf idOf) {
     }
 }
 
+// Ascending; many ids within a narrow range (a view over most of a drawing) are put in order by
+// marking them in a bitmap of the range, in linear time.
+void SortIds(std::vector<ObjectId>& ids) {
+    if (ids.size() < 1024) {
+        std::sort(ids.begin(), ids.end());
+        return;
+    }
+    const auto [low, high] = std::minmax_element(ids.begin(), ids.end());
+    const ObjectId first = *low;
+    const auto span = static_cast<std::uint64_t>(*high) - static_cast<std::uint64_t>(first);
+    if (span / 16 > ids.size()) {
+        std::sort(ids.begin(), ids.end());
+        return;
+    }
+    std::vector<std::uint64_t> marks(span / 64 + 1, 0);
+    for (const ObjectId id : ids) {
+        const auto offset = static_cast<std::uint64_t>(id) - static_cast<std::uint64_t>(first);
+        marks[offset / 64] |= std::uint64_t{1} << (offset % 64);
+    }
+    std::size_t out = 0;
+    for (std::size_t word = 0; word < marks.size(); ++word) {
+        for (std::uint64_t bits = marks[word]; bits != 0; bits &= bits - 1) {
+            ids[out++] = first + static_cast<ObjectId>(
+                                     word * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
+        }
+    }
+    ids.resize(out);
+}
+
 }  // namespace
 
 SpatialIndex::SpatialIndex(double cellSize) : cellSize_(cellSize > 0.0 ? cellSize : 1.0) {}
@@ -49,7 +79,8 @@ void SpatialIndex::Insert(ObjectId id, const Box2& box) {
     if (box.IsEmpty()) {
         return;
     }
-    boxes_.emplace(id, box);
+    slots_.emplace(id, boxes_.size());
+    boxes_.push_back({id, box});
     const CellRange r = RangeOf(box);
     if (r.Count() > kMaxCells || !std::isfinite(box.min.x) || !std::isfinite(box.max.x) ||
         !std::isfinite(box.min.y) || !std::isfinite(box.max.y)) {
@@ -64,12 +95,18 @@ void SpatialIndex::Insert(ObjectId id, const Box2& box) {
 }
 
 void SpatialIndex::Remove(ObjectId id) {
-    const auto it = boxes_.find(id);
-    if (it == boxes_.end()) {
+    const auto it = slots_.find(id);
+    if (it == slots_.end()) {
         return;
     }
-    const Box2 box = it->second;
-    boxes_.erase(it);
+    const std::size_t slot = it->second;
+    const Box2 box = boxes_[slot].box;
+    slots_.erase(it);
+    if (slot + 1 != boxes_.size()) {
+        boxes_[slot] = boxes_.back();
+        slots_[boxes_[slot].id] = slot;
+    }
+    boxes_.pop_back();
     const CellRange r = RangeOf(box);
     if (r.Count() > kMaxCells || !std::isfinite(box.min.x) || !std::isfinite(box.max.x) ||
         !std::isfinite(box.min.y) || !std::isfinite(box.max.y)) {
@@ -95,7 +132,7 @@ std::vector<ObjectId> SpatialIndex::Query(const Box2& box) const {
         return found;
     }
     const auto consider = [&](ObjectId id) {
-        if (boxes_.at(id).Intersects(box)) {
+        if (BoxOf(id).Intersects(box)) {
             found.push_back(id);
         }
     };
@@ -118,9 +155,10 @@ std::vector<ObjectId> SpatialIndex::Query(const Box2& box) const {
     };
     if (r.Count() > static_cast<std::int64_t>(cells_.size())) {
         // Fewer cells than the box covers: every entity is looked at once.
-        for (const auto& [id, entityBox] : boxes_) {
-            if (entityBox.Intersects(box)) {
-                found.push_back(id);
+        for (const Held& held : boxes_) {
+            if (held.box.min.x <= box.max.x && box.min.x <= held.box.max.x &&
+                held.box.min.y <= box.max.y && box.min.y <= held.box.max.y) {
+                found.push_back(held.id);
             }
         }
     } else {
@@ -136,7 +174,7 @@ std::vector<ObjectId> SpatialIndex::Query(const Box2& box) const {
             consider(id);
         }
     }
-    std::sort(found.begin(), found.end());
+    SortIds(found);
     return found;
 }
 

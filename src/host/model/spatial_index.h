@@ -44,9 +44,17 @@ class SpatialIndex {
         bool firstRow;
     };
 
+    struct Held {
+        ObjectId id;
+        Box2 box;
+    };
+    const Box2& BoxOf(ObjectId id) const { return boxes_[slots_.at(id)].box; }
+
     double cellSize_;
     std::unordered_map<std::uint64_t, std::vector<Entry>> cells_;
-    std::unordered_map<ObjectId, Box2> boxes_;
+    // Every box in one array, so that a query over the whole grid reads them in a row.
+    std::vector<Held> boxes_;
+    std::unordered_map<ObjectId, std::size_t> slots_;  // where each id's box is in boxes_
     std::vector<ObjectId> large_;
 };
 

@@ -28,14 +28,17 @@ std::vector<ObjectId> Scan(const std::vector<Box2>& boxes, const std::vector<boo
 }
 
 // Boxes within one cell, across a few cells, across more cells than a box may take, touching
-// cell borders exactly and far away; every answer is ascending and holds each id once.
-TEST(SpatialIndexTest, QueriesFindWhatAScanFinds) {
+// cell borders exactly and far away; every answer is ascending and holds each id once. The larger
+// set has answers of thousands of ids, which are put in order another way.
+class SpatialIndexTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(SpatialIndexTest, QueriesFindWhatAScanFinds) {
     constexpr double kCell = 10.0;
     std::mt19937 random(7);
     std::uniform_real_distribution<double> place(-100.0, 100.0);
     std::uniform_real_distribution<double> size(0.0, 35.0);
     std::vector<Box2> boxes;
-    for (int i = 0; i < 400; ++i) {
+    for (int i = 0; i < GetParam(); ++i) {
         const double x = place(random);
         const double y = place(random);
         boxes.push_back(MakeBox(x, y, x + size(random), y + size(random)));
@@ -73,6 +76,8 @@ TEST(SpatialIndexTest, QueriesFindWhatAScanFinds) {
         EXPECT_EQ(index.Query(query), Scan(boxes, removed, query));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Boxes, SpatialIndexTest, ::testing::Values(400, 5000));
 
 }  // namespace
 }  // namespace host
