@@ -153,8 +153,9 @@ std::vector<ObjectId> SpatialIndex::Query(const Box2& box) const {
             }
         }
     };
-    if (r.Count() > static_cast<std::int64_t>(cells_.size())) {
-        // Fewer cells than the box covers: every entity is looked at once.
+    if (r.Count() > static_cast<std::int64_t>(cells_.size() / 8)) {
+        // The box covers much of the grid: reading every box in a row is quicker than finding
+        // the cells and reading the boxes they share.
         for (const Held& held : boxes_) {
             if (held.box.min.x <= box.max.x && box.min.x <= held.box.max.x &&
                 held.box.min.y <= box.max.y && box.min.y <= held.box.max.y) {

@@ -9,6 +9,8 @@
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <string>
@@ -113,6 +115,16 @@ struct LineBatch {
     std::vector<QPointF> points;
 };
 
+// The batches' arrays, kept between frames on each thread so that a frame does not grow them from
+// nothing again; a renderer started while another draws on the same thread uses its own.
+struct BatchPool {
+    std::vector<LineBatch> batches;
+    bool inUse = false;
+};
+thread_local BatchPool batchPool;
+// More pieces than this are not kept between frames.
+constexpr std::size_t kKeptPieces = 1 << 20;
+
 struct DeferredText {
     QTransform transform;
     QString text;
@@ -124,6 +136,9 @@ class Renderer {
   public:
     Renderer(QPainter& painter, const host::Drawing& drawing, const ViewTransform& view,
              const RenderOptions& options);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
     RenderStats Run();
 
   private:
@@ -140,6 +155,12 @@ class Renderer {
                  const QColor& color);
     void Flatten(Vec2 center, double radius, double from, double to, int segments,
                  const Placement& at, const QColor& color);
+    struct Turn {
+        double step = std::numeric_limits<double>::quiet_NaN();
+        double cosine = 1.0;
+        double sine = 0.0;
+    };
+    const Turn& TurnBy(double step);
     void Segment(Vec2 a, Vec2 b, const Placement& at, const QColor& color);
     void DeviceSegment(QPointF a, QPointF b, const QColor& color, bool dashed);
     void AddSegment(LineBatch& batch, QPointF a, QPointF b);
@@ -168,12 +189,16 @@ class Renderer {
     const LayerStyle* lastLayer_ = nullptr;
     std::unordered_map<std::string, const host::BlockDef*> blocks_;
     std::vector<host::BlockKey> insertChain_;  // the blocks being drawn, outermost first
-    std::vector<LineBatch> batches_;
+    BatchPool ownPool_;
+    BatchPool* pool_;
+    std::vector<LineBatch>& batches_;  // the first batchCount_ are in use
+    std::size_t batchCount_ = 0;
     std::size_t lastBatch_ = 0;
     std::vector<DeferredText> texts_;
     QFont font_;
     QFontMetricsF metrics_;
     QColor palette_[256];  // the colour index on this background, worked out once
+    Turn turns_[61];       // the cosine and sine of recent curve steps
 };
 
 // ---- Set-up and the top level ----
@@ -185,11 +210,14 @@ Renderer::Renderer(QPainter& painter, const host::Drawing& drawing, const ViewTr
       view_(view),
       options_(options),
       highlighted_(options.highlighted.begin(), options.highlighted.end()),
+      pool_(batchPool.inUse ? &ownPool_ : &batchPool),
+      batches_(pool_->batches),
       font_(JapaneseFontFamily()),
       metrics_(font_) {
     font_.setPixelSize(kLayoutFontPixels);
     font_.setKerning(false);
     metrics_ = QFontMetricsF(font_);
+    pool_->inUse = true;
     for (int index = 0; index < 256; ++index) {
         palette_[index] = AciColor(index, options.background);
     }
@@ -197,6 +225,20 @@ Renderer::Renderer(QPainter& painter, const host::Drawing& drawing, const ViewTr
     clipTop_ = -kClipMargin;
     clipRight_ = view.Viewport().width() + kClipMargin;
     clipBottom_ = view.Viewport().height() + kClipMargin;
+}
+
+Renderer::~Renderer() {
+    for (LineBatch& batch : batches_) {
+        batch.lines.clear();
+        batch.points.clear();
+        if (batch.lines.capacity() > kKeptPieces) {
+            batch.lines.shrink_to_fit();
+        }
+        if (batch.points.capacity() > kKeptPieces) {
+            batch.points.shrink_to_fit();
+        }
+    }
+    pool_->inUse = false;
 }
 
 RenderStats Renderer::Run() {
@@ -220,7 +262,24 @@ RenderStats Renderer::Run() {
     const double margin = kClipMargin / s;
     visible.Add(Vec2{visible.min.x - margin, visible.min.y - margin});
     visible.Add(Vec2{visible.max.x + margin, visible.max.y + margin});
-    for (const host::ObjectId id : drawing_.Index().Query(visible)) {
+    const std::vector<host::ObjectId> ids = drawing_.Index().Query(visible);
+    // An entity fills several cache lines and few are near the last one: asking for the coming
+    // ones early hides most of the wait for memory on a full view.
+    constexpr std::size_t kAhead = 6;
+    const auto prefetch = [&](std::size_t i) {
+        if (i < ids.size()) {
+            if (const host::Entity* coming = drawing_.Find(ids[i])) {
+                __builtin_prefetch(coming);
+                __builtin_prefetch(&coming->erased);
+            }
+        }
+    };
+    for (std::size_t i = 0; i < kAhead; ++i) {
+        prefetch(i);
+    }
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        prefetch(i + kAhead);
+        const host::ObjectId id = ids[i];
         const host::Entity* entity = drawing_.Find(id);
         if (entity == nullptr || entity->erased) {
             continue;
@@ -610,10 +669,11 @@ void Renderer::Flatten(Vec2 center, double radius, double from, double to, int s
     // The points step round by a fixed rotation instead of a sine and cosine each; the drift over
     // kMaxCurveSegments steps stays far below a pixel, and the last point is exact.
     const double step = (to - from) / segments;
-    const double turnCos = std::cos(step);
-    const double turnSin = std::sin(step);
-    double cosine = std::cos(from);
-    double sine = std::sin(from);
+    const Turn& turn = TurnBy(step);
+    const double turnCos = turn.cosine;
+    const double turnSin = turn.sine;
+    double cosine = from == 0.0 ? 1.0 : std::cos(from);
+    double sine = from == 0.0 ? 0.0 : std::sin(from);
     Vec2 previous = at.toDevice.Apply(Vec2{center.x + radius * cosine, center.y + radius * sine});
     LineBatch& batch = Batch(color, at.highlighted);
     for (int k = 1; k <= segments; ++k) {
@@ -630,6 +690,17 @@ void Renderer::Flatten(Vec2 center, double radius, double from, double to, int s
         AddSegment(batch, {previous.x, previous.y}, {next.x, next.y});
         previous = next;
     }
+}
+
+const Renderer::Turn& Renderer::TurnBy(double step) {
+    // Circles of a drawing come in few sizes, so a few steps serve most curves.
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &step, sizeof bits);
+    Turn& turn = turns_[(bits ^ (bits >> 29)) % std::size(turns_)];
+    if (!(turn.step == step)) {
+        turn = {step, std::cos(step), std::sin(step)};
+    }
+    return turn;
 }
 
 // ---- Pens, batches, painting ----
@@ -649,7 +720,11 @@ void Renderer::AddSegment(LineBatch& batch, QPointF a, QPointF b) {
         !std::isfinite(b.y())) {
         return;
     }
-    if (!Clip(clipLeft_, clipTop_, clipRight_, clipBottom_, a, b)) {
+    const auto inside = [&](QPointF p) {
+        return p.x() >= clipLeft_ && p.x() <= clipRight_ && p.y() >= clipTop_ &&
+               p.y() <= clipBottom_;
+    };
+    if (!(inside(a) && inside(b)) && !Clip(clipLeft_, clipTop_, clipRight_, clipBottom_, a, b)) {
         return;
     }
     if (a == b) {
@@ -677,25 +752,29 @@ void Renderer::Fill(const QPolygonF& polygon, const QColor& color) {
 
 LineBatch& Renderer::Batch(const QColor& color, bool dashed) {
     const PenKey key{color.rgba(), dashed};
-    if (lastBatch_ < batches_.size() && batches_[lastBatch_].pen == key) {
+    if (lastBatch_ < batchCount_ && batches_[lastBatch_].pen == key) {
         return batches_[lastBatch_];
     }
-    for (std::size_t i = 0; i < batches_.size(); ++i) {
+    for (std::size_t i = 0; i < batchCount_; ++i) {
         if (batches_[i].pen == key) {
             lastBatch_ = i;
             return batches_[i];
         }
     }
-    batches_.push_back({key, {}, {}});
-    lastBatch_ = batches_.size() - 1;
-    return batches_.back();
+    if (batchCount_ == batches_.size()) {
+        batches_.emplace_back();
+    }
+    lastBatch_ = batchCount_++;
+    batches_[lastBatch_].pen = key;
+    return batches_[lastBatch_];
 }
 
 void Renderer::Flush() {
     // Plain pens go straight into an image's pixels when the painter would put them there one
     // for one; the painter's per-line set-up costs more than the pixels on a full view.
     std::optional<PixelLines> direct = PixelLines::Of(painter_);
-    for (const LineBatch& batch : batches_) {
+    for (std::size_t i = 0; i < batchCount_; ++i) {
+        LineBatch& batch = batches_[i];
         if (direct && !batch.pen.dashed && qAlpha(batch.pen.color) == 255) {
             for (const QLineF& line : batch.lines) {
                 direct->Line(line.p1(), line.p2(), batch.pen.color);
@@ -719,7 +798,11 @@ void Renderer::Flush() {
             painter_.drawPoints(batch.points.data(), static_cast<int>(batch.points.size()));
         }
     }
-    batches_.clear();
+    for (std::size_t i = 0; i < batchCount_; ++i) {
+        batches_[i].lines.clear();
+        batches_[i].points.clear();
+    }
+    batchCount_ = 0;
     painter_.setFont(font_);
     for (const DeferredText& text : texts_) {
         painter_.setTransform(text.transform);
