@@ -161,6 +161,12 @@ class Renderer {
         double sine = 0.0;
     };
     const Turn& TurnBy(double step);
+    struct CurveStep {
+        double radius = std::numeric_limits<double>::quiet_NaN();
+        double step = 0.0;
+    };
+    // The angle a curve of this radius in pixels is flattened by.
+    double StepFor(double deviceRadius);
     void Segment(Vec2 a, Vec2 b, const Placement& at, const QColor& color);
     void DeviceSegment(QPointF a, QPointF b, const QColor& color, bool dashed);
     void AddSegment(LineBatch& batch, QPointF a, QPointF b);
@@ -199,6 +205,7 @@ class Renderer {
     QFontMetricsF metrics_;
     QColor palette_[256];  // the colour index on this background, worked out once
     Turn turns_[61];       // the cosine and sine of recent curve steps
+    CurveStep steps_[61];  // the steps of recent curves' radii
 };
 
 // ---- Set-up and the top level ----
@@ -602,9 +609,7 @@ void Renderer::DrawArc(Vec2 center, double radius, double start, double sweep, c
         DeviceSegment({p.x, p.y}, {p.x, p.y}, color, at.highlighted);
         return;
     }
-    const double step = deviceRadius > kCurveTolerance
-                            ? 2.0 * std::acos(1.0 - kCurveTolerance / deviceRadius)
-                            : host::kPi / 2.0;
+    const double step = StepFor(deviceRadius);
     const auto segmentsFor = [&](double angle) {
         return std::clamp(static_cast<int>(std::ceil(angle / step)), 1, kMaxCurveSegments);
     };
@@ -672,14 +677,18 @@ void Renderer::Flatten(Vec2 center, double radius, double from, double to, int s
     const Turn& turn = TurnBy(step);
     const double turnCos = turn.cosine;
     const double turnSin = turn.sine;
-    double cosine = from == 0.0 ? 1.0 : std::cos(from);
-    double sine = from == 0.0 ? 0.0 : std::sin(from);
+    const double startCosine = from == 0.0 ? 1.0 : std::cos(from);
+    const double startSine = from == 0.0 ? 0.0 : std::sin(from);
+    const bool fullTurn = to - from == 2.0 * host::kPi;
+    double cosine = startCosine;
+    double sine = startSine;
     Vec2 previous = at.toDevice.Apply(Vec2{center.x + radius * cosine, center.y + radius * sine});
     LineBatch& batch = Batch(color, at.highlighted);
     for (int k = 1; k <= segments; ++k) {
         if (k == segments) {
-            cosine = std::cos(to);  // the end exactly, so closed curves close
-            sine = std::sin(to);
+            // The end exactly, so closed curves close.
+            cosine = fullTurn ? startCosine : std::cos(to);
+            sine = fullTurn ? startSine : std::sin(to);
         } else {
             const double nextCosine = cosine * turnCos - sine * turnSin;
             sine = sine * turnCos + cosine * turnSin;
@@ -690,6 +699,19 @@ void Renderer::Flatten(Vec2 center, double radius, double from, double to, int s
         AddSegment(batch, {previous.x, previous.y}, {next.x, next.y});
         previous = next;
     }
+}
+
+double Renderer::StepFor(double deviceRadius) {
+    if (!(deviceRadius > kCurveTolerance)) {
+        return host::kPi / 2.0;
+    }
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &deviceRadius, sizeof bits);
+    CurveStep& known = steps_[(bits ^ (bits >> 29)) % std::size(steps_)];
+    if (!(known.radius == deviceRadius)) {
+        known = {deviceRadius, 2.0 * std::acos(1.0 - kCurveTolerance / deviceRadius)};
+    }
+    return known.step;
 }
 
 const Renderer::Turn& Renderer::TurnBy(double step) {
