@@ -419,6 +419,27 @@ TEST(TextRendering, TurnedQuarterTextIsTallerThanWide) {
     EXPECT_LE(bounds.right(), 101);  // the text's top is to the left of its baseline
 }
 
+// Texts are laid out once and kept: the next frame, the same content elsewhere, at another
+// size and turned, is drawn as if laid out afresh.
+TEST(TextRendering, KeptLayoutsDrawLikeFreshOnes) {
+    Drawing first;
+    Add(first, Text("求積 12.5", 10, 60, 8));
+    Drawing second;
+    host::TextData turned = Text("求積 12.5", 30, 10, 12);
+    turned.rotation = 0.7;
+    Add(second, turned);
+    const QImage once = Render(first);
+    const QImage turnedOnce = Render(second);
+    EXPECT_FALSE(InkPixels(turnedOnce).empty());
+    EXPECT_EQ(Render(first), once);
+    EXPECT_EQ(Render(second), turnedOnce);
+    Drawing both;
+    Add(both, Text("求積 12.5", 10, 60, 8));
+    Add(both, turned);
+    const std::vector<QPoint> ink = InkPixels(Render(both));
+    EXPECT_EQ(ink.size(), InkPixels(once).size() + InkPixels(turnedOnce).size());
+}
+
 TEST(TextRendering, TinyTextIsABar) {
     Drawing drawing;
     Add(drawing, Text("三角形", 10, 10, 0.5));  // one pixel high

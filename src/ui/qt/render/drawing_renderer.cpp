@@ -3,9 +3,11 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QLineF>
 #include <QPainter>
 #include <QPolygonF>
+#include <QTextLayout>
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
@@ -125,9 +127,56 @@ thread_local BatchPool batchPool;
 // More pieces than this are not kept between frames.
 constexpr std::size_t kKeptPieces = 1 << 20;
 
+// A text's content as the layout font shows it: its characters, its advance and its glyphs with
+// the baseline at y 0.
+struct LaidOutText {
+    QString shown;
+    double natural = 0.0;
+    QList<QGlyphRun> glyphs;
+};
+
+// Laid-out texts kept between frames on each thread, by content: a drawing repeats few contents
+// (numbers, names), and each is shaped once instead of on every frame.
+struct TextLayouts {
+    QString fontKey;
+    std::unordered_map<std::string, LaidOutText> known;
+};
+thread_local TextLayouts textLayouts;
+// More contents than this are laid out again from the next frame on.
+constexpr std::size_t kKeptLayouts = 20000;
+
+LaidOutText LayOut(const QString& shown, const QFont& font, const QFontMetricsF& metrics) {
+    LaidOutText laid;
+    laid.shown = shown;
+    laid.natural = metrics.horizontalAdvance(shown);
+    QTextLayout layout(shown, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid()) {
+        line.setPosition(QPointF(0.0, 0.0));
+    }
+    layout.endLayout();
+    if (!line.isValid()) {
+        return laid;
+    }
+    const double baseline = line.ascent();
+    for (QGlyphRun run : layout.glyphRuns()) {
+        QList<QPointF> positions = run.positions();
+        for (QPointF& position : positions) {
+            position.ry() -= baseline;
+        }
+        run.setPositions(positions);
+        laid.glyphs.push_back(run);
+    }
+    return laid;
+}
+
 struct DeferredText {
     QTransform transform;
-    QString text;
+    QList<QGlyphRun> glyphs;
     QColor color;
     bool highlighted = false;
 };
@@ -224,6 +273,10 @@ Renderer::Renderer(QPainter& painter, const host::Drawing& drawing, const ViewTr
     font_.setPixelSize(kLayoutFontPixels);
     font_.setKerning(false);
     metrics_ = QFontMetricsF(font_);
+    if (textLayouts.fontKey != font_.key() || textLayouts.known.size() > kKeptLayouts) {
+        textLayouts.known.clear();
+        textLayouts.fontKey = font_.key();
+    }
     pool_->inUse = true;
     for (int index = 0; index < 256; ++index) {
         palette_[index] = AciColor(index, options.background);
@@ -481,8 +534,13 @@ void Renderer::DrawText(const host::TextData& text, const Placement& at, const Q
                       at.highlighted);
         return;
     }
-    const QString shown = DisplayText(text.text);
-    const double natural = metrics_.horizontalAdvance(shown);
+    auto known = textLayouts.known.find(text.text);
+    if (known == textLayouts.known.end()) {
+        known =
+            textLayouts.known.emplace(text.text, LayOut(DisplayText(text.text), font_, metrics_))
+                .first;
+    }
+    const double natural = known->second.natural;
     const double fontHeight = metrics_.ascent() + metrics_.descent();
     if (!(natural > 0.0) || !(fontHeight > 0.0)) {
         return;
@@ -497,7 +555,7 @@ void Renderer::DrawText(const host::TextData& text, const Placement& at, const Q
     DeferredText deferred;
     deferred.transform = QTransform(along.x / natural, along.y / natural, -up.x / fontHeight,
                                     -up.y / fontHeight, baseline.x, baseline.y);
-    deferred.text = shown;
+    deferred.glyphs = known->second.glyphs;
     deferred.color = color;
     deferred.highlighted = at.highlighted;
     texts_.push_back(std::move(deferred));
@@ -829,7 +887,9 @@ void Renderer::Flush() {
     for (const DeferredText& text : texts_) {
         painter_.setTransform(text.transform);
         painter_.setPen(text.color);
-        painter_.drawText(QPointF(0.0, 0.0), text.text);
+        for (const QGlyphRun& run : text.glyphs) {
+            painter_.drawGlyphRun(QPointF(0.0, 0.0), run);
+        }
         ++stats_.texts;
     }
     painter_.resetTransform();
