@@ -5,10 +5,12 @@
 // entities of a file, as a path through the points the host gives them.
 //
 // The CAD y axis points up. Only the entities the view's box meets are looked at (the drawing's
-// spatial index), lines are batched per pen, curves are flattened to a fraction of a pixel and
-// only over their visible part, and texts smaller than a few pixels are drawn as a bar: a full
-// view of 100,000 segments on 1920 x 1080 took 25 to 32 ms of CPU on the (busy) build machine,
-// a view of a hundredth of them 4 ms (bench/render_bench.cpp).
+// spatial index), lines are batched per pen, and plain one-pixel pens go straight into a 32-bit
+// image's pixels (pixel_lines.h) when the painter would put them there unchanged; curves are
+// flattened to a fraction of a pixel and only over their visible part, texts are laid out once
+// per content and kept between frames, and texts smaller than a few pixels are drawn as a bar: a
+// full view of 100,000 segments on 1920 x 1080 took 11 ms of CPU on the (busy) build machine, a
+// view of a hundredth of them 1.2 ms (bench/render_bench.cpp).
 //
 // Texts fill the host's text box (host/text_extents.h) exactly, so that what is drawn is what a
 // pick or a crossing window takes: the glyphs are stretched along the baseline to the box's
