@@ -359,8 +359,9 @@ Xform Xform::Translation(const cad::Point3& delta) {
 
 Xform Xform::Rotation(Vec2 base, double angle) {
     Xform x;
-    const double cs = std::cos(angle);
-    const double sn = std::sin(angle);
+    // Most references and texts are not turned; a zero angle keeps its sign in the sine.
+    const double cs = angle == 0.0 ? 1.0 : std::cos(angle);
+    const double sn = angle == 0.0 ? angle : std::sin(angle);
     x.a = cs;
     x.b = -sn;
     x.c = sn;

@@ -390,12 +390,14 @@ void Renderer::Draw(const host::Entity& entity, const Placement& placement) {
     }
     const QColor color = ColorOf(entity, placement, layer);
 
-    Placement at = placement;
+    std::optional<Placement> inOcs;
     if (UsesOcs(entity) && !host::IsDefaultNormal(entity.normal)) {
         const Xform ocs = host::OcsToWorld(entity.normal, Elevation(entity));
-        at.toDevice = host::Compose(placement.toDevice, ocs);
-        at.toWorld = host::Compose(placement.toWorld, ocs);
+        inOcs.emplace(placement);
+        inOcs->toDevice = host::Compose(placement.toDevice, ocs);
+        inOcs->toWorld = host::Compose(placement.toWorld, ocs);
     }
+    const Placement& at = inOcs ? *inOcs : placement;
 
     if (const auto* line = std::get_if<host::LineData>(&entity.geometry)) {
         Segment(host::Plan(line->start), host::Plan(line->end), at, color);
