@@ -12,13 +12,16 @@
 namespace division {
 namespace {
 
-// Twice the tolerance: ends closer than the tolerance in x (or y) then fall into the same or
-// neighbouring cells, rounding of the quotient included.
+// Cells are many tolerances wide, so that an end mostly looks in its own cell alone: a neighbour
+// is looked in only when the end lies within the tolerance (and a margin) of their common edge.
 // In extended precision, as the coordinates are: the quotient's rounding stays far below a cell.
-constexpr long double kCellSize = 2 * static_cast<long double>(kEndTolerance);
+constexpr long double kCellSize = 64 * static_cast<long double>(kEndTolerance);
+constexpr long double kReach = 1.0L / 64 + 0.05L;
 // Cell numbers are clamped here; clamping keeps neighbours neighbours, and coordinates this far
 // out meet only their own kind.
 constexpr long double kCellLimit = 4.0e18L;
+// Beyond this the quotient's fraction says little: every neighbour is looked in.
+constexpr long double kFractionLimit = 1.0e15L;
 
 struct EndEntry {
     std::int64_t cx = 0;
@@ -39,6 +42,23 @@ bool Before(const EndEntry& l, const EndEntry& r) {
 std::int64_t CellNumber(long double coordinate) {
     const long double quotient = std::floor(coordinate / kCellSize);
     return static_cast<std::int64_t>(std::clamp(quotient, -kCellLimit, kCellLimit));
+}
+
+// A coordinate's cell and the neighbours (-1 to 1) an end within the tolerance may lie in.
+struct CellSpan {
+    std::int64_t cell;
+    int first, last;
+};
+
+CellSpan SpanOf(long double coordinate) {
+    const long double quotient = coordinate / kCellSize;
+    const long double floor = std::floor(quotient);
+    const CellSpan span{CellNumber(coordinate), -1, 1};
+    if (!(std::fabs(floor) < kFractionLimit)) {
+        return span;
+    }
+    const long double fraction = quotient - floor;
+    return {span.cell, fraction < kReach ? -1 : 0, fraction > 1 - kReach ? 1 : 0};
 }
 
 bool Finite(const geom::TAcadPoint& p) {
@@ -79,10 +99,10 @@ class EndIndex {
         if (!Finite(p)) {
             return;
         }
-        const std::int64_t cx = CellNumber(p.x);
-        const std::int64_t cy = CellNumber(p.y);
-        for (std::int64_t x = cx - 1; x <= cx + 1; ++x) {
-            for (std::int64_t y = cy - 1; y <= cy + 1; ++y) {
+        const CellSpan sx = SpanOf(p.x);
+        const CellSpan sy = SpanOf(p.y);
+        for (std::int64_t x = sx.cell + sx.first; x <= sx.cell + sx.last; ++x) {
+            for (std::int64_t y = sy.cell + sy.first; y <= sy.cell + sy.last; ++y) {
                 const auto cell = cells_.find(Key(x, y));
                 if (cell == cells_.end()) {
                     continue;

@@ -14,7 +14,8 @@ namespace division {
 inline constexpr double kSideTolerance = 0.001;
 
 // Sides in the order written. Has answers as geom::HasSegment over all of them would, through a
-// hash of the start points' grid cells instead of a scan.
+// hash of the start points' grid cells instead of a scan. Cells are many tolerances wide, so a
+// look-up mostly probes one cell per end.
 class WrittenSides {
   public:
     explicit WrittenSides(double tolerance = kSideTolerance);
@@ -49,8 +50,11 @@ class WrittenSides {
 
     double tolerance_;
     long double cellSize_;
+    long double reach_;  // the tolerance in cells, with a margin for the quotient's rounding
     std::vector<geom::TAcadLine> sides_;
-    std::unordered_map<Cell, std::vector<int>, CellHash> byStart_;
+    // The latest side starting in each cell; next_ links each side to the one before in its cell.
+    std::unordered_map<Cell, int, CellHash> byStart_;
+    std::vector<int> next_;
     std::vector<int> unindexed_;  // sides whose start has no cell, tried on every look-up
 };
 
