@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdint>
 #include <iterator>
-#include <unordered_map>
 
+#include "division/cell_map.h"
 #include "geom/geometry.h"
 
 namespace division {
@@ -81,15 +81,15 @@ class EndIndex {
         std::sort(entries_.begin(), entries_.end(), Before);
         // One hash probe per cell: a binary search over all ends missed the cache at every step
         // and took most of the time on large selections.
-        cells_.reserve(entries_.size());
+        cells_.Reserve(entries_.size());
         for (std::size_t begin = 0; begin < entries_.size();) {
             std::size_t end = begin + 1;
             while (end < entries_.size() && entries_[end].cx == entries_[begin].cx &&
                    entries_[end].cy == entries_[begin].cy) {
                 ++end;
             }
-            cells_.emplace(Key(entries_[begin].cx, entries_[begin].cy),
-                           Range{static_cast<int>(begin), static_cast<int>(end)});
+            cells_.TryEmplace({entries_[begin].cx, entries_[begin].cy},
+                              Range{static_cast<int>(begin), static_cast<int>(end)});
             begin = end;
         }
     }
@@ -103,12 +103,12 @@ class EndIndex {
         const CellSpan sy = SpanOf(p.y);
         for (std::int64_t x = sx.cell + sx.first; x <= sx.cell + sx.last; ++x) {
             for (std::int64_t y = sy.cell + sy.first; y <= sy.cell + sy.last; ++y) {
-                const auto cell = cells_.find(Key(x, y));
-                if (cell == cells_.end()) {
+                const Range* cell = cells_.Find({x, y});
+                if (cell == nullptr) {
                     continue;
                 }
-                const auto first = entries_.begin() + cell->second.begin;
-                const auto last = entries_.begin() + cell->second.end;
+                const auto first = entries_.begin() + cell->begin;
+                const auto last = entries_.begin() + cell->end;
                 for (auto it = std::upper_bound(
                          first, last, after,
                          [](int value, const EndEntry& entry) { return value < entry.segment; });
@@ -124,23 +124,8 @@ class EndIndex {
         int begin = 0;
         int end = 0;
     };
-    // Cells are not packed into one word: clamped cell numbers may use all 64 bits.
-    struct CellKey {
-        std::int64_t x = 0;
-        std::int64_t y = 0;
-        friend bool operator==(const CellKey&, const CellKey&) = default;
-    };
-    struct CellHash {
-        std::size_t operator()(const CellKey& key) const {
-            std::uint64_t h = static_cast<std::uint64_t>(key.x) * 0x9E3779B97F4A7C15ULL;
-            h ^= static_cast<std::uint64_t>(key.y) + 0x7F4A7C159E3779B9ULL + (h << 6) + (h >> 2);
-            return static_cast<std::size_t>(h ^ (h >> 29));
-        }
-    };
-    static CellKey Key(std::int64_t x, std::int64_t y) { return {x, y}; }
-
     std::vector<EndEntry> entries_;
-    std::unordered_map<CellKey, Range, CellHash> cells_;
+    CellMap<Range> cells_;
 };
 
 void SortUnique(std::vector<int>& list) {

@@ -73,11 +73,11 @@ bool WrittenSides::Has(geom::TAcadPoint a, geom::TAcadPoint b) const {
         }
         for (int dx = x.first; dx <= x.last; ++dx) {
             for (int dy = y.first; dy <= y.last; ++dy) {
-                const auto it = byStart_.find({x.cell + dx, y.cell + dy});
-                if (it == byStart_.end()) {
+                const int* latest = byStart_.Find({x.cell + dx, y.cell + dy});
+                if (latest == nullptr) {
                     continue;
                 }
-                for (int i = it->second; i >= 0; i = next_[static_cast<std::size_t>(i)]) {
+                for (int i = *latest; i >= 0; i = next_[static_cast<std::size_t>(i)]) {
                     if (Joins(sides_[static_cast<std::size_t>(i)], a, b)) {
                         return true;
                     }
@@ -94,9 +94,9 @@ void WrittenSides::Add(geom::TAcadPoint st, geom::TAcadPoint ed) {
     next_.push_back(-1);
     Cell cell;
     if (CellOf(st, cell)) {
-        const auto [it, added] = byStart_.try_emplace(cell, index);
+        const auto [latest, added] = byStart_.TryEmplace(cell, index);
         if (!added) {
-            next_.back() = std::exchange(it->second, index);
+            next_.back() = std::exchange(*latest, index);
         }
     } else {
         unindexed_.push_back(index);

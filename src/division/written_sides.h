@@ -3,9 +3,9 @@
 
 #include <cstdint>
 #include <span>
-#include <unordered_map>
 #include <vector>
 
+#include "division/cell_map.h"
 #include "geom/acad_types.h"
 
 namespace division {
@@ -26,17 +26,7 @@ class WrittenSides {
     std::span<const geom::TAcadLine> Sides() const { return sides_; }
 
   private:
-    struct Cell {
-        std::int64_t x, y;
-        friend bool operator==(const Cell&, const Cell&) = default;
-    };
-    struct CellHash {
-        std::size_t operator()(const Cell& c) const {
-            return std::hash<std::uint64_t>()(static_cast<std::uint64_t>(c.x) *
-                                                  0x9E3779B97F4A7C15ULL ^
-                                              static_cast<std::uint64_t>(c.y));
-        }
-    };
+    using Cell = CellKey;
 
     struct Span {
         std::int64_t cell;
@@ -53,7 +43,7 @@ class WrittenSides {
     long double reach_;  // the tolerance in cells, with a margin for the quotient's rounding
     std::vector<geom::TAcadLine> sides_;
     // The latest side starting in each cell; next_ links each side to the one before in its cell.
-    std::unordered_map<Cell, int, CellHash> byStart_;
+    CellMap<int> byStart_;
     std::vector<int> next_;
     std::vector<int> unindexed_;  // sides whose start has no cell, tried on every look-up
 };
