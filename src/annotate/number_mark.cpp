@@ -26,14 +26,17 @@ void WriteMark(const Target& target, const geom::TAcadTriangle& triangle, int nu
     circle->Update();
     target.Record(*circle);
 
-    const auto text = modelSpace->AddText(std::to_string(number), centre, style.numberHeight);
-    text->Rotation(style.angles.angleDirection == 1 ? style.angles.angleBase
-                                                    : -style.angles.angleBase);
-    text->Alignment(cad::acAlignmentMiddleCenter);
-    text->TextAlignmentPoint(centre);
-    text->Layer(layer);
-    text->SetXData(record);
-    text->Update();
+    cad::PlacedText placed;
+    placed.text = std::to_string(number);
+    placed.insertion = centre;
+    placed.height = style.numberHeight;
+    placed.rotation =
+        style.angles.angleDirection == 1 ? style.angles.angleBase : -style.angles.angleBase;
+    placed.alignment = cad::acAlignmentMiddleCenter;
+    placed.alignmentPoint = centre;
+    placed.layer = layer;
+    placed.xdata = record;
+    const auto text = modelSpace->AddPlacedText(placed);
     target.Record(*text);
 }
 

@@ -81,7 +81,12 @@ class EndIndex {
         std::sort(entries_.begin(), entries_.end(), Before);
         // One hash probe per cell: a binary search over all ends missed the cache at every step
         // and took most of the time on large selections.
-        cells_.Reserve(entries_.size());
+        // Sized for the cells, not the ends: a smaller table stays in the cache.
+        std::size_t cells = entries_.empty() ? 0 : 1;
+        for (std::size_t e = 1; e < entries_.size(); ++e) {
+            cells += entries_[e].cx != entries_[e - 1].cx || entries_[e].cy != entries_[e - 1].cy;
+        }
+        cells_.Reserve(cells);
         for (std::size_t begin = 0; begin < entries_.size();) {
             std::size_t end = begin + 1;
             while (end < entries_.size() && entries_[end].cx == entries_[begin].cx &&
