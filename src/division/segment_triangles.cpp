@@ -124,6 +124,26 @@ class EndIndex {
         }
     }
 
+    // Every segment once, those with an end in the same cell together (cells in order), those
+    // with no finite end last: segments that meet lie near each other in this order.
+    std::vector<int> SpatialOrder(int count) const {
+        std::vector<int> order;
+        order.reserve(static_cast<std::size_t>(count));
+        std::vector<bool> placed(static_cast<std::size_t>(count), false);
+        for (const EndEntry& entry : entries_) {
+            if (!placed[static_cast<std::size_t>(entry.segment)]) {
+                placed[static_cast<std::size_t>(entry.segment)] = true;
+                order.push_back(entry.segment);
+            }
+        }
+        for (int s = 0; s < count; ++s) {
+            if (!placed[static_cast<std::size_t>(s)]) {
+                order.push_back(s);
+            }
+        }
+        return order;
+    }
+
   private:
     struct Range {
         int begin = 0;
@@ -158,9 +178,30 @@ std::vector<geom::TAcadTriangle> FindSegmentTriangles(std::span<const geom::TAca
     std::vector<int> nearStart;
     std::vector<int> nearEnd;
     std::vector<int> partners;
-    for (int i = 0; i + 2 < n; ++i) {
-        const geom::TAcadPoint& p = segments[i].st;
-        const geom::TAcadPoint& q = segments[i].ed;
+    // The segments are visited, and read, in a copy laid out in spatial order: in the order
+    // given, each candidate was a miss in a large array. Each i finds its triangles on its own,
+    // so sorting them by i afterwards gives the order of the plain loop.
+    const std::vector<int> order = index.SpatialOrder(n);
+    std::vector<geom::TAcadLine> local(static_cast<std::size_t>(n));
+    std::vector<int> at(static_cast<std::size_t>(n));
+    for (std::size_t a = 0; a < order.size(); ++a) {
+        local[a] = segments[static_cast<std::size_t>(order[a])];
+        at[static_cast<std::size_t>(order[a])] = static_cast<int>(a);
+    }
+    const auto segment = [&](int s) -> const geom::TAcadLine& {
+        return local[static_cast<std::size_t>(at[static_cast<std::size_t>(s)])];
+    };
+    struct Found {
+        int i;
+        geom::TAcadTriangle corners;
+    };
+    std::vector<Found> found;
+    for (const int i : order) {
+        if (i + 2 >= n) {
+            continue;
+        }
+        const geom::TAcadPoint& p = segment(i).st;
+        const geom::TAcadPoint& q = segment(i).ed;
         nearStart.clear();
         nearEnd.clear();
         index.Near(p, i, nearStart);
@@ -174,45 +215,51 @@ std::vector<geom::TAcadTriangle> FindSegmentTriangles(std::span<const geom::TAca
             if (j > n - 2) {
                 break;  // no segment is left to close the triangle
             }
-            const geom::TAcadPoint& d = segments[j].st;
-            const geom::TAcadPoint& c = segments[j].ed;
-            bool found = false;
+            const geom::TAcadPoint& d = segment(j).st;
+            const geom::TAcadPoint& c = segment(j).ed;
+            bool met = false;
             bool closeAtStart = false;  // X2 is i's start
             geom::TAcadTriangle corners;
             if (meet(p, d)) {
-                found = true;
+                met = true;
                 corners = {p, q, c};
             }
             if (meet(p, c)) {
-                found = true;
+                met = true;
                 corners = {p, q, d};
             }
             if (meet(q, d)) {
-                found = true;
+                met = true;
                 closeAtStart = true;
                 corners = {q, p, c};
             }
             if (meet(q, c)) {
-                found = true;
+                met = true;
                 closeAtStart = true;
                 corners = {q, p, d};
             }
-            if (!found) {
+            if (!met) {
                 continue;
             }
             const std::vector<int>& closers = closeAtStart ? nearStart : nearEnd;
             for (auto k = std::upper_bound(closers.begin(), closers.end(), j); k != closers.end();
                  ++k) {
-                const geom::TAcadPoint& s = segments[*k].st;
-                const geom::TAcadPoint& e = segments[*k].ed;
+                const geom::TAcadPoint& s = segment(*k).st;
+                const geom::TAcadPoint& e = segment(*k).ed;
                 if ((geom::SamePoint(corners.p2, s, kEndTolerance) &&
                      geom::SamePoint(corners.p3, e, kEndTolerance)) ||
                     (geom::SamePoint(corners.p2, e, kEndTolerance) &&
                      geom::SamePoint(corners.p3, s, kEndTolerance))) {
-                    triangles.push_back(corners);
+                    found.push_back({i, corners});
                 }
             }
         }
+    }
+    std::stable_sort(found.begin(), found.end(),
+                     [](const Found& l, const Found& r) { return l.i < r.i; });
+    triangles.reserve(found.size());
+    for (const Found& f : found) {
+        triangles.push_back(f.corners);
     }
     return triangles;
 }

@@ -130,6 +130,11 @@ class Saver final : public WriterServices {
     std::deque<dxf::Entity> owned_;
     std::deque<dxf::TagGroup> ownedGroups_;
     dxf::EntityReplacement replacement_;
+    // The last name each table was found to hold: new records mostly name the same ones, and a
+    // look-up scans the table. Forgotten when entries may be renamed.
+    struct Present {
+        std::string layer, style, app;
+    } present_;
 };
 
 std::uint64_t Saver::MaxModelHandle() const {
@@ -178,9 +183,13 @@ LeaderStyle Saver::DimStyle(const std::string& name) const {
 }
 
 void Saver::RequireLayer(const std::string& name) {
+    if (!name.empty() && name == present_.layer) {
+        return;
+    }
     // Layer 0 exists in every drawing; a file without a layer table (R12 allows it) needs none.
     if (FindNamed(out_, "LAYER", name) != nullptr ||
         (name == "0" && out_.FindTable("LAYER") == nullptr)) {
+        present_.layer = name;
         return;
     }
     host::LayerDef layer;
@@ -192,9 +201,13 @@ void Saver::RequireLayer(const std::string& name) {
 }
 
 void Saver::RequireTextStyle(const std::string& name) {
+    if (!name.empty() && name == present_.style) {
+        return;
+    }
     if (FindNamed(out_, "STYLE", name) == nullptr) {
         AddTableEntry("STYLE", "AcDbTextStyleTableRecord", TextStyleBody(out_, name));
     }
+    present_.style = name;
 }
 
 void Saver::RequireDimStyle(const host::LeaderData& leader) {
@@ -209,9 +222,13 @@ void Saver::RequireDimStyle(const host::LeaderData& leader) {
 }
 
 void Saver::RequireApp(const std::string& name) {
+    if (!name.empty() && name == present_.app) {
+        return;
+    }
     if (FindNamed(out_, "APPID", name) == nullptr) {
         AddTableEntry("APPID", "AcDbRegAppTableRecord", AppIdBody(out_, name));
     }
+    present_.app = name;
 }
 
 std::string Saver::BlockRecordHandle(const std::string& name) const {
@@ -416,6 +433,7 @@ void Saver::WriteEntities() {
 }
 
 void Saver::WriteLayers() {
+    present_ = {};
     dxf::Table* table = out_.FindTable("LAYER");
     for (const host::LayerDef& layer : drawing_.Layers()) {
         const auto* originalTable = origin_.document.FindTable("LAYER");

@@ -50,7 +50,12 @@ class RecordBuilder {
     void Int(int code, long long value) {
         char buffer[24];
         const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-        Add(code, std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
+        const std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
+        // Digits pass every code's check; only the code itself can be refused.
+        if (!dxf::IsValidCode(code)) {
+            dxf::CheckValue(code, text);
+        }
+        Put(code, text);
     }
     void Text(int code, const std::string& utf8) { Add(code, document_.Encode(SingleLine(utf8))); }
     void Point(int code, const cad::Point3& p) {
@@ -78,12 +83,12 @@ class RecordBuilder {
             const cad::Variant& value = values[i];
             if (const auto* point = std::get_if<cad::Point3>(&value)) {
                 if (code >= 1010 && code <= 1013) {
-                    CheckedReal(code, point->x);
-                    CheckedReal(code + 10, point->y);
-                    CheckedReal(code + 20, point->z);
+                    Real(code, point->x);
+                    Real(code + 10, point->y);
+                    Real(code + 20, point->z);
                 }
             } else if (const auto* real = std::get_if<double>(&value)) {
-                CheckedReal(code, *real);
+                Real(code, *real);
             } else if (const auto* small = std::get_if<std::int16_t>(&value)) {
                 Int(code, *small);
             } else if (const auto* integer = std::get_if<std::int32_t>(&value)) {
@@ -110,11 +115,6 @@ class RecordBuilder {
     }
 
   private:
-    // A real checked as any value is, as extended data's are.
-    void CheckedReal(int code, double value) {
-        char buffer[64];
-        Add(code, std::string_view(buffer, dxf::FormatDouble(value == 0.0 ? 0.0 : value, buffer)));
-    }
     struct Pending {
         int code;
         std::uint32_t offset;
