@@ -21,9 +21,7 @@ void WriteMark(const Target& target, const geom::TAcadTriangle& triangle, int nu
     cad::EnsureLayer(target.document, layer, false);
 
     const auto modelSpace = target.document.ModelSpace();
-    const auto circle = modelSpace->AddCircle(centre, style.radius);
-    circle->Layer(layer);
-    circle->Update();
+    const auto circle = modelSpace->AddCircleOn(centre, style.radius, layer);
     target.Record(*circle);
 
     cad::PlacedText placed;

@@ -156,6 +156,14 @@ class EntityContainer {
     virtual std::shared_ptr<Circle> AddCircle(const Point3& center, double radius) = 0;
     // The text as AddText and then Rotation, Alignment, TextAlignmentPoint, Layer, SetXData and
     // Update one after another leave it. A host that can build it whole at once overrides this.
+    // The circle as AddCircle and then Layer and Update leave it; a host may build it at once.
+    virtual std::shared_ptr<Circle> AddCircleOn(const Point3& center, double radius,
+                                                const std::string& layer) {
+        const std::shared_ptr<Circle> circle = AddCircle(center, radius);
+        circle->Layer(layer);
+        circle->Update();
+        return circle;
+    }
     virtual std::shared_ptr<Text> AddPlacedText(const PlacedText& placed) {
         const std::shared_ptr<Text> text = AddText(placed.text, placed.insertion, placed.height);
         text->Rotation(placed.rotation);

@@ -61,6 +61,15 @@ class ContainerObject : public Interface {
         }
         return Wrapped<cad::Circle>(AddToBlock(*editor_, key_, CircleData{center, radius}));
     }
+    std::shared_ptr<cad::Circle> AddCircleOn(const cad::Point3& center, double radius,
+                                             const std::string& layer) override {
+        Drawing& drawing = editor_->drawing();
+        if (!std::isfinite(center.x) || !std::isfinite(center.y) || !std::isfinite(center.z) ||
+            !(radius > 0.0) || !std::isfinite(radius) || drawing.FindLayer(layer) == nullptr) {
+            return Interface::AddCircleOn(center, radius, layer);
+        }
+        return Wrapped<cad::Circle>(AddOnLayer(CircleData{center, radius}, layer));
+    }
     // Built whole and added once: each step on its own would move the entity in the spatial
     // index again. Anything a step would refuse takes the steps, to fail where they fail.
     std::shared_ptr<cad::Text> AddPlacedText(const cad::PlacedText& placed) override {
@@ -85,20 +94,7 @@ class ContainerObject : public Interface {
             return Interface::AddPlacedText(placed);
         }
         HangText(data, placed.alignmentPoint);
-
-        // The current layer, which the text would first be added on, exists afterwards.
-        std::string current = ToText(drawing.GetVariable("CLAYER"));
-        if (current.empty()) {
-            current.assign(1, '0');
-        }
-        if (drawing.FindLayer(current) == nullptr) {
-            drawing.AddLayer(current);
-        }
-        Entity entity;
-        entity.layer = drawing.FindLayer(placed.layer)->name;
-        entity.geometry = std::move(data);
-        entity.modified = true;
-        const ObjectId id = drawing.AddEntity(key_, std::move(entity));
+        const ObjectId id = AddOnLayer(std::move(data), placed.layer);
         if (!placed.xdata.empty()) {
             drawing.SetXData(id, placed.xdata);
         }
@@ -110,6 +106,23 @@ class ContainerObject : public Interface {
     }
 
   protected:
+    // A new entity as added on the current layer and then moved to an existing `layer`.
+    ObjectId AddOnLayer(Geometry geometry, const std::string& layer) {
+        Drawing& drawing = editor_->drawing();
+        // The current layer, which the entity would first be added on, exists afterwards.
+        std::string current = ToText(drawing.GetVariable("CLAYER"));
+        if (current.empty()) {
+            current.assign(1, '0');
+        }
+        if (drawing.FindLayer(current) == nullptr) {
+            drawing.AddLayer(current);
+        }
+        Entity entity;
+        entity.layer = drawing.FindLayer(layer)->name;
+        entity.geometry = std::move(geometry);
+        entity.modified = true;
+        return drawing.AddEntity(key_, std::move(entity));
+    }
     template <class T>
     std::shared_ptr<T> Wrapped(ObjectId id) const {
         return cad::As<T>(WrapEntity(editor_, id));
