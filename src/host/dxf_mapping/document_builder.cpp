@@ -3,6 +3,8 @@
 #include <cmath>
 #include <deque>
 #include <map>
+#include <optional>
+#include <utility>
 
 #include "dxf/group_code.h"
 #include "dxf/handles.h"
@@ -81,6 +83,7 @@ class Saver final : public WriterServices {
     dxf::Document TakeWhole();
 
     const dxf::Document& Target() const override { return out_; }
+    int Release() const override;
     bool UsesHandles() const override { return usesHandles_; }
     std::string FreshHandle() override;
     host::Entity ReadBack(const dxf::Entity& record) const override {
@@ -132,6 +135,7 @@ class Saver final : public WriterServices {
     dxf::EntityReplacement replacement_;
     // The last name each table was found to hold: new records mostly name the same ones, and a
     // look-up scans the table. Forgotten when entries may be renamed.
+    mutable std::optional<std::pair<std::uint64_t, int>> release_;  // header stamp, release
     struct Present {
         std::string layer, style, app;
     } present_;
@@ -152,6 +156,16 @@ std::uint64_t Saver::MaxModelHandle() const {
         max = std::max(max, HandleValue(app.handle));
     }
     return max;
+}
+
+int Saver::Release() const {
+    // Read again only when the header changed: finding $ACADVER per record took its share.
+    const dxf::HeaderVars* header = out_.FindHeader();
+    const std::uint64_t stamp = header != nullptr ? header->Stamp() : 0;
+    if (!release_ || release_->first != stamp) {
+        release_ = std::pair(stamp, out_.Release());
+    }
+    return release_->second;
 }
 
 // Handles the document hands out start above everything the model has given out, so that they
@@ -239,7 +253,7 @@ std::string Saver::BlockRecordHandle(const std::string& name) const {
 Placement Saver::PlacementOf(const host::Entity& entity) const {
     Placement placement;
     placement.paperSpace = entity.owner == drawing_.PaperSpace();
-    if (out_.Release() < 1012) {
+    if (Release() < 1012) {
         return placement;
     }
     if (entity.owner == drawing_.ModelSpace()) {

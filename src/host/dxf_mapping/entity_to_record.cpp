@@ -24,8 +24,8 @@ constexpr cad::Point3 kDefaultNormal{0.0, 0.0, 1.0};
 // heap block each, most of the time of writing new records.
 class RecordBuilder {
   public:
-    RecordBuilder(const dxf::Document& document, std::string_view type)
-        : document_(document), modern_(document.Release() >= 1012) {
+    RecordBuilder(const dxf::Document& document, int release, std::string_view type)
+        : document_(document), modern_(release >= 1012) {
         bytes_.reserve(256);
         pending_.reserve(24);
         Add(0, type);
@@ -140,7 +140,7 @@ bool IsDefaultArrow(std::string_view block) {
 RecordBuilder Head(WriterServices& services, const host::Entity& entity, std::string_view type,
                    const std::string& handle, const Placement& placement) {
     const dxf::Document& document = services.Target();
-    RecordBuilder record(document, type);
+    RecordBuilder record(document, services.Release(), type);
     if (services.UsesHandles()) {
         record.Add(5, handle.empty() ? services.FreshHandle() : handle);
     }
@@ -161,7 +161,7 @@ RecordBuilder Head(WriterServices& services, const host::Entity& entity, std::st
     if (entity.color != 256) {
         record.Int(62, entity.color);
     }
-    if (entity.lineweight != -1 && document.Release() >= 1015) {
+    if (entity.lineweight != -1 && services.Release() >= 1015) {
         record.Int(370, entity.lineweight);
     }
     if (entity.linetypeScale != 1.0) {
@@ -572,7 +572,7 @@ struct GeometryPatcher {
         patch.Real(38, now.elevation, old.elevation, Place::Data);
         patch.Real(43, now.constantWidth, old.constantWidth, Place::Data);
         if (now.vertices != old.vertices) {
-            RecordBuilder fresh(document, "LWPOLYLINE");
+            RecordBuilder fresh(document, document.Release(), "LWPOLYLINE");
             LwVertices(fresh, now);
             dxf::TagGroup tags = fresh.Take();
             tags.tags.erase(tags.tags.begin());
@@ -589,7 +589,7 @@ struct GeometryPatcher {
             patch.Int(71, now.arrowHead ? 1 : 0, 1, Place::Data);
         }
         if (now.vertices != old.vertices) {
-            RecordBuilder fresh(document, "LEADER");
+            RecordBuilder fresh(document, document.Release(), "LEADER");
             for (const cad::Point3& vertex : now.vertices) {
                 fresh.Point(10, vertex);
             }
@@ -616,7 +616,7 @@ struct RecordWriter {
     Records Done(RecordBuilder& record) const {
         return OneRecord(Finish(services, record, entity.xdata));
     }
-    int Release() const { return services.Target().Release(); }
+    int Release() const { return services.Release(); }
 
     Records operator()(const host::LineData& line) const {
         RecordBuilder record = Start("LINE");
