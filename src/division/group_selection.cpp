@@ -80,6 +80,7 @@ void TrianglesFromSegments(cad::CadSession& session, cad::Palette& palette, cad:
     }
     const annotate::Target target{*document, palette, session};
     WrittenSides writtenSides;
+    writtenSides.Reserve(3 * triangles.size());
     for (const geom::TAcadTriangle& triangle : triangles) {
         AnnotateDividedTriangle(target, triangle, writtenSides, style);
         palette.SetCounter(palette.Counter() + 1);

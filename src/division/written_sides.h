@@ -23,6 +23,11 @@ class WrittenSides {
     // Whether a written side joins a and b, in either direction.
     bool Has(geom::TAcadPoint a, geom::TAcadPoint b) const;
     void Add(geom::TAcadPoint st, geom::TAcadPoint ed);
+    // Room for `count` sides without moving the ones written.
+    void Reserve(std::size_t count) {
+        sides_.reserve(count);
+        next_.reserve(count);
+    }
     std::span<const geom::TAcadLine> Sides() const { return sides_; }
 
   private:
