@@ -28,6 +28,7 @@ void Button13Click(cad::CadSession& session, cad::Palette& palette, EntityStore&
                 return;
             }
             store.Clear();
+            store.lines.reserve(static_cast<std::size_t>(count));
             bool kept = false;
             for (int i = 0; i < count; ++i) {
                 const std::shared_ptr<cad::Entity> entity = set->Item(i);
