@@ -21,19 +21,20 @@ void WriteMark(const Target& target, const geom::TAcadTriangle& triangle, int nu
     cad::EnsureLayer(target.document, layer, false);
 
     const auto modelSpace = target.document.ModelSpace();
-    const auto circle = modelSpace->AddCircle(centre, style.radius);
-    circle->Layer(layer);
-    circle->Update();
+    const auto circle = modelSpace->AddCircleOn(centre, style.radius, layer);
     target.Record(*circle);
 
-    const auto text = modelSpace->AddText(std::to_string(number), centre, style.numberHeight);
-    text->Rotation(style.angles.angleDirection == 1 ? style.angles.angleBase
-                                                    : -style.angles.angleBase);
-    text->Alignment(cad::acAlignmentMiddleCenter);
-    text->TextAlignmentPoint(centre);
-    text->Layer(layer);
-    text->SetXData(record);
-    text->Update();
+    cad::PlacedText placed;
+    placed.text = std::to_string(number);
+    placed.insertion = centre;
+    placed.height = style.numberHeight;
+    placed.rotation =
+        style.angles.angleDirection == 1 ? style.angles.angleBase : -style.angles.angleBase;
+    placed.alignment = cad::acAlignmentMiddleCenter;
+    placed.alignmentPoint = centre;
+    placed.layer = layer;
+    placed.xdata = record;
+    const auto text = modelSpace->AddPlacedText(placed);
     target.Record(*text);
 }
 

@@ -19,10 +19,9 @@ int TextsCrossing(cad::SelectionSet& set, const std::array<cad::Point3, 2>& corn
     return set.Count();
 }
 
-}  // namespace
-
-SideLabel PlaceSideLabel(const geom::TAcadPoint& p1, const geom::TAcadPoint& p2, double textHeight,
-                         const cad::AngleSettings& angles) {
+// The label, with its check windows only when asked: they cost four sines and cosines a side.
+SideLabel Place(const geom::TAcadPoint& p1, const geom::TAcadPoint& p2, double textHeight,
+                const cad::AngleSettings& angles, bool windows) {
     SideLabel label;
     const geom::TAcadPoint mid = geom::MidPoint(p1, p2);
     label.midPoint = ToPoint3(mid);
@@ -35,6 +34,9 @@ SideLabel PlaceSideLabel(const geom::TAcadPoint& p1, const geom::TAcadPoint& p2,
     label.rotation = angles.angleDirection == 1 ? angles.angleBase - label.angle
                                                 : angles.angleBase + label.angle;
     label.length = static_cast<double>(geom::PointDistance(p1, p2));
+    if (!windows) {
+        return label;
+    }
 
     const double h = textHeight;
     const double across = label.angle + static_cast<double>(kPi / 2);
@@ -47,9 +49,16 @@ SideLabel PlaceSideLabel(const geom::TAcadPoint& p1, const geom::TAcadPoint& p2,
     return label;
 }
 
+}  // namespace
+
+SideLabel PlaceSideLabel(const geom::TAcadPoint& p1, const geom::TAcadPoint& p2, double textHeight,
+                         const cad::AngleSettings& angles) {
+    return Place(p1, p2, textHeight, angles, true);
+}
+
 void WriteSideLength(const Target& target, const geom::TAcadPoint& p1, const geom::TAcadPoint& p2,
                      const LengthStyle& style, bool checkExisting) {
-    const SideLabel label = PlaceSideLabel(p1, p2, style.textHeight, style.angles);
+    const SideLabel label = Place(p1, p2, style.textHeight, style.angles, checkExisting);
 
     if (checkExisting) {
         cad::SelectionSetGuard set = cad::NewTempSelectionSet(target.document);
@@ -61,15 +70,16 @@ void WriteSideLength(const Target& target, const geom::TAcadPoint& p1, const geo
         }
     }
 
-    const std::string text = geom::RoundToText(target.palette.Keta1(), target.palette.Marume1(),
-                                               label.length / style.scale);
-    const auto written =
-        target.document.ModelSpace()->AddText(text, label.midPoint, style.textHeight);
-    written->Rotation(label.rotation);
-    written->Alignment(cad::acAlignmentBottomCenter);
-    written->TextAlignmentPoint(label.midPoint);
-    written->Layer(style.layer);
-    written->Update();
+    cad::PlacedText placed;
+    placed.text = geom::RoundToText(target.palette.Keta1(), target.palette.Marume1(),
+                                    label.length / style.scale);
+    placed.insertion = label.midPoint;
+    placed.height = style.textHeight;
+    placed.rotation = label.rotation;
+    placed.alignment = cad::acAlignmentBottomCenter;
+    placed.alignmentPoint = label.midPoint;
+    placed.layer = style.layer;
+    const auto written = target.document.ModelSpace()->AddPlacedText(placed);
     target.Record(*written);
 }
 

@@ -134,6 +134,18 @@ class BlockReference : public Entity {
     virtual std::vector<std::shared_ptr<Entity>> Explode() = 0;
 };
 
+// A single-line text and how it is set up once added.
+struct PlacedText {
+    std::string text;
+    Point3 insertion;
+    double height = 0.0;
+    double rotation = 0.0;
+    int alignment = acAlignmentLeft;
+    Point3 alignmentPoint;
+    std::string layer;
+    GroupData xdata;  // set only when it has items
+};
+
 // Model space or a block definition: where new entities go.
 class EntityContainer {
   public:
@@ -142,6 +154,28 @@ class EntityContainer {
     virtual std::shared_ptr<Text> AddText(const std::string& text, const Point3& insertion,
                                           double height) = 0;
     virtual std::shared_ptr<Circle> AddCircle(const Point3& center, double radius) = 0;
+    // The text as AddText and then Rotation, Alignment, TextAlignmentPoint, Layer, SetXData and
+    // Update one after another leave it. A host that can build it whole at once overrides this.
+    // The circle as AddCircle and then Layer and Update leave it; a host may build it at once.
+    virtual std::shared_ptr<Circle> AddCircleOn(const Point3& center, double radius,
+                                                const std::string& layer) {
+        const std::shared_ptr<Circle> circle = AddCircle(center, radius);
+        circle->Layer(layer);
+        circle->Update();
+        return circle;
+    }
+    virtual std::shared_ptr<Text> AddPlacedText(const PlacedText& placed) {
+        const std::shared_ptr<Text> text = AddText(placed.text, placed.insertion, placed.height);
+        text->Rotation(placed.rotation);
+        text->Alignment(placed.alignment);
+        text->TextAlignmentPoint(placed.alignmentPoint);
+        text->Layer(placed.layer);
+        if (!placed.xdata.empty()) {
+            text->SetXData(placed.xdata);
+        }
+        text->Update();
+        return text;
+    }
 };
 
 class ModelSpace : public EntityContainer {

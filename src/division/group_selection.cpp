@@ -28,6 +28,7 @@ void Button13Click(cad::CadSession& session, cad::Palette& palette, EntityStore&
                 return;
             }
             store.Clear();
+            store.lines.reserve(static_cast<std::size_t>(count));
             bool kept = false;
             for (int i = 0; i < count; ++i) {
                 const std::shared_ptr<cad::Entity> entity = set->Item(i);
@@ -80,6 +81,7 @@ void TrianglesFromSegments(cad::CadSession& session, cad::Palette& palette, cad:
     }
     const annotate::Target target{*document, palette, session};
     WrittenSides writtenSides;
+    writtenSides.Reserve(3 * triangles.size());
     for (const geom::TAcadTriangle& triangle : triangles) {
         AnnotateDividedTriangle(target, triangle, writtenSides, style);
         palette.SetCounter(palette.Counter() + 1);

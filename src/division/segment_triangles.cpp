@@ -5,20 +5,23 @@
 #include <cmath>
 #include <cstdint>
 #include <iterator>
-#include <unordered_map>
 
+#include "division/cell_map.h"
 #include "geom/geometry.h"
 
 namespace division {
 namespace {
 
-// Twice the tolerance: ends closer than the tolerance in x (or y) then fall into the same or
-// neighbouring cells, rounding of the quotient included.
+// Cells are many tolerances wide, so that an end mostly looks in its own cell alone: a neighbour
+// is looked in only when the end lies within the tolerance (and a margin) of their common edge.
 // In extended precision, as the coordinates are: the quotient's rounding stays far below a cell.
-constexpr long double kCellSize = 2 * static_cast<long double>(kEndTolerance);
+constexpr long double kCellSize = 64 * static_cast<long double>(kEndTolerance);
+constexpr long double kReach = 1.0L / 64 + 0.05L;
 // Cell numbers are clamped here; clamping keeps neighbours neighbours, and coordinates this far
 // out meet only their own kind.
 constexpr long double kCellLimit = 4.0e18L;
+// Beyond this the quotient's fraction says little: every neighbour is looked in.
+constexpr long double kFractionLimit = 1.0e15L;
 
 struct EndEntry {
     std::int64_t cx = 0;
@@ -41,6 +44,23 @@ std::int64_t CellNumber(long double coordinate) {
     return static_cast<std::int64_t>(std::clamp(quotient, -kCellLimit, kCellLimit));
 }
 
+// A coordinate's cell and the neighbours (-1 to 1) an end within the tolerance may lie in.
+struct CellSpan {
+    std::int64_t cell;
+    int first, last;
+};
+
+CellSpan SpanOf(long double coordinate) {
+    const long double quotient = coordinate / kCellSize;
+    const long double floor = std::floor(quotient);
+    const CellSpan span{CellNumber(coordinate), -1, 1};
+    if (!(std::fabs(floor) < kFractionLimit)) {
+        return span;
+    }
+    const long double fraction = quotient - floor;
+    return {span.cell, fraction < kReach ? -1 : 0, fraction > 1 - kReach ? 1 : 0};
+}
+
 bool Finite(const geom::TAcadPoint& p) {
     return std::isfinite(p.x) && std::isfinite(p.y);
 }
@@ -61,15 +81,20 @@ class EndIndex {
         std::sort(entries_.begin(), entries_.end(), Before);
         // One hash probe per cell: a binary search over all ends missed the cache at every step
         // and took most of the time on large selections.
-        cells_.reserve(entries_.size());
+        // Sized for the cells, not the ends: a smaller table stays in the cache.
+        std::size_t cells = entries_.empty() ? 0 : 1;
+        for (std::size_t e = 1; e < entries_.size(); ++e) {
+            cells += entries_[e].cx != entries_[e - 1].cx || entries_[e].cy != entries_[e - 1].cy;
+        }
+        cells_.Reserve(cells);
         for (std::size_t begin = 0; begin < entries_.size();) {
             std::size_t end = begin + 1;
             while (end < entries_.size() && entries_[end].cx == entries_[begin].cx &&
                    entries_[end].cy == entries_[begin].cy) {
                 ++end;
             }
-            cells_.emplace(Key(entries_[begin].cx, entries_[begin].cy),
-                           Range{static_cast<int>(begin), static_cast<int>(end)});
+            cells_.TryEmplace({entries_[begin].cx, entries_[begin].cy},
+                              Range{static_cast<int>(begin), static_cast<int>(end)});
             begin = end;
         }
     }
@@ -79,16 +104,16 @@ class EndIndex {
         if (!Finite(p)) {
             return;
         }
-        const std::int64_t cx = CellNumber(p.x);
-        const std::int64_t cy = CellNumber(p.y);
-        for (std::int64_t x = cx - 1; x <= cx + 1; ++x) {
-            for (std::int64_t y = cy - 1; y <= cy + 1; ++y) {
-                const auto cell = cells_.find(Key(x, y));
-                if (cell == cells_.end()) {
+        const CellSpan sx = SpanOf(p.x);
+        const CellSpan sy = SpanOf(p.y);
+        for (std::int64_t x = sx.cell + sx.first; x <= sx.cell + sx.last; ++x) {
+            for (std::int64_t y = sy.cell + sy.first; y <= sy.cell + sy.last; ++y) {
+                const Range* cell = cells_.Find({x, y});
+                if (cell == nullptr) {
                     continue;
                 }
-                const auto first = entries_.begin() + cell->second.begin;
-                const auto last = entries_.begin() + cell->second.end;
+                const auto first = entries_.begin() + cell->begin;
+                const auto last = entries_.begin() + cell->end;
                 for (auto it = std::upper_bound(
                          first, last, after,
                          [](int value, const EndEntry& entry) { return value < entry.segment; });
@@ -99,28 +124,33 @@ class EndIndex {
         }
     }
 
+    // Every segment once, those with an end in the same cell together (cells in order), those
+    // with no finite end last: segments that meet lie near each other in this order.
+    std::vector<int> SpatialOrder(int count) const {
+        std::vector<int> order;
+        order.reserve(static_cast<std::size_t>(count));
+        std::vector<bool> placed(static_cast<std::size_t>(count), false);
+        for (const EndEntry& entry : entries_) {
+            if (!placed[static_cast<std::size_t>(entry.segment)]) {
+                placed[static_cast<std::size_t>(entry.segment)] = true;
+                order.push_back(entry.segment);
+            }
+        }
+        for (int s = 0; s < count; ++s) {
+            if (!placed[static_cast<std::size_t>(s)]) {
+                order.push_back(s);
+            }
+        }
+        return order;
+    }
+
   private:
     struct Range {
         int begin = 0;
         int end = 0;
     };
-    // Cells are not packed into one word: clamped cell numbers may use all 64 bits.
-    struct CellKey {
-        std::int64_t x = 0;
-        std::int64_t y = 0;
-        friend bool operator==(const CellKey&, const CellKey&) = default;
-    };
-    struct CellHash {
-        std::size_t operator()(const CellKey& key) const {
-            std::uint64_t h = static_cast<std::uint64_t>(key.x) * 0x9E3779B97F4A7C15ULL;
-            h ^= static_cast<std::uint64_t>(key.y) + 0x7F4A7C159E3779B9ULL + (h << 6) + (h >> 2);
-            return static_cast<std::size_t>(h ^ (h >> 29));
-        }
-    };
-    static CellKey Key(std::int64_t x, std::int64_t y) { return {x, y}; }
-
     std::vector<EndEntry> entries_;
-    std::unordered_map<CellKey, Range, CellHash> cells_;
+    CellMap<Range> cells_;
 };
 
 void SortUnique(std::vector<int>& list) {
@@ -148,9 +178,30 @@ std::vector<geom::TAcadTriangle> FindSegmentTriangles(std::span<const geom::TAca
     std::vector<int> nearStart;
     std::vector<int> nearEnd;
     std::vector<int> partners;
-    for (int i = 0; i + 2 < n; ++i) {
-        const geom::TAcadPoint& p = segments[i].st;
-        const geom::TAcadPoint& q = segments[i].ed;
+    // The segments are visited, and read, in a copy laid out in spatial order: in the order
+    // given, each candidate was a miss in a large array. Each i finds its triangles on its own,
+    // so sorting them by i afterwards gives the order of the plain loop.
+    const std::vector<int> order = index.SpatialOrder(n);
+    std::vector<geom::TAcadLine> local(static_cast<std::size_t>(n));
+    std::vector<int> at(static_cast<std::size_t>(n));
+    for (std::size_t a = 0; a < order.size(); ++a) {
+        local[a] = segments[static_cast<std::size_t>(order[a])];
+        at[static_cast<std::size_t>(order[a])] = static_cast<int>(a);
+    }
+    const auto segment = [&](int s) -> const geom::TAcadLine& {
+        return local[static_cast<std::size_t>(at[static_cast<std::size_t>(s)])];
+    };
+    struct Found {
+        int i;
+        geom::TAcadTriangle corners;
+    };
+    std::vector<Found> found;
+    for (const int i : order) {
+        if (i + 2 >= n) {
+            continue;
+        }
+        const geom::TAcadPoint& p = segment(i).st;
+        const geom::TAcadPoint& q = segment(i).ed;
         nearStart.clear();
         nearEnd.clear();
         index.Near(p, i, nearStart);
@@ -164,45 +215,51 @@ std::vector<geom::TAcadTriangle> FindSegmentTriangles(std::span<const geom::TAca
             if (j > n - 2) {
                 break;  // no segment is left to close the triangle
             }
-            const geom::TAcadPoint& d = segments[j].st;
-            const geom::TAcadPoint& c = segments[j].ed;
-            bool found = false;
+            const geom::TAcadPoint& d = segment(j).st;
+            const geom::TAcadPoint& c = segment(j).ed;
+            bool met = false;
             bool closeAtStart = false;  // X2 is i's start
             geom::TAcadTriangle corners;
             if (meet(p, d)) {
-                found = true;
+                met = true;
                 corners = {p, q, c};
             }
             if (meet(p, c)) {
-                found = true;
+                met = true;
                 corners = {p, q, d};
             }
             if (meet(q, d)) {
-                found = true;
+                met = true;
                 closeAtStart = true;
                 corners = {q, p, c};
             }
             if (meet(q, c)) {
-                found = true;
+                met = true;
                 closeAtStart = true;
                 corners = {q, p, d};
             }
-            if (!found) {
+            if (!met) {
                 continue;
             }
             const std::vector<int>& closers = closeAtStart ? nearStart : nearEnd;
             for (auto k = std::upper_bound(closers.begin(), closers.end(), j); k != closers.end();
                  ++k) {
-                const geom::TAcadPoint& s = segments[*k].st;
-                const geom::TAcadPoint& e = segments[*k].ed;
+                const geom::TAcadPoint& s = segment(*k).st;
+                const geom::TAcadPoint& e = segment(*k).ed;
                 if ((geom::SamePoint(corners.p2, s, kEndTolerance) &&
                      geom::SamePoint(corners.p3, e, kEndTolerance)) ||
                     (geom::SamePoint(corners.p2, e, kEndTolerance) &&
                      geom::SamePoint(corners.p3, s, kEndTolerance))) {
-                    triangles.push_back(corners);
+                    found.push_back({i, corners});
                 }
             }
         }
+    }
+    std::stable_sort(found.begin(), found.end(),
+                     [](const Found& l, const Found& r) { return l.i < r.i; });
+    triangles.reserve(found.size());
+    for (const Found& f : found) {
+        triangles.push_back(f.corners);
     }
     return triangles;
 }

@@ -2,20 +2,26 @@
 #include "division/written_sides.h"
 
 #include <cmath>
+#include <utility>
 
 #include "geom/geometry.h"
 
 namespace division {
 namespace {
 
-// Cells are twice the tolerance wide, so points that match lie in the same or neighbouring cells.
-// Below this cell number the quotients' rounding is far below the margins of Spans.
+// Cells are this many tolerances wide: points that match lie in the same or neighbouring cells,
+// and a neighbour is looked in only for a point within the tolerance of the cell's edge.
+constexpr long double kCellTolerances = 64;
+// Below this cell number the quotients' rounding is far below the margin.
 constexpr long double kMaxCell = 1e15L;
+constexpr long double kMargin = 0.05L;
 
 }  // namespace
 
 WrittenSides::WrittenSides(double tolerance)
-    : tolerance_(tolerance), cellSize_(2 * static_cast<long double>(tolerance)) {}
+    : tolerance_(tolerance),
+      cellSize_(kCellTolerances * static_cast<long double>(tolerance)),
+      reach_(1 / kCellTolerances + kMargin) {}
 
 bool WrittenSides::CellOf(geom::TAcadPoint p, Cell& cell) const {
     Span x, y;
@@ -26,9 +32,9 @@ bool WrittenSides::CellOf(geom::TAcadPoint p, Cell& cell) const {
     return true;
 }
 
-// A point's cell along one axis, and the neighbours a match may lie in: one within half a cell
-// (the tolerance) of the point lies left only when the point is in the cell's left half, right
-// only when in its right half. The margin covers the rounding of the quotient.
+// A point's cell along one axis, and the neighbours a match may lie in: one within the tolerance
+// of the point lies left only when the point is that near the cell's left edge, right only when
+// that near its right edge. The margin covers the rounding of the quotient.
 bool WrittenSides::Spans(geom::TAcadPoint p, Span& x, Span& y) const {
     if (!(cellSize_ > 0)) {
         return false;
@@ -41,8 +47,8 @@ bool WrittenSides::Spans(geom::TAcadPoint p, Span& x, Span& y) const {
             return false;
         }
         span.cell = static_cast<std::int64_t>(k);
-        span.first = q - k < 0.6L ? -1 : 0;
-        span.last = q - k > 0.4L ? 1 : 0;
+        span.first = q - k < reach_ ? -1 : 0;
+        span.last = q - k > 1 - reach_ ? 1 : 0;
         return true;
     };
     return along(p.x, x) && along(p.y, y);
@@ -67,12 +73,12 @@ bool WrittenSides::Has(geom::TAcadPoint a, geom::TAcadPoint b) const {
         }
         for (int dx = x.first; dx <= x.last; ++dx) {
             for (int dy = y.first; dy <= y.last; ++dy) {
-                const auto it = byStart_.find({x.cell + dx, y.cell + dy});
-                if (it == byStart_.end()) {
+                const int* latest = byStart_.Find({x.cell + dx, y.cell + dy});
+                if (latest == nullptr) {
                     continue;
                 }
-                for (const int i : it->second) {
-                    if (Joins(sides_[i], a, b)) {
+                for (int i = *latest; i >= 0; i = next_[static_cast<std::size_t>(i)]) {
+                    if (Joins(sides_[static_cast<std::size_t>(i)], a, b)) {
                         return true;
                     }
                 }
@@ -85,9 +91,13 @@ bool WrittenSides::Has(geom::TAcadPoint a, geom::TAcadPoint b) const {
 void WrittenSides::Add(geom::TAcadPoint st, geom::TAcadPoint ed) {
     const int index = static_cast<int>(sides_.size());
     sides_.push_back({st, ed});
+    next_.push_back(-1);
     Cell cell;
     if (CellOf(st, cell)) {
-        byStart_[cell].push_back(index);
+        const auto [latest, added] = byStart_.TryEmplace(cell, index);
+        if (!added) {
+            next_.back() = std::exchange(*latest, index);
+        }
     } else {
         unindexed_.push_back(index);
     }

@@ -3,9 +3,9 @@
 
 #include <cstdint>
 #include <span>
-#include <unordered_map>
 #include <vector>
 
+#include "division/cell_map.h"
 #include "geom/acad_types.h"
 
 namespace division {
@@ -14,7 +14,8 @@ namespace division {
 inline constexpr double kSideTolerance = 0.001;
 
 // Sides in the order written. Has answers as geom::HasSegment over all of them would, through a
-// hash of the start points' grid cells instead of a scan.
+// hash of the start points' grid cells instead of a scan. Cells are many tolerances wide, so a
+// look-up mostly probes one cell per end.
 class WrittenSides {
   public:
     explicit WrittenSides(double tolerance = kSideTolerance);
@@ -22,20 +23,15 @@ class WrittenSides {
     // Whether a written side joins a and b, in either direction.
     bool Has(geom::TAcadPoint a, geom::TAcadPoint b) const;
     void Add(geom::TAcadPoint st, geom::TAcadPoint ed);
+    // Room for `count` sides without moving the ones written.
+    void Reserve(std::size_t count) {
+        sides_.reserve(count);
+        next_.reserve(count);
+    }
     std::span<const geom::TAcadLine> Sides() const { return sides_; }
 
   private:
-    struct Cell {
-        std::int64_t x, y;
-        friend bool operator==(const Cell&, const Cell&) = default;
-    };
-    struct CellHash {
-        std::size_t operator()(const Cell& c) const {
-            return std::hash<std::uint64_t>()(static_cast<std::uint64_t>(c.x) *
-                                                  0x9E3779B97F4A7C15ULL ^
-                                              static_cast<std::uint64_t>(c.y));
-        }
-    };
+    using Cell = CellKey;
 
     struct Span {
         std::int64_t cell;
@@ -49,8 +45,11 @@ class WrittenSides {
 
     double tolerance_;
     long double cellSize_;
+    long double reach_;  // the tolerance in cells, with a margin for the quotient's rounding
     std::vector<geom::TAcadLine> sides_;
-    std::unordered_map<Cell, std::vector<int>, CellHash> byStart_;
+    // The latest side starting in each cell; next_ links each side to the one before in its cell.
+    CellMap<int> byStart_;
+    std::vector<int> next_;
     std::vector<int> unindexed_;  // sides whose start has no cell, tried on every look-up
 };
 

@@ -33,6 +33,9 @@ struct BlockRefs {
 struct EntityReplacement {
     const Section* entitiesSection = nullptr;
     std::vector<const Entity*> entities;
+    // Records already written in the document's format, standing in turn for the null entries
+    // of `entities`: new records need not be held as tags until the whole document is written.
+    std::vector<std::string_view> written;
     const Section* blocksSection = nullptr;
     std::vector<BlockRefs> blocks;
 };

@@ -78,8 +78,13 @@ class Writer {
             }
         }
         if (replacement != nullptr && replacement->entitiesSection == &section) {
+            std::size_t written = 0;
             for (const dxf::Entity* entity : replacement->entities) {
-                Entity(*entity);
+                if (entity != nullptr) {
+                    Entity(*entity);
+                } else if (written < replacement->written.size()) {
+                    Bytes(replacement->written[written++]);
+                }
             }
         } else {
             for (const dxf::Entity& entity : section.entities) {

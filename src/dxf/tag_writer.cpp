@@ -4,6 +4,7 @@
 #include <bit>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "dxf/error.h"
@@ -20,16 +21,6 @@ void AppendEnd(std::string& out, TagLayout::End end) {
     if (end == TagLayout::End::Lf) {
         out += '\n';
     }
-}
-
-void AppendCode(std::string& out, int code, bool padded) {
-    char buffer[16];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, code).ptr;
-    const auto length = static_cast<std::size_t>(end - buffer);
-    if (padded && length < 3) {
-        out.append(3 - length, ' ');
-    }
-    out.append(buffer, length);
 }
 
 void AppendLittleEndian(std::string& out, std::uint64_t value, std::size_t bytes) {
@@ -123,24 +114,56 @@ void AppendBinaryValue(std::string& out, const Tag& tag) {
 void WriteAsciiTag(std::string& out, const Tag& tag, const AsciiStyle& style) {
     const TagLayout layout = tag.Layout();
     const TagLayout::End newEnd = style.crlf ? TagLayout::End::CrLf : TagLayout::End::Lf;
-    switch (layout.code) {
-        case TagLayout::Code::New:
-        case TagLayout::Code::Plain:
-        case TagLayout::Code::Padded:
-            AppendCode(out, tag.Code(),
-                       layout.code == TagLayout::Code::New
-                           ? style.padded
-                           : layout.code == TagLayout::Code::Padded);
-            break;
-        case TagLayout::Code::Verbatim:
-            out += layout.Raw();
-            break;
-    }
     // A tag from a binary file has no line layout of its own.
     const bool own = layout.code != TagLayout::Code::New;
-    AppendEnd(out, own ? layout.codeEnd : newEnd);
-    out += tag.Value();
-    AppendEnd(out, own ? layout.valueEnd : newEnd);
+    if (layout.code == TagLayout::Code::Verbatim) {
+        out += layout.Raw();
+        AppendEnd(out, layout.codeEnd);
+        out += tag.Value();
+        AppendEnd(out, layout.valueEnd);
+        return;
+    }
+    // Most tags: the code line in a small buffer, then one append for the rest of the tag.
+    char line[24];
+    std::size_t size = 0;
+    const bool padded =
+        layout.code == TagLayout::Code::New ? style.padded : layout.code == TagLayout::Code::Padded;
+    const auto digits = std::to_chars(line + 3, line + 16, tag.Code()).ptr - (line + 3);
+    if (padded && digits < 3) {
+        const auto pad = static_cast<std::size_t>(3 - digits);
+        std::memset(line, ' ', pad);
+        std::memmove(line + pad, line + 3, static_cast<std::size_t>(digits));
+        size = 3;
+    } else {
+        std::memmove(line, line + 3, static_cast<std::size_t>(digits));
+        size = static_cast<std::size_t>(digits);
+    }
+    const auto end = [&](TagLayout::End kind, char* at) -> std::size_t {
+        if (kind == TagLayout::End::CrLf) {
+            at[0] = '\r';
+            at[1] = '\n';
+            return 2;
+        }
+        if (kind == TagLayout::End::Lf) {
+            at[0] = '\n';
+            return 1;
+        }
+        return 0;
+    };
+    size += end(own ? layout.codeEnd : newEnd, line + size);
+    const std::string_view value = tag.Value();
+    char tail[2];
+    const std::size_t tailSize = end(own ? layout.valueEnd : newEnd, tail);
+    const std::size_t at = out.size();
+    out.resize(at + size + value.size() + tailSize);
+    char* to = out.data() + at;
+    std::memcpy(to, line, size);
+    if (!value.empty()) {
+        std::memcpy(to + size, value.data(), value.size());
+    }
+    if (tailSize != 0) {
+        std::memcpy(to + size + value.size(), tail, tailSize);
+    }
 }
 
 void WriteBinaryTag(std::string& out, const Tag& tag, bool wideCodes) {

@@ -149,8 +149,9 @@ Segments Soup(unsigned seed, int count, double spacing, double originX) {
 
 TEST(GroupSelection, HashedSearchMatchesTheTripleLoopOnRandomSoups) {
     std::size_t total = 0;
-    for (unsigned seed = 1; seed <= 40; ++seed) {
-        const double spacing = seed % 2 == 0 ? 1.0 : 0.0015;  // lattice near the tolerance too
+    for (unsigned seed = 1; seed <= 50; ++seed) {
+        // Lattices near the tolerance and on the cells' width (64 tolerances) too.
+        const double spacing = seed > 40 ? 0.064 : seed % 2 == 0 ? 1.0 : 0.0015;
         const double originX = seed % 4 == 1 ? -35000.0 : 0.0;
         const Segments segments = Soup(seed, 40 + static_cast<int>(seed) * 2, spacing, originX);
         const Triangles expected = TripleLoop(segments);

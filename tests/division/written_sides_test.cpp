@@ -39,13 +39,19 @@ const Row kRows[] = {
      {{P(0, 0), P(10, 0)}},
      {P(10.0009L, -0.0009L), P(0.0009L, 0)},
      true},
-    // Cells are 0.002 wide: these ends lie in neighbouring cells, across 0 and across 0.002.
+    // These ends lie on either side of 0, of 0.002 and of 0.064 (cells are 64 tolerances wide).
     {"AcrossZero", {{P(-0.0004L, -0.0004L), P(5, 5)}}, {P(0.0005L, 0.0005L), P(5, 5)}, true},
     {"AcrossACellBoundary", {{P(0.0019L, 3), P(7, 0.0021L)}}, {P(0.0021L, 3), P(7, 0.0019L)}, true},
     {"AcrossACellBoundaryReversed",
      {{P(0.0011L, 0.0011L), P(-1, -1)}},
      {P(-1, -1), P(0.00201L, 0.00201L)},
      true},
+    {"AcrossTheCellWidth", {{P(0.0639L, 1), P(2, 0.0641L)}}, {P(0.0645L, 1), P(2, 0.0635L)}, true},
+    {"AcrossTheCellWidthReversed",
+     {{P(0.1285L, -0.0637L), P(-1, -1)}},
+     {P(-1, -1), P(0.1277L, -0.0643L)},
+     true},
+    {"JustOutsideAcrossTheCellWidth", {{P(0.0634L, 1), P(2, 2)}}, {P(0.0645L, 1), P(2, 2)}, false},
     {"TwoCellsAway", {{P(0.0019L, 0), P(1, 1)}}, {P(0.0041L, 0), P(1, 1)}, false},
     {"ToleranceIsStrict", {{P(0, 0), P(10, 0)}}, {P(0, 0), P(10.001L, 0)}, false},
     {"EndsOfDifferentSides",
@@ -86,32 +92,35 @@ std::string RowName(const ::testing::TestParamInfo<Row>& row) {
 
 INSTANTIATE_TEST_SUITE_P(WrittenSides, WrittenSidesRows, ::testing::ValuesIn(kRows), RowName);
 
-// Ends on a lattice of cell boundaries, jittered by up to about the tolerance, so that matches
-// straddle cells in every direction; the sides are looked up as they are written.
+// Ends on lattices (the tolerance's and the cells' width), jittered by up to about the tolerance,
+// so that matches straddle cells in every direction; the sides are looked up as they are written.
 TEST(WrittenSides, MatchesTheScanOnJitteredLattices) {
-    for (const unsigned seed : {1u, 2u, 3u}) {
-        std::mt19937 rng(seed);
-        std::uniform_int_distribution<int> node(-3, 3);
-        std::uniform_real_distribution<double> jitter(-0.0012, 0.0012);
-        const auto point = [&] {
-            return P(node(rng) * 0.002L + jitter(rng), node(rng) * 0.002L + jitter(rng));
-        };
-        WrittenSides sides;
-        std::vector<TAcadLine> written;
-        int hits = 0;
-        for (int i = 0; i < 3000; ++i) {
-            const TAcadPoint a = point(), b = point();
-            const bool scanned =
-                geom::HasSegment(a, b, written, static_cast<int>(written.size()), kSideTolerance);
-            ASSERT_EQ(sides.Has(a, b), scanned) << "seed " << seed << " side " << i;
-            hits += scanned;
-            if (!scanned) {
-                sides.Add(a, b);
-                written.push_back({a, b});
+    for (const long double spacing : {0.002L, 0.064L}) {
+        for (const unsigned seed : {1u, 2u, 3u}) {
+            std::mt19937 rng(seed);
+            std::uniform_int_distribution<int> node(-3, 3);
+            std::uniform_real_distribution<double> jitter(-0.0012, 0.0012);
+            const auto point = [&] {
+                return P(node(rng) * spacing + jitter(rng), node(rng) * spacing + jitter(rng));
+            };
+            WrittenSides sides;
+            std::vector<TAcadLine> written;
+            int hits = 0;
+            for (int i = 0; i < 3000; ++i) {
+                const TAcadPoint a = point(), b = point();
+                const bool scanned = geom::HasSegment(
+                    a, b, written, static_cast<int>(written.size()), kSideTolerance);
+                ASSERT_EQ(sides.Has(a, b), scanned) << "spacing " << static_cast<double>(spacing)
+                                                    << " seed " << seed << " side " << i;
+                hits += scanned;
+                if (!scanned) {
+                    sides.Add(a, b);
+                    written.push_back({a, b});
+                }
             }
+            EXPECT_GT(hits, 100);
+            EXPECT_EQ(sides.Sides().size(), written.size());
         }
-        EXPECT_GT(hits, 100);
-        EXPECT_EQ(sides.Sides().size(), written.size());
     }
 }
 

@@ -61,12 +61,68 @@ class ContainerObject : public Interface {
         }
         return Wrapped<cad::Circle>(AddToBlock(*editor_, key_, CircleData{center, radius}));
     }
+    std::shared_ptr<cad::Circle> AddCircleOn(const cad::Point3& center, double radius,
+                                             const std::string& layer) override {
+        Drawing& drawing = editor_->drawing();
+        if (!std::isfinite(center.x) || !std::isfinite(center.y) || !std::isfinite(center.z) ||
+            !(radius > 0.0) || !std::isfinite(radius) || drawing.FindLayer(layer) == nullptr) {
+            return Interface::AddCircleOn(center, radius, layer);
+        }
+        return Wrapped<cad::Circle>(AddOnLayer(CircleData{center, radius}, layer));
+    }
+    // Built whole and added once: each step on its own would move the entity in the spatial
+    // index again. Anything a step would refuse takes the steps, to fail where they fail.
+    std::shared_ptr<cad::Text> AddPlacedText(const cad::PlacedText& placed) override {
+        Drawing& drawing = editor_->drawing();
+        const auto finite = [](const cad::Point3& p) {
+            return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+        };
+        if (!finite(placed.insertion) || !(placed.height > 0.0) || !std::isfinite(placed.height) ||
+            !std::isfinite(placed.rotation) || placed.alignment < 0 || placed.alignment > 14 ||
+            !finite(placed.alignmentPoint) || drawing.FindLayer(placed.layer) == nullptr) {
+            return Interface::AddPlacedText(placed);
+        }
+        TextData data;
+        data.text = placed.text;
+        data.insertion = placed.insertion;
+        data.alignment = placed.insertion;
+        data.height = placed.height;
+        data.style = ToText(drawing.GetVariable("TEXTSTYLE"));
+        RotateText(data, placed.rotation);
+        SetAlignmentKeepingPlace(data, placed.alignment);
+        if (!IsJustified(data)) {
+            return Interface::AddPlacedText(placed);
+        }
+        HangText(data, placed.alignmentPoint);
+        const ObjectId id = AddOnLayer(std::move(data), placed.layer);
+        if (!placed.xdata.empty()) {
+            drawing.SetXData(id, placed.xdata);
+        }
+        return Wrapped<cad::Text>(id);
+    }
     int Count() const override { return static_cast<int>(Contents().size()); }
     std::shared_ptr<cad::Entity> Item(int index) const override {
         return WrapEntity(editor_, At(Contents(), index));
     }
 
   protected:
+    // A new entity as added on the current layer and then moved to an existing `layer`.
+    ObjectId AddOnLayer(Geometry geometry, const std::string& layer) {
+        Drawing& drawing = editor_->drawing();
+        // The current layer, which the entity would first be added on, exists afterwards.
+        std::string current = ToText(drawing.GetVariable("CLAYER"));
+        if (current.empty()) {
+            current.assign(1, '0');
+        }
+        if (drawing.FindLayer(current) == nullptr) {
+            drawing.AddLayer(current);
+        }
+        Entity entity;
+        entity.layer = drawing.FindLayer(layer)->name;
+        entity.geometry = std::move(geometry);
+        entity.modified = true;
+        return drawing.AddEntity(key_, std::move(entity));
+    }
     template <class T>
     std::shared_ptr<T> Wrapped(ObjectId id) const {
         return cad::As<T>(WrapEntity(editor_, id));

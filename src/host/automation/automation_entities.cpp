@@ -146,10 +146,7 @@ class TextObject : public EntityObject<cad::Text> {
                 "TextAlignmentPoint is not applicable to a left-aligned text");
         }
         const Point3 ocs = ToOcs(Live(), point);
-        Change<TextData>([&](host::Entity&, TextData& t) {
-            t.alignment = ocs;
-            PlaceText(t);
-        });
+        Change<TextData>([&](host::Entity&, TextData& t) { HangText(t, ocs); });
     }
     cad::Point3 InsertionPoint() const override {
         return ToWorld(Live(), Get<TextData>().insertion);
@@ -172,15 +169,7 @@ class TextObject : public EntityObject<cad::Text> {
         if (!std::isfinite(radians)) {
             throw cad::AutomationError("a rotation must be a finite number");
         }
-        Change<TextData>([&](host::Entity&, TextData& t) {
-            t.rotation = NormalizeAngle(radians);
-            if (SpansTwoPoints(t)) {
-                const double length = Length(Plan(t.alignment) - Plan(t.insertion));
-                t.alignment = {t.insertion.x + length * std::cos(t.rotation),
-                               t.insertion.y + length * std::sin(t.rotation), t.alignment.z};
-            }
-            PlaceText(t);
-        });
+        Change<TextData>([&](host::Entity&, TextData& t) { RotateText(t, radians); });
     }
     double Height() const override { return Get<TextData>().height; }
 };
@@ -202,6 +191,21 @@ class BlockReferenceObject : public EntityObject<cad::BlockReference> {
 };
 
 }  // namespace
+
+void RotateText(TextData& t, double radians) {
+    t.rotation = NormalizeAngle(radians);
+    if (SpansTwoPoints(t)) {
+        const double length = Length(Plan(t.alignment) - Plan(t.insertion));
+        t.alignment = {t.insertion.x + length * std::cos(t.rotation),
+                       t.insertion.y + length * std::sin(t.rotation), t.alignment.z};
+    }
+    PlaceText(t);
+}
+
+void HangText(TextData& t, const Point3& alignment) {
+    t.alignment = alignment;
+    PlaceText(t);
+}
 
 std::shared_ptr<cad::Entity> WrapEntity(const std::shared_ptr<Editor>& editor, ObjectId id) {
     const host::Entity& entity = editor->drawing().Get(id);

@@ -17,6 +17,10 @@ std::shared_ptr<cad::Entity> WrapEntity(const std::shared_ptr<Editor>& editor, O
 // A new entity in a block (model space or a definition) on the current layer.
 ObjectId AddToBlock(Editor& editor, BlockKey block, Geometry geometry);
 
+// What a text object's Rotation and TextAlignmentPoint (in object coordinates) do to its data.
+void RotateText(TextData& t, double radians);
+void HangText(TextData& t, const Point3& alignment);
+
 std::shared_ptr<cad::ModelSpace> MakeModelSpace(const std::shared_ptr<Editor>& editor);
 std::shared_ptr<cad::Blocks> MakeBlocks(const std::shared_ptr<Editor>& editor);
 std::shared_ptr<cad::Layers> MakeLayers(const std::shared_ptr<Editor>& editor);

@@ -3,9 +3,13 @@
 #include <cmath>
 #include <deque>
 #include <map>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "dxf/group_code.h"
 #include "dxf/handles.h"
+#include "dxf/tag_writer.h"
 #include "host/dxf_mapping/entity_to_record.h"
 #include "host/dxf_mapping/origin.h"
 #include "host/dxf_mapping/record_edit.h"
@@ -74,6 +78,9 @@ class Saver final : public WriterServices {
           out_(WithoutEntities(origin.document)),
           context_(origin.Context(out_)) {}
 
+    // New records bound for the ENTITIES section are written out as they are made, for a save
+    // that goes straight to bytes (not for TakeWhole).
+    void WriteNewRecordsAhead() { writeAhead_ = true; }
     void Run();
     const dxf::Document& Document() const { return out_; }
     const dxf::EntityReplacement& Replacement() const { return replacement_; }
@@ -81,6 +88,7 @@ class Saver final : public WriterServices {
     dxf::Document TakeWhole();
 
     const dxf::Document& Target() const override { return out_; }
+    int Release() const override;
     bool UsesHandles() const override { return usesHandles_; }
     std::string FreshHandle() override;
     host::Entity ReadBack(const dxf::Entity& record) const override {
@@ -104,7 +112,8 @@ class Saver final : public WriterServices {
                         [this] { return FreshHandle(); });
     }
     void AddNewBlockRecords();
-    void EntityRecords(const host::Entity& entity, Refs& into);
+    void EntityRecords(const host::Entity& entity, Refs& into, bool inEntities);
+    void WriteAhead(const dxf::Entity& record);
     Placement PlacementOf(const host::Entity& entity) const;
     void NoteNewHandles(const Records& records);
     void WriteEntities();
@@ -130,6 +139,17 @@ class Saver final : public WriterServices {
     std::deque<dxf::Entity> owned_;
     std::deque<dxf::TagGroup> ownedGroups_;
     dxf::EntityReplacement replacement_;
+    bool writeAhead_ = false;
+    // The bytes of records written ahead, in pieces that never grow past what they reserved,
+    // so that the views into them stay valid.
+    std::deque<std::string> written_;
+    std::string scratch_;
+    mutable std::optional<std::pair<std::uint64_t, int>> release_;  // header stamp, release
+    // The last name each table was found to hold: new records mostly name the same ones, and a
+    // look-up scans the table. Forgotten when entries may be renamed.
+    struct Present {
+        std::string layer, style, app;
+    } present_;
 };
 
 std::uint64_t Saver::MaxModelHandle() const {
@@ -147,6 +167,16 @@ std::uint64_t Saver::MaxModelHandle() const {
         max = std::max(max, HandleValue(app.handle));
     }
     return max;
+}
+
+int Saver::Release() const {
+    // Read again only when the header changed: finding $ACADVER per record took its share.
+    const dxf::HeaderVars* header = out_.FindHeader();
+    const std::uint64_t stamp = header != nullptr ? header->Stamp() : 0;
+    if (!release_ || release_->first != stamp) {
+        release_ = std::pair(stamp, out_.Release());
+    }
+    return release_->second;
 }
 
 // Handles the document hands out start above everything the model has given out, so that they
@@ -178,9 +208,13 @@ LeaderStyle Saver::DimStyle(const std::string& name) const {
 }
 
 void Saver::RequireLayer(const std::string& name) {
+    if (!name.empty() && name == present_.layer) {
+        return;
+    }
     // Layer 0 exists in every drawing; a file without a layer table (R12 allows it) needs none.
     if (FindNamed(out_, "LAYER", name) != nullptr ||
         (name == "0" && out_.FindTable("LAYER") == nullptr)) {
+        present_.layer = name;
         return;
     }
     host::LayerDef layer;
@@ -192,9 +226,13 @@ void Saver::RequireLayer(const std::string& name) {
 }
 
 void Saver::RequireTextStyle(const std::string& name) {
+    if (!name.empty() && name == present_.style) {
+        return;
+    }
     if (FindNamed(out_, "STYLE", name) == nullptr) {
         AddTableEntry("STYLE", "AcDbTextStyleTableRecord", TextStyleBody(out_, name));
     }
+    present_.style = name;
 }
 
 void Saver::RequireDimStyle(const host::LeaderData& leader) {
@@ -209,9 +247,13 @@ void Saver::RequireDimStyle(const host::LeaderData& leader) {
 }
 
 void Saver::RequireApp(const std::string& name) {
+    if (!name.empty() && name == present_.app) {
+        return;
+    }
     if (FindNamed(out_, "APPID", name) == nullptr) {
         AddTableEntry("APPID", "AcDbRegAppTableRecord", AppIdBody(out_, name));
     }
+    present_.app = name;
 }
 
 std::string Saver::BlockRecordHandle(const std::string& name) const {
@@ -222,7 +264,7 @@ std::string Saver::BlockRecordHandle(const std::string& name) const {
 Placement Saver::PlacementOf(const host::Entity& entity) const {
     Placement placement;
     placement.paperSpace = entity.owner == drawing_.PaperSpace();
-    if (out_.Release() < 1012) {
+    if (Release() < 1012) {
         return placement;
     }
     if (entity.owner == drawing_.ModelSpace()) {
@@ -244,7 +286,32 @@ void Saver::NoteNewHandles(const Records& records) {
     }
 }
 
-void Saver::EntityRecords(const host::Entity& entity, Refs& into) {
+void Saver::WriteAhead(const dxf::Entity& record) {
+    constexpr std::size_t kPiece = std::size_t{1} << 20;
+    scratch_.clear();
+    const auto group = [&](const dxf::TagGroup& tags) {
+        for (const dxf::Tag& tag : tags.tags) {
+            if (out_.format == dxf::Format::Binary) {
+                dxf::WriteBinaryTag(scratch_, tag, out_.wideCodes);
+            } else {
+                dxf::WriteAsciiTag(scratch_, tag, out_.style);
+            }
+        }
+    };
+    group(record.group);
+    for (const dxf::TagGroup& sub : record.attached) {
+        group(sub);
+    }
+    if (written_.empty() || written_.back().capacity() - written_.back().size() < scratch_.size()) {
+        written_.emplace_back().reserve(std::max(kPiece, scratch_.size()));
+    }
+    std::string& piece = written_.back();
+    const std::size_t at = piece.size();
+    piece += scratch_;
+    replacement_.written.emplace_back(piece.data() + at, scratch_.size());
+}
+
+void Saver::EntityRecords(const host::Entity& entity, Refs& into, bool inEntities) {
     const EntitySource* source = SourceOf(entity, origin_);
     if (source != nullptr && !entity.modified) {
         into.push_back(source->record);
@@ -259,6 +326,14 @@ void Saver::EntityRecords(const host::Entity& entity, Refs& into) {
     }
     Records records = NewRecords(*this, entity, PlacementOf(entity));
     NoteNewHandles(records);
+    if (writeAhead_ && inEntities) {
+        // Held as tags until the end, the new records took most of a save's memory.
+        for (const dxf::Entity& record : records) {
+            WriteAhead(record);
+            into.push_back(nullptr);
+        }
+        return;
+    }
     for (dxf::Entity& record : records) {
         into.push_back(&owned_.emplace_back(std::move(record)));
     }
@@ -374,7 +449,7 @@ void Saver::WriteEntities() {
             into = original != originalBlock_.end() ? &inBlocks[original->second]
                                                     : &inNewBlocks[entity.owner];
         }
-        EntityRecords(entity, *into);
+        EntityRecords(entity, *into, into == &entities);
     }
 
     // The sections are found again once written: adding one moves the others.
@@ -416,6 +491,7 @@ void Saver::WriteEntities() {
 }
 
 void Saver::WriteLayers() {
+    present_ = {};
     dxf::Table* table = out_.FindTable("LAYER");
     for (const host::LayerDef& layer : drawing_.Layers()) {
         const auto* originalTable = origin_.document.FindTable("LAYER");
@@ -544,6 +620,7 @@ dxf::Document SaveFrom(const Origin& origin, const host::Drawing& drawing,
 void WriteFrom(const Origin& origin, const host::Drawing& drawing,
                const std::optional<View>& unsavedView, const dxf::ByteOutput& output) {
     Saver saver(origin, drawing, unsavedView);
+    saver.WriteNewRecordsAhead();
     saver.Run();
     saver.Document().Write(output, &saver.Replacement());
 }
@@ -551,6 +628,7 @@ void WriteFrom(const Origin& origin, const host::Drawing& drawing,
 void SaveFileFrom(const Origin& origin, const host::Drawing& drawing,
                   const std::optional<View>& unsavedView, const std::filesystem::path& path) {
     Saver saver(origin, drawing, unsavedView);
+    saver.WriteNewRecordsAhead();
     saver.Run();
     saver.Document().Save(path, &saver.Replacement());
 }

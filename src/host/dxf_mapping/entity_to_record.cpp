@@ -2,6 +2,7 @@
 #include "host/dxf_mapping/entity_to_record.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <initializer_list>
 #include <optional>
@@ -18,19 +19,44 @@ namespace {
 
 constexpr cad::Point3 kDefaultNormal{0.0, 0.0, 1.0};
 
-// A record being built, values in the document's encoding.
+// A record being built, values in the document's encoding. The values gather in one string and
+// the tags, made at the end, refer into one block of them: a tag of its own per real took a
+// heap block each, most of the time of writing new records.
 class RecordBuilder {
   public:
-    RecordBuilder(const dxf::Document& document, std::string_view type)
-        : document_(document), modern_(document.Release() >= 1012) {
-        Add(0, std::string(type));
+    RecordBuilder(const dxf::Document& document, int release, std::string_view type)
+        : document_(document), modern_(release >= 1012) {
+        bytes_.reserve(256);
+        pending_.reserve(24);
+        Add(0, type);
     }
-    void Add(int code, std::string value) { group_.tags.emplace_back(code, std::move(value)); }
+    // Values are checked as a new dxf::Tag checks them, and refused with its dxf::Error.
+    void Add(int code, std::string_view value) {
+        dxf::CheckValue(code, value);
+        Put(code, value);
+    }
     void Real(int code, double value) {
-        group_.tags.push_back(dxf::Tag::Real(code, value == 0.0 ? 0.0 : value));  // as RealText
+        value = value == 0.0 ? 0.0 : value;  // as RealText
+        char buffer[64];
+        const std::string_view text(buffer, dxf::FormatDouble(value, buffer));
+        // As dxf::Tag::Real: a finite real for a real's code needs no check.
+        if (!std::isfinite(value) || !dxf::IsValidCode(code) ||
+            dxf::KindOf(code) != dxf::ValueKind::Double) {
+            dxf::CheckValue(code, text);
+        }
+        Put(code, text);
     }
     void Angle(int code, double radians) { Add(code, AngleText(radians)); }
-    void Int(int code, long long value) { Add(code, std::to_string(value)); }
+    void Int(int code, long long value) {
+        char buffer[24];
+        const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+        const std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
+        // Digits pass every code's check; only the code itself can be refused.
+        if (!dxf::IsValidCode(code)) {
+            dxf::CheckValue(code, text);
+        }
+        Put(code, text);
+    }
     void Text(int code, const std::string& utf8) { Add(code, document_.Encode(SingleLine(utf8))); }
     void Point(int code, const cad::Point3& p) {
         Real(code, p.x);
@@ -47,13 +73,63 @@ class RecordBuilder {
             Point(210, normal);
         }
     }
+    // One application's extended data, as XDataTags gives it.
+    void XData(const host::AppData& app) {
+        Add(1001, document_.Encode(SingleLine(app.app)));
+        const auto& codes = app.items.codes;
+        const auto& values = app.items.values;
+        for (std::size_t i = 0; i < codes.size() && i < values.size(); ++i) {
+            const int code = codes[i];
+            const cad::Variant& value = values[i];
+            if (const auto* point = std::get_if<cad::Point3>(&value)) {
+                if (code >= 1010 && code <= 1013) {
+                    Real(code, point->x);
+                    Real(code + 10, point->y);
+                    Real(code + 20, point->z);
+                }
+            } else if (const auto* real = std::get_if<double>(&value)) {
+                Real(code, *real);
+            } else if (const auto* small = std::get_if<std::int16_t>(&value)) {
+                Int(code, *small);
+            } else if (const auto* integer = std::get_if<std::int32_t>(&value)) {
+                Int(code, *integer);
+            } else if (const auto* text = std::get_if<std::string>(&value)) {
+                const bool encoded = code == 1000 || code == 1003;
+                Add(code, encoded ? document_.Encode(SingleLine(*text)) : SingleLine(*text));
+            }
+        }
+    }
     bool Modern() const { return modern_; }
-    dxf::TagGroup Take() { return std::move(group_); }
+    dxf::TagGroup Take() {
+        dxf::TagGroup group;
+        group.tags.reserve(pending_.size());
+        const dxf::TagBuffer buffer{std::string_view(bytes_)};
+        const char* base = buffer.View().data();
+        for (const Pending& tag : pending_) {
+            group.tags.emplace_back(tag.code, std::string_view(base + tag.offset, tag.size),
+                                    dxf::TagLayout{}, &buffer);
+        }
+        pending_.clear();
+        bytes_.clear();
+        return group;
+    }
 
   private:
+    struct Pending {
+        int code;
+        std::uint32_t offset;
+        std::uint32_t size;
+    };
+    void Put(int code, std::string_view value) {
+        pending_.push_back({code, static_cast<std::uint32_t>(bytes_.size()),
+                            static_cast<std::uint32_t>(value.size())});
+        bytes_ += value;
+    }
+
     const dxf::Document& document_;
     bool modern_;
-    dxf::TagGroup group_;
+    std::string bytes_;
+    std::vector<Pending> pending_;
 };
 
 bool IsDefaultArrow(std::string_view block) {
@@ -64,7 +140,7 @@ bool IsDefaultArrow(std::string_view block) {
 RecordBuilder Head(WriterServices& services, const host::Entity& entity, std::string_view type,
                    const std::string& handle, const Placement& placement) {
     const dxf::Document& document = services.Target();
-    RecordBuilder record(document, type);
+    RecordBuilder record(document, services.Release(), type);
     if (services.UsesHandles()) {
         record.Add(5, handle.empty() ? services.FreshHandle() : handle);
     }
@@ -85,7 +161,7 @@ RecordBuilder Head(WriterServices& services, const host::Entity& entity, std::st
     if (entity.color != 256) {
         record.Int(62, entity.color);
     }
-    if (entity.lineweight != -1 && document.Release() >= 1015) {
+    if (entity.lineweight != -1 && services.Release() >= 1015) {
         record.Int(370, entity.lineweight);
     }
     if (entity.linetypeScale != 1.0) {
@@ -100,15 +176,14 @@ void Thickness(RecordBuilder& record, const host::Entity& entity) {
     }
 }
 
-void AppendXData(WriterServices& services, dxf::TagGroup& group,
+void AppendXData(WriterServices& services, RecordBuilder& record,
                  const std::vector<host::AppData>& xdata) {
     for (const host::AppData& app : xdata) {
         if (app.items.codes.empty()) {
             continue;
         }
         services.RequireApp(app.app);
-        const auto tags = XDataTags(services.Target(), app);
-        group.tags.insert(group.tags.end(), tags.begin(), tags.end());
+        record.XData(app);
     }
 }
 
@@ -121,9 +196,9 @@ std::vector<dxf::Entity> OneRecord(dxf::Entity record) {
 
 dxf::Entity Finish(WriterServices& services, RecordBuilder& record,
                    const std::vector<host::AppData>& xdata) {
+    AppendXData(services, record, xdata);
     dxf::Entity out;
     out.group = record.Take();
-    AppendXData(services, out.group, xdata);
     return out;
 }
 
@@ -497,7 +572,7 @@ struct GeometryPatcher {
         patch.Real(38, now.elevation, old.elevation, Place::Data);
         patch.Real(43, now.constantWidth, old.constantWidth, Place::Data);
         if (now.vertices != old.vertices) {
-            RecordBuilder fresh(document, "LWPOLYLINE");
+            RecordBuilder fresh(document, document.Release(), "LWPOLYLINE");
             LwVertices(fresh, now);
             dxf::TagGroup tags = fresh.Take();
             tags.tags.erase(tags.tags.begin());
@@ -514,7 +589,7 @@ struct GeometryPatcher {
             patch.Int(71, now.arrowHead ? 1 : 0, 1, Place::Data);
         }
         if (now.vertices != old.vertices) {
-            RecordBuilder fresh(document, "LEADER");
+            RecordBuilder fresh(document, document.Release(), "LEADER");
             for (const cad::Point3& vertex : now.vertices) {
                 fresh.Point(10, vertex);
             }
@@ -541,7 +616,7 @@ struct RecordWriter {
     Records Done(RecordBuilder& record) const {
         return OneRecord(Finish(services, record, entity.xdata));
     }
-    int Release() const { return services.Target().Release(); }
+    int Release() const { return services.Release(); }
 
     Records operator()(const host::LineData& line) const {
         RecordBuilder record = Start("LINE");

@@ -16,6 +16,8 @@ class WriterServices {
   public:
     virtual ~WriterServices() = default;
     virtual const dxf::Document& Target() const = 0;
+    // Target().Release(), which a writer asks for with every record.
+    virtual int Release() const = 0;
     // Whether records carry handles (R13 and later, and R12 files that use them).
     virtual bool UsesHandles() const = 0;
     // A fresh handle for a record the model has none for.

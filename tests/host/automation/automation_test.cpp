@@ -5,6 +5,8 @@
 #include "support/row_name.h"
 
 #include <cmath>
+#include <sstream>
+#include <string>
 
 #include "support/embedded_host.h"
 
@@ -158,6 +160,97 @@ TEST(Text, PropertiesOfALengthLabel) {
     EXPECT_THROW(text->InsertionPoint({0, 0, 0}), cad::AutomationError);
     EXPECT_THROW(text->Alignment(15), cad::AutomationError);
 }
+
+// What a placed text or circle leaves in the drawing, doubles exact.
+std::string Snapshot(const Drawing& drawing) {
+    std::ostringstream out;
+    out << std::hexfloat;
+    for (const LayerDef& layer : drawing.Layers()) {
+        out << "layer " << layer.name << '\n';
+    }
+    for (ObjectId id = 1; id <= drawing.MaxId(); ++id) {
+        const Entity& e = *drawing.Find(id);
+        out << id << ' ' << e.layer << ' ' << e.handle << ' ' << e.modified << e.erased;
+        if (const auto* t = std::get_if<TextData>(&e.geometry)) {
+            out << " text " << t->text << ' ' << t->insertion.x << ' ' << t->insertion.y << ' '
+                << t->alignment.x << ' ' << t->alignment.y << ' ' << t->height << ' ' << t->rotation
+                << ' ' << t->style << ' ' << t->halign << t->valign;
+        } else if (const auto* circle = std::get_if<CircleData>(&e.geometry)) {
+            out << " circle " << circle->center.x << ' ' << circle->center.y << ' '
+                << circle->radius;
+        }
+        for (const AppData& app : e.xdata) {
+            out << " xdata " << app.app << ' ' << app.items.codes.size();
+        }
+        out << '\n';
+    }
+    return out.str();
+}
+
+struct PlacedCase {
+    const char* name;
+    cad::PlacedText text;
+    bool circle;  // AddCircleOn at the text's insertion, its height the radius
+};
+
+class PlacedTest : public ::testing::TestWithParam<PlacedCase> {};
+
+// Made at once by the host, a text or circle is what the steps one after another make, refusals
+// included.
+TEST_P(PlacedTest, MatchesTheSteps) {
+    const PlacedCase& c = GetParam();
+    std::string made[2];
+    bool refused[2] = {false, false};
+    for (int steps = 0; steps < 2; ++steps) {
+        EmbeddedHost f;
+        f.drawing->AddLayer("H_TEXT");
+        f.doc().ModelSpace()->AddLine({0, 0, 0}, {1, 0, 0});
+        const auto space = f.doc().ModelSpace();
+        try {
+            if (c.circle) {
+                const cad::PlacedText& t = c.text;
+                steps != 0
+                    ? space->cad::EntityContainer::AddCircleOn(t.insertion, t.height, t.layer)
+                    : space->AddCircleOn(t.insertion, t.height, t.layer);
+            } else {
+                steps != 0 ? space->cad::EntityContainer::AddPlacedText(c.text)
+                           : space->AddPlacedText(c.text);
+            }
+        } catch (const cad::AutomationError&) {
+            refused[steps] = true;
+        }
+        made[steps] = Snapshot(*f.drawing);
+    }
+    EXPECT_EQ(refused[0], refused[1]);
+    EXPECT_EQ(made[0], made[1]);
+}
+
+cad::PlacedText Placed(double rotation, int alignment, cad::Point3 at, const char* layer,
+                       cad::GroupData xdata = {}) {
+    return {"12.34", {5, 1, 0}, 0.3, rotation, alignment, at, layer, std::move(xdata)};
+}
+
+const double kNaN = std::nan("");
+const PlacedCase kPlaced[] = {
+    {"BottomCentre", Placed(-1.2, cad::acAlignmentBottomCenter, {5, 1, 0}, "h_text"), false},
+    {"MiddleCentreWithXData",
+     Placed(0.5, cad::acAlignmentMiddleCenter, {7, -2, 0}, "H_TEXT",
+            {{1001, 1040}, {std::string("KORVO_T"), 2.5}}),
+     false},
+    {"FitSpansTwoPoints", Placed(0.3, cad::acAlignmentFit, {9, 4, 0}, "0"), false},
+    {"AlignedSpansTwoPoints", Placed(2.0, cad::acAlignmentAligned, {1, 1, 0}, "0"), false},
+    {"LeftHasNoAlignmentPoint", Placed(0.0, cad::acAlignmentLeft, {5, 1, 0}, "0"), false},
+    {"MissingLayer", Placed(0.0, cad::acAlignmentBottomCenter, {5, 1, 0}, "NOWHERE"), false},
+    {"RotationNotANumber", Placed(kNaN, cad::acAlignmentBottomCenter, {5, 1, 0}, "0"), false},
+    {"AlignmentOutOfRange", Placed(0.0, 15, {5, 1, 0}, "0"), false},
+    {"AlignmentPointNotANumber", Placed(0.0, cad::acAlignmentMiddle, {kNaN, 1, 0}, "0"), false},
+    {"Circle", Placed(0.0, 0, {}, "h_text"), true},
+    {"CircleOnMissingLayer", Placed(0.0, 0, {}, "NOWHERE"), true},
+    {"CircleOfNoRadius", {"", {1, 1, 0}, 0.0, 0.0, 0, {}, "0", {}}, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Placed, PlacedTest, ::testing::ValuesIn(kPlaced),
+                         korvo::testing::RowName());
 
 // A refused change leaves an entity as a reader left it, so that it is written back untouched.
 TEST(Text, RefusedChangesLeaveAReadEntityUntouched) {

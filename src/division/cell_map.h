@@ -1,0 +1,97 @@
+// A hash of grid cells to values, open-addressed: a look-up reads one slot (mostly one cache
+// line) where a node-based map chases a bucket and then its nodes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace division {
+
+// Not packed into one word: clamped cell numbers may use all 64 bits.
+struct CellKey {
+    std::int64_t x = 0;
+    std::int64_t y = 0;
+    friend bool operator==(const CellKey&, const CellKey&) = default;
+};
+
+template <class Value>
+class CellMap {
+  public:
+    // Room for `count` cells without growing.
+    void Reserve(std::size_t count) {
+        std::size_t capacity = 16;
+        while (capacity < 2 * count) {
+            capacity *= 2;
+        }
+        if (capacity > slots_.size()) {
+            Rehash(capacity);
+        }
+    }
+
+    const Value* Find(const CellKey& key) const {
+        if (slots_.empty()) {
+            return nullptr;
+        }
+        for (std::size_t i = Hash(key) & mask_;; i = (i + 1) & mask_) {
+            const Slot& slot = slots_[i];
+            if (!slot.used) {
+                return nullptr;
+            }
+            if (slot.key == key) {
+                return &slot.value;
+            }
+        }
+    }
+
+    // The cell's value, `value` put in first when the cell had none; and whether it was put in.
+    std::pair<Value*, bool> TryEmplace(const CellKey& key, const Value& value) {
+        if (2 * (size_ + 1) > slots_.size()) {
+            Rehash(slots_.empty() ? 16 : 2 * slots_.size());
+        }
+        for (std::size_t i = Hash(key) & mask_;; i = (i + 1) & mask_) {
+            Slot& slot = slots_[i];
+            if (!slot.used) {
+                slot = {key, value, true};
+                ++size_;
+                return {&slot.value, true};
+            }
+            if (slot.key == key) {
+                return {&slot.value, false};
+            }
+        }
+    }
+
+    std::size_t Size() const { return size_; }
+
+  private:
+    struct Slot {
+        CellKey key;
+        Value value{};
+        bool used = false;
+    };
+
+    static std::size_t Hash(const CellKey& key) {
+        std::uint64_t h = static_cast<std::uint64_t>(key.x) * 0x9E3779B97F4A7C15ULL;
+        h ^= (static_cast<std::uint64_t>(key.y) + 0x7F4A7C159E3779B9ULL) * 0xC2B2AE3D27D4EB4FULL;
+        return static_cast<std::size_t>(h ^ (h >> 31));
+    }
+
+    void Rehash(std::size_t capacity) {
+        std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(capacity));
+        mask_ = capacity - 1;
+        size_ = 0;
+        for (const Slot& slot : old) {
+            if (slot.used) {
+                TryEmplace(slot.key, slot.value);
+            }
+        }
+    }
+
+    std::vector<Slot> slots_;
+    std::size_t mask_ = 0;
+    std::size_t size_ = 0;
+};
+
+}  // namespace division
