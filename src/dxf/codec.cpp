@@ -258,7 +258,7 @@ std::string TextCodec::Encode(std::string_view utf8) const {
         }
         // Not in the code page: AutoCAD's escape, UTF-16 units as four hex digits each.
         const auto escape = [&out](char32_t unit) {
-            char buffer[8];
+            char buffer[16];
             std::snprintf(buffer, sizeof buffer, "\\U+%04X", static_cast<unsigned>(unit));
             out += buffer;
         };
