@@ -395,6 +395,7 @@ INSTANTIATE_TEST_SUITE_P(PointInListAndRemovePoint, MatchTest, testing::ValuesIn
 enum class Shape {
     kWobble,
     kStar,
+    kEvenStar,
     kGridStar,
     kNoisyGridStar,
     kDoubledStar,
@@ -512,6 +513,11 @@ std::vector<TAcadPoint> MakePolygon(Shape shape, int n, std::mt19937& rng) {
         a = unit(rng) * 2 * std::numbers::pi;
     }
     std::sort(angles.begin(), angles.end());
+    if (shape == Shape::kEvenStar) {
+        for (int i = 0; i < n; ++i) {
+            angles[i] = 2 * std::numbers::pi * i / n;
+        }
+    }
     const auto snap = [](long double v) { return std::round(v / 5) * 5; };
     std::vector<TAcadPoint> polygon;
     for (const double angle : angles) {
@@ -523,6 +529,10 @@ std::vector<TAcadPoint> MakePolygon(Shape shape, int n, std::mt19937& rng) {
         if (shape == Shape::kGridStar || shape == Shape::kNoisyGridStar) {
             p.x = snap(p.x);
             p.y = snap(p.y);
+        }
+        if (shape == Shape::kEvenStar) {
+            p.x = std::round(p.x * 1000) / 1000;
+            p.y = std::round(p.y * 1000) / 1000;
         }
         if (shape == Shape::kNoisyGridStar) {
             p.x += (unit(rng) - 0.5) * 1e-11;
@@ -555,6 +565,10 @@ const DifferentialCase kDifferentialCases[] = {
     {"LargeWobble", Shape::kWobble, 300, 400, 2.0, 2, 2},
     {"LargeStar", Shape::kStar, 300, 400, 2.0, 2, 0},
     {"LargeGridStar", Shape::kGridStar, 300, 400, 2.0, 2, 0},
+    // Spikes at even angles, rounded as surveyed points are: upward rays from the diagonals
+    // cross hundreds of them.
+    {"EvenStar", Shape::kEvenStar, 4, 60, 2.0, 100, 20},
+    {"LargeEvenStar", Shape::kEvenStar, 500, 600, 2.0, 1, 0},
     {"Comb", Shape::kComb, 6, 200, 2.0, 20, 3},
     {"TiltedComb", Shape::kTiltedComb, 6, 200, 2.0, 20, 1},
     // Fans of long diagonals beside parallel ones far along the same lines.
