@@ -52,6 +52,12 @@ constexpr long double kPiL = std::numbers::pi_v<long double>;
 constexpr long double kNearParallel = 1e10L * kUnitRoundoff;
 constexpr long double kDirectionWindow = 2 * kNearParallel;  // measured on computed directions
 
+// How far an edge's ordinate computed in long doubles at an abscissa it spans may stray: a few
+// roundoffs of the coordinates' magnitude.
+long double OrdinateDrift(long double magnitude) {
+    return 16 * kUnitRoundoff * (1 + magnitude);
+}
+
 long double CrossingSlack(long double boxDiagonal, long double magnitude, std::size_t vertices) {
     // 1e-8 * G is over twice 6u*G/kNearParallel; the rest covers rounding in the index, which
     // works in doubles and, along a segment, on slopes up to the vertex count.
@@ -423,6 +429,280 @@ class DirectionIndex {
     Edges onAxis_;  // exactly along x or y
 };
 
+// Upward rays that pass clear of every vertex and edge need no walk: each crossing then scores
+// two halves or nothing whatever the rounding (as PlainRayHalves argues for one edge), so the
+// verdict is the parity of the edges crossing the ray's line above the point. That holds when no
+// vertex lies within clearX of the line, no edge crosses it within the margin of the point and
+// the ray ends above the polygon; the indexes below say so or give up.
+//
+// The boundary's edges sit in a segment tree over the slabs between vertex abscissae: a node
+// lists the edges spanning all its slabs in their order up the slabs. Edges that cross within a
+// node (self-intersecting input) leave it unsure, and the walk decides.
+class SlabTree {
+  public:
+    // drift bounds the rounding of an edge's ordinate at any abscissa it spans.
+    SlabTree(std::span<const TAcadPoint> pts, long double drift) {
+        const std::size_t n = pts.size();
+        xs_.reserve(n);
+        for (const TAcadPoint& p : pts) {
+            xs_.push_back(p.x);
+        }
+        std::sort(xs_.begin(), xs_.end());
+        xs_.erase(std::unique(xs_.begin(), xs_.end()), xs_.end());
+        const int slabs = static_cast<int>(xs_.size()) - 1;
+        while (leaves_ < slabs) {
+            leaves_ *= 2;
+        }
+        const auto slabAt = [&](long double x) {
+            return static_cast<int>(std::lower_bound(xs_.begin(), xs_.end(), x) - xs_.begin());
+        };
+        std::vector<std::pair<int, int>> placed;  // (node, edge)
+        for (std::size_t i = 0; i < n; ++i) {
+            const TAcadPoint st = pts[i], ed = pts[(i + 1) % n];
+            if (st.x == ed.x) {
+                continue;
+            }
+            const int edge = static_cast<int>(edges_.size());
+            edges_.push_back({st.x, st.y, (ed.y - st.y) / (ed.x - st.x)});
+            int lo = slabAt(std::min(st.x, ed.x)) + leaves_;
+            int hi = slabAt(std::max(st.x, ed.x)) + leaves_;  // one past the last slab
+            for (; lo < hi; lo /= 2, hi /= 2) {
+                if (lo & 1) {
+                    placed.push_back({lo++, edge});
+                }
+                if (hi & 1) {
+                    placed.push_back({--hi, edge});
+                }
+            }
+        }
+        first_.assign(2 * leaves_ + 1, 0);
+        for (const auto& [node, edge] : placed) {
+            ++first_[node + 1];
+        }
+        for (std::size_t k = 1; k < first_.size(); ++k) {
+            first_[k] += first_[k - 1];
+        }
+        order_.resize(placed.size());
+        std::vector<int> fill(first_.begin(), first_.end() - 1);
+        for (const auto& [node, edge] : placed) {
+            order_[fill[node]++] = edge;
+        }
+        unsure_.assign(2 * leaves_, 0);
+        std::vector<std::pair<long double, long double>> ends;
+        for (int k = 1; k < 2 * leaves_; ++k) {
+            const auto begin = order_.begin() + first_[k], end = order_.begin() + first_[k + 1];
+            if (begin == end) {
+                continue;
+            }
+            int depth = 0;
+            while ((2 << depth) <= k) {
+                ++depth;
+            }
+            const int width = leaves_ >> depth;
+            const int lo = (k - (1 << depth)) * width;
+            const long double xl = xs_[lo], xr = xs_[lo + width];
+            std::sort(begin, end, [&](int e, int f) {
+                return YAt(e, xl) + YAt(e, xr) < YAt(f, xl) + YAt(f, xr);
+            });
+            // Without crossings the order holds at both ends; rounding may blur a shared end.
+            for (auto it = begin; it + 1 != end; ++it) {
+                if (YAt(*it, xl) > YAt(it[1], xl) + 2 * drift ||
+                    YAt(*it, xr) > YAt(it[1], xr) + 2 * drift) {
+                    unsure_[k] = 1;
+                    break;
+                }
+            }
+        }
+    }
+
+    // The slab holding x with both its sides farther than clear from x, or -1.
+    int SlabOf(long double x, long double clear) const {
+        const int s =
+            static_cast<int>(std::upper_bound(xs_.begin(), xs_.end(), x) - xs_.begin()) - 1;
+        if (s < 0 || s + 1 >= static_cast<int>(xs_.size()) || !(x - xs_[s] > clear) ||
+            !(xs_[s + 1] - x > clear)) {
+            return -1;
+        }
+        return s;
+    }
+
+    // Whether an odd count of edges crosses the line x = p.x above p, p.x lying in slab; -1 when
+    // an edge crosses it within margin of p or the order of a node is unsure. Through each node
+    // the ordinates at p.x may stray from the order by twice the drift per place, so margin must
+    // cover that times the node's size on top of the margin each edge needs.
+    int Parity(TAcadPoint p, int slab, long double margin) const {
+        int count = 0;
+        for (int k = slab + leaves_; k >= 1; k /= 2) {
+            const int begin = first_[k], end = first_[k + 1];
+            if (begin == end) {
+                continue;
+            }
+            if (unsure_[k]) {
+                return -1;
+            }
+            int below = begin - 1, above = end;
+            while (above - below > 1) {
+                const int mid = below + (above - below) / 2;
+                (YAt(order_[mid], p.x) < p.y ? below : above) = mid;
+            }
+            if ((below >= begin && !(YAt(order_[below], p.x) < p.y - margin)) ||
+                (above < end && !(YAt(order_[above], p.x) > p.y + margin))) {
+                return -1;
+            }
+            count += end - above;
+        }
+        return count & 1;
+    }
+
+  private:
+    struct Edge {
+        long double sx, sy, slope;
+    };
+    long double YAt(int edge, long double x) const {
+        const Edge& e = edges_[edge];
+        return e.sy + (x - e.sx) * e.slope;
+    }
+
+    std::vector<long double> xs_;  // the vertex abscissae, sorted, once each
+    int leaves_ = 1;
+    std::vector<Edge> edges_;
+    std::vector<int> first_;  // node k lists order_[first_[k]] up to order_[first_[k + 1]]
+    std::vector<int> order_;
+    std::vector<char> unsure_;
+};
+
+// The triangles cut off the working ring, by the grid cells they pass over. Each cut swaps two
+// edges for the third side of their triangle, and crossings add up modulo two, so the working
+// ring's parity on a ray is the boundary's plus that of the triangles cut; a triangle away from
+// the point adds an even count. Cuts of a simple outline do not overlap, so the cells hold about
+// the triangles' areas and perimeters over a cell; past a bound (overlapping input) the index
+// gives up and the walk decides.
+class CutTriangles {
+  public:
+    CutTriangles(long double minX, long double minY, long double maxX, long double maxY,
+                 std::size_t vertices)
+        : minX_(static_cast<double>(minX)),
+          minY_(static_cast<double>(minY)),
+          budget_(64 * vertices + 1024) {
+        const double width = static_cast<double>(maxX - minX);
+        const double height = static_cast<double>(maxY - minY);
+        cell_ = std::sqrt(width * height / static_cast<double>(vertices));
+        if (!(cell_ > 0)) {
+            cell_ = std::max({width, height, 1.0}) / std::sqrt(static_cast<double>(vertices));
+        }
+        const auto count = [&](double extent) { return std::floor(extent / cell_) + 1; };
+        while (count(width) * count(height) > 2.0 * static_cast<double>(vertices) + 16) {
+            cell_ *= 1.5;
+        }
+        perCell_ = 1 / cell_;
+        cols_ = static_cast<int>(count(width));
+        rows_ = static_cast<int>(count(height));
+        cells_.resize(static_cast<std::size_t>(cols_) * rows_);
+    }
+
+    // Lists the triangle in every cell holding a point within margin of it (in x and in y): per
+    // column, the rows its part over the column widened by margin covers.
+    void Add(TAcadPoint u, TAcadPoint v, TAcadPoint w, long double margin) {
+        if (gaveUp_) {
+            return;
+        }
+        const int id = static_cast<int>(triangles_.size());
+        triangles_.push_back({u, v, w});
+        const double m = static_cast<double>(margin);
+        const double xs[3] = {static_cast<double>(u.x), static_cast<double>(v.x),
+                              static_cast<double>(w.x)};
+        const double ys[3] = {static_cast<double>(u.y), static_cast<double>(v.y),
+                              static_cast<double>(w.y)};
+        const double x0 = std::min({xs[0], xs[1], xs[2]}) - m;
+        const double x1 = std::max({xs[0], xs[1], xs[2]}) + m;
+        const int c0 = Slot(x0, minX_, cols_), c1 = Slot(x1, minX_, cols_);
+        for (int c = c0; c <= c1; ++c) {
+            const double xa = c == c0 ? x0 : minX_ + c * cell_ - m;
+            const double xb = c == c1 ? x1 : minX_ + (c + 1) * cell_ + m;
+            double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+            for (int i = 0; i < 3; ++i) {
+                const double ax = xs[i], ay = ys[i], bx = xs[(i + 1) % 3], by = ys[(i + 1) % 3];
+                double t0 = 0, t1 = 1;
+                if (ax != bx) {
+                    const double ta = (xa - ax) / (bx - ax), tb = (xb - ax) / (bx - ax);
+                    t0 = std::max(0.0, std::min(ta, tb));
+                    t1 = std::min(1.0, std::max(ta, tb));
+                } else if (ax < xa || ax > xb) {
+                    continue;
+                }
+                if (t0 > t1) {
+                    continue;
+                }
+                for (const double t : {t0, t1}) {
+                    const double y = ay + t * (by - ay);
+                    lo = std::min(lo, y);
+                    hi = std::max(hi, y);
+                }
+            }
+            if (lo > hi) {
+                continue;
+            }
+            const int r0 = Slot(lo - m, minY_, rows_), r1 = Slot(hi + m, minY_, rows_);
+            if (static_cast<std::size_t>(r1 - r0 + 1) > budget_) {
+                gaveUp_ = true;
+                return;
+            }
+            budget_ -= static_cast<std::size_t>(r1 - r0 + 1);
+            for (int r = r0; r <= r1; ++r) {
+                cells_[static_cast<std::size_t>(c) * rows_ + r].push_back(id);
+            }
+        }
+    }
+
+    // Whether an odd count of the triangles' sides crosses the line x = p.x above p; -1 when
+    // one crosses it within margin of p. No vertex may share p.x.
+    int Parity(TAcadPoint p, long double margin) const {
+        if (gaveUp_) {
+            return -1;
+        }
+        int count = 0;
+        const std::size_t cell =
+            static_cast<std::size_t>(Slot(static_cast<double>(p.x), minX_, cols_)) * rows_ +
+            Slot(static_cast<double>(p.y), minY_, rows_);
+        for (const int id : cells_[cell]) {
+            const TAcadPoint* t = triangles_[id].corner;
+            for (int i = 0; i < 3; ++i) {
+                const TAcadPoint a = t[i], b = t[(i + 1) % 3];
+                if ((a.x < p.x) == (b.x < p.x)) {
+                    continue;
+                }
+                const long double y = a.y + (p.x - a.x) * ((b.y - a.y) / (b.x - a.x));
+                if (!(std::fabs(y - p.y) > margin)) {
+                    return -1;
+                }
+                count += y > p.y;
+            }
+        }
+        return count & 1;
+    }
+
+  private:
+    struct Triangle {
+        TAcadPoint corner[3];
+    };
+    int Slot(double v, double origin, int count) const {
+        const double k = (v - origin) * perCell_;
+        if (!(k > 0)) {
+            return 0;
+        }
+        return k >= count ? count - 1 : static_cast<int>(k);
+    }
+
+    double minX_, minY_;
+    double cell_ = 1, perCell_ = 1;
+    int cols_ = 1;
+    int rows_ = 1;
+    std::vector<std::vector<int>> cells_;
+    std::vector<Triangle> triangles_;
+    std::size_t budget_;  // cell entries left
+    bool gaveUp_ = false;
+};
+
 class IndexedEarCutter {
   public:
     IndexedEarCutter(std::span<const TAcadPoint> boundary, double viewSize, long double minX,
@@ -442,6 +722,9 @@ class IndexedEarCutter {
     void Pass(const DiagonalSink& onDiagonal, Triangulation& result);
     bool IsValidDiagonal(TAcadPoint a, TAcadPoint c);
     bool Inside(EdgeSet& set, TAcadPoint p);
+    // Whether p lies inside both the working ring and the boundary by the indexes of clear rays;
+    // -1 when the ray may not be clear.
+    int InsideByParity(TAcadPoint p) const;
     bool Crosses(EdgeSet& set, TAcadPoint a, TAcadPoint b);
     // What the edge scores on the upward ray from (px, py) when its place alone decides it;
     // -1 when the exact test must.
@@ -474,6 +757,14 @@ class IndexedEarCutter {
 
     EdgeSet working_, boundary_;
     std::uint64_t query_ = 0;
+
+    // For rays clear of everything: how far their line keeps from every vertex, how far each
+    // crossing keeps from the ray's ends, and the highest vertex.
+    long double clearX_;
+    long double rayMargin_;
+    long double maxY_;
+    SlabTree slabs_;
+    CutTriangles cuts_;
 
     // The last diagonal tried and its verdict, good until a vertex leaves the ring: once every
     // tip is skipped, each pass tries the same diagonal again until the pass cap.
@@ -523,7 +814,15 @@ IndexedEarCutter::IndexedEarCutter(std::span<const TAcadPoint> boundary, double 
       skipped_(nVert_, 0),
       buckets_(boundary),
       working_(NewEdgeSet(boundary, minX, minY, maxX, maxY, slack_)),
-      boundary_(NewEdgeSet(boundary, minX, minY, maxX, maxY, slack_)) {
+      boundary_(NewEdgeSet(boundary, minX, minY, maxX, maxY, slack_)),
+      clearX_(kPointTolerance + 2 * slack_ + 1e-9L * (maxX - minX)),
+      // Each crossing needs PlainRayHalves's margin; an ordinate found in long doubles strays by
+      // the drift, and the order of a slab's edges by twice that per edge.
+      rayMargin_(2 * slack_ + 1e-9L * rayLength_ +
+                 (1 + 4 * static_cast<long double>(nVert_)) * OrdinateDrift(magnitude)),
+      maxY_(maxY),
+      slabs_(boundary, OrdinateDrift(magnitude)),
+      cuts_(minX, minY, maxX, maxY, boundary.size()) {
     for (int v = 0; v < nVert_; ++v) {
         next_[v] = (v + 1) % nVert_;
         prev_[v] = (v + nVert_ - 1) % nVert_;
@@ -604,8 +903,9 @@ bool IndexedEarCutter::IsValidDiagonal(TAcadPoint a, TAcadPoint c) {
         return lastValid_;
     }
     const TAcadPoint m = geom::MidPoint(a, c);
-    lastValid_ = Inside(working_, m) && Inside(boundary_, m) && !Crosses(working_, a, c) &&
-                 !Crosses(boundary_, a, c);
+    const int known = InsideByParity(m);
+    const bool inside = known >= 0 ? known == 1 : Inside(working_, m) && Inside(boundary_, m);
+    lastValid_ = inside && !Crosses(working_, a, c) && !Crosses(boundary_, a, c);
     lastRemovals_ = removals_;
     lastA_ = a;
     lastC_ = c;
@@ -644,6 +944,22 @@ bool IndexedEarCutter::Inside(EdgeSet& set, TAcadPoint p) {
         return Visited::kKeep;
     });
     return IsInsideCount(halves);
+}
+
+int IndexedEarCutter::InsideByParity(TAcadPoint p) const {
+    if (!(maxY_ - p.y + 2 * rayMargin_ < rayLength_)) {
+        return -1;
+    }
+    const int slab = slabs_.SlabOf(p.x, clearX_);
+    if (slab < 0) {
+        return -1;
+    }
+    const int boundary = slabs_.Parity(p, slab, rayMargin_);
+    if (boundary != 1) {
+        return boundary;
+    }
+    const int cut = cuts_.Parity(p, rayMargin_);
+    return cut < 0 ? -1 : cut == 0;
 }
 
 // RayCrossingHalves is exact on the ray's x (its x difference is 0): the crossing it computes is
@@ -770,6 +1086,7 @@ void IndexedEarCutter::Remove(TAcadPoint p) {
         return;
     }
     const int before = prev_[victim], after = next_[victim];
+    cuts_.Add(points_[before], points_[victim], points_[after], rayMargin_);
     next_[before] = after;
     prev_[after] = before;
     alive_[victim] = 0;
