@@ -101,6 +101,24 @@ class TipTree {
         }
     }
 
+    // Sets many keys at once, cheaper than one by one when they are many.
+    template <class Key>
+    void SetAll(const std::vector<int>& vertices, Key&& key) {
+        if (vertices.size() * 8 < key_.size()) {
+            for (const int v : vertices) {
+                Set(v, key(v));
+            }
+            return;
+        }
+        for (const int v : vertices) {
+            key_[v] = key(v);
+            node_[leaves_ + v] = key_[v] == kNoTip ? -1 : v;
+        }
+        for (int i = leaves_ - 1; i >= 1; --i) {
+            node_[i] = Winner(node_[2 * i], node_[2 * i + 1]);
+        }
+    }
+
     // -1 when every vertex is gone or skipped.
     int Best() const { return node_[1]; }
 
@@ -482,15 +500,19 @@ class SlabTree {
         for (std::size_t k = 1; k < first_.size(); ++k) {
             first_[k] += first_[k - 1];
         }
-        order_.resize(placed.size());
+        entries_.resize(placed.size());
         std::vector<int> fill(first_.begin(), first_.end() - 1);
         for (const auto& [node, edge] : placed) {
-            order_[fill[node]++] = edge;
+            entries_[fill[node]++].edge = edge;
         }
         unsure_.assign(2 * leaves_, 0);
-        std::vector<std::pair<long double, long double>> ends;
+        struct Ends {
+            long double left, right;
+            int edge;
+        };
+        std::vector<Ends> ends;
         for (int k = 1; k < 2 * leaves_; ++k) {
-            const auto begin = order_.begin() + first_[k], end = order_.begin() + first_[k + 1];
+            const int begin = first_[k], end = first_[k + 1];
             if (begin == end) {
                 continue;
             }
@@ -501,16 +523,26 @@ class SlabTree {
             const int width = leaves_ >> depth;
             const int lo = (k - (1 << depth)) * width;
             const long double xl = xs_[lo], xr = xs_[lo + width];
-            std::sort(begin, end, [&](int e, int f) {
-                return YAt(e, xl) + YAt(e, xr) < YAt(f, xl) + YAt(f, xr);
+            ends.clear();
+            for (int i = begin; i < end; ++i) {
+                const int e = entries_[i].edge;
+                ends.push_back({YAt(e, xl), YAt(e, xr), e});
+            }
+            std::sort(ends.begin(), ends.end(), [](const Ends& a, const Ends& b) {
+                return a.left + a.right < b.left + b.right;
             });
             // Without crossings the order holds at both ends; rounding may blur a shared end.
-            for (auto it = begin; it + 1 != end; ++it) {
-                if (YAt(*it, xl) > YAt(it[1], xl) + 2 * drift ||
-                    YAt(*it, xr) > YAt(it[1], xr) + 2 * drift) {
+            for (std::size_t i = 0; i + 1 < ends.size(); ++i) {
+                if (ends[i].left > ends[i + 1].left + 2 * drift ||
+                    ends[i].right > ends[i + 1].right + 2 * drift) {
                     unsure_[k] = 1;
                     break;
                 }
+            }
+            for (std::size_t i = 0; i < ends.size(); ++i) {
+                const Edge& e = edges_[ends[i].edge];
+                entries_[begin + i] = {static_cast<double>(e.sx), static_cast<double>(e.sy),
+                                       static_cast<double>(e.slope), ends[i].edge};
             }
         }
     }
@@ -529,9 +561,11 @@ class SlabTree {
     // Whether an odd count of edges crosses the line x = p.x above p, p.x lying in slab; -1 when
     // an edge crosses it within margin of p or the order of a node is unsure. Through each node
     // the ordinates at p.x may stray from the order by twice the drift per place, so margin must
-    // cover that times the node's size on top of the margin each edge needs.
+    // cover that times the node's size on top of the margin each edge needs. The search runs in
+    // doubles; only the two edges it ends between are measured in long doubles.
     int Parity(TAcadPoint p, int slab, long double margin) const {
         int count = 0;
+        const double px = static_cast<double>(p.x), py = static_cast<double>(p.y);
         for (int k = slab + leaves_; k >= 1; k /= 2) {
             const int begin = first_[k], end = first_[k + 1];
             if (begin == end) {
@@ -543,10 +577,11 @@ class SlabTree {
             int below = begin - 1, above = end;
             while (above - below > 1) {
                 const int mid = below + (above - below) / 2;
-                (YAt(order_[mid], p.x) < p.y ? below : above) = mid;
+                const Entry& e = entries_[mid];
+                (e.sy + (px - e.sx) * e.slope < py ? below : above) = mid;
             }
-            if ((below >= begin && !(YAt(order_[below], p.x) < p.y - margin)) ||
-                (above < end && !(YAt(order_[above], p.x) > p.y + margin))) {
+            if ((below >= begin && !(YAt(entries_[below].edge, p.x) < p.y - margin)) ||
+                (above < end && !(YAt(entries_[above].edge, p.x) > p.y + margin))) {
                 return -1;
             }
             count += end - above;
@@ -558,6 +593,11 @@ class SlabTree {
     struct Edge {
         long double sx, sy, slope;
     };
+    // A node's edge with a rounded copy for the search.
+    struct Entry {
+        double sx, sy, slope;
+        int edge;
+    };
     long double YAt(int edge, long double x) const {
         const Edge& e = edges_[edge];
         return e.sy + (x - e.sx) * e.slope;
@@ -566,8 +606,8 @@ class SlabTree {
     std::vector<long double> xs_;  // the vertex abscissae, sorted, once each
     int leaves_ = 1;
     std::vector<Edge> edges_;
-    std::vector<int> first_;  // node k lists order_[first_[k]] up to order_[first_[k + 1]]
-    std::vector<int> order_;
+    std::vector<int> first_;  // node k holds entries_[first_[k]] up to entries_[first_[k + 1]]
+    std::vector<Entry> entries_;
     std::vector<char> unsure_;
 };
 
@@ -783,8 +823,10 @@ IndexedEarCutter::EdgeSet IndexedEarCutter::NewEdgeSet(std::span<const TAcadPoin
     for (std::size_t i = 0; i < n; ++i) {
         perimeter += geom::PointDistance(pts[i], pts[(i + 1) % n]);
     }
-    // About one edge per cell along the outline, but no more cells than a few per vertex.
-    long double cell = std::max(perimeter / n, std::sqrt((maxX - minX) * (maxY - minY) / (2 * n)));
+    // About one edge per cell along the outline, but no more cells than a few per vertex; long
+    // edges (spikes) may cross a few cells each rather than crowd thousands into one.
+    const long double fine = std::sqrt((maxX - minX) * (maxY - minY) / (2 * n));
+    long double cell = std::max(std::min(perimeter / n, 4 * fine), fine);
     if (!(cell > 0)) {
         cell = 1;
     }
@@ -1065,10 +1107,8 @@ void IndexedEarCutter::Skip(TAcadPoint tip) {
 void IndexedEarCutter::ClearSkips() {
     for (const int v : skippedList_) {
         skipped_[v] = 0;
-        if (alive_[v]) {
-            tips_.Set(v, deviation_[v]);
-        }
     }
+    tips_.SetAll(skippedList_, [&](int v) { return alive_[v] ? deviation_[v] : kNoTip; });
     skippedList_.clear();
 }
 
