@@ -15,6 +15,7 @@
 #include <limits>
 #include <map>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 #include "division/triangulate_detail.h"
@@ -614,9 +615,9 @@ class SlabTree {
 // The triangles cut off the working ring, by the grid cells they pass over. Each cut swaps two
 // edges for the third side of their triangle, and crossings add up modulo two, so the working
 // ring's parity on a ray is the boundary's plus that of the triangles cut; a triangle away from
-// the point adds an even count. Cuts of a simple outline do not overlap, so the cells hold about
-// the triangles' areas and perimeters over a cell; past a bound (overlapping input) the index
-// gives up and the walk decides.
+// the point adds an even count. Grids of cells doubling in size take each triangle in the finest
+// where it covers a few cells; cuts of a simple outline do not overlap, so few share a cell.
+// Past a bound (overlapping input) the index gives up and the walk decides.
 class CutTriangles {
   public:
     CutTriangles(long double minX, long double minY, long double maxX, long double maxY,
@@ -626,42 +627,142 @@ class CutTriangles {
           budget_(64 * vertices + 1024) {
         const double width = static_cast<double>(maxX - minX);
         const double height = static_cast<double>(maxY - minY);
-        cell_ = std::sqrt(width * height / static_cast<double>(vertices));
-        if (!(cell_ > 0)) {
-            cell_ = std::max({width, height, 1.0}) / std::sqrt(static_cast<double>(vertices));
+        double cell = std::sqrt(width * height / static_cast<double>(vertices));
+        if (!(cell > 0)) {
+            cell = std::max({width, height, 1.0}) / std::sqrt(static_cast<double>(vertices));
         }
-        const auto count = [&](double extent) { return std::floor(extent / cell_) + 1; };
+        const auto count = [&](double extent) { return std::floor(extent / cell) + 1; };
         while (count(width) * count(height) > 2.0 * static_cast<double>(vertices) + 16) {
-            cell_ *= 1.5;
+            cell *= 1.5;
         }
-        perCell_ = 1 / cell_;
-        cols_ = static_cast<int>(count(width));
-        rows_ = static_cast<int>(count(height));
-        cells_.resize(static_cast<std::size_t>(cols_) * rows_);
+        for (;; cell *= 2) {
+            Grid& grid = grids_.emplace_back();
+            grid.cell = cell;
+            grid.perCell = 1 / cell;
+            grid.cols = static_cast<int>(count(width));
+            grid.rows = static_cast<int>(count(height));
+            grid.cells.resize(static_cast<std::size_t>(grid.cols) * grid.rows);
+            if (grid.cols <= 2 && grid.rows <= 2) {
+                break;
+            }
+        }
     }
 
-    // Lists the triangle in every cell holding a point within margin of it (in x and in y): per
-    // column, the rows its part over the column widened by margin covers.
+    // Lists the triangle in every cell holding a point within margin of it in x and in y.
     void Add(TAcadPoint u, TAcadPoint v, TAcadPoint w, long double margin) {
         if (gaveUp_) {
             return;
         }
         const int id = static_cast<int>(triangles_.size());
         triangles_.push_back({u, v, w});
-        const double m = static_cast<double>(margin);
-        const double xs[3] = {static_cast<double>(u.x), static_cast<double>(v.x),
-                              static_cast<double>(w.x)};
-        const double ys[3] = {static_cast<double>(u.y), static_cast<double>(v.y),
-                              static_cast<double>(w.y)};
-        const double x0 = std::min({xs[0], xs[1], xs[2]}) - m;
-        const double x1 = std::max({xs[0], xs[1], xs[2]}) + m;
-        const int c0 = Slot(x0, minX_, cols_), c1 = Slot(x1, minX_, cols_);
+        const Flat flat{
+            {static_cast<double>(u.x), static_cast<double>(v.x), static_cast<double>(w.x)},
+            {static_cast<double>(u.y), static_cast<double>(v.y), static_cast<double>(w.y)},
+            static_cast<double>(margin)};
+        for (std::size_t level = 0; level < grids_.size(); ++level) {
+            Grid& grid = grids_[level];
+            int cells = 0;
+            const bool last = level + 1 == grids_.size();
+            const bool fits = Cover(grid, flat, [&](int, int r0, int r1) {
+                cells += r1 - r0 + 1;
+                return last || cells <= kFew;
+            });
+            if (!fits) {
+                continue;
+            }
+            if (static_cast<std::size_t>(cells) > budget_) {
+                gaveUp_ = true;
+                return;
+            }
+            budget_ -= static_cast<std::size_t>(cells);
+            Cover(grid, flat, [&](int c, int r0, int r1) {
+                for (int r = r0; r <= r1; ++r) {
+                    grid.cells[static_cast<std::size_t>(c) * grid.rows + r].push_back(id);
+                }
+                return true;
+            });
+            return;
+        }
+    }
+
+    // Whether an odd count of the triangles' sides crosses the line x = p.x above p; -1 when
+    // one crosses it within margin of p, or when more than kMany triangles lie about p (as at
+    // the hub of a fan), where the walk along the ray is the cheaper. No vertex may share p.x.
+    int Parity(TAcadPoint p, long double margin) const {
+        if (gaveUp_) {
+            return -1;
+        }
+        int count = 0;
+        std::size_t seen = 0;
+        const double px = static_cast<double>(p.x), py = static_cast<double>(p.y);
+        for (const Grid& grid : grids_) {
+            const std::size_t cell =
+                static_cast<std::size_t>(Slot(px, minX_, grid.perCell, grid.cols)) * grid.rows +
+                Slot(py, minY_, grid.perCell, grid.rows);
+            seen += grid.cells[cell].size();
+            if (seen > kMany) {
+                return -1;
+            }
+            for (const int id : grid.cells[cell]) {
+                const TAcadPoint* t = triangles_[id].corner;
+                for (int i = 0; i < 3; ++i) {
+                    const TAcadPoint a = t[i], b = t[(i + 1) % 3];
+                    if ((a.x < p.x) == (b.x < p.x)) {
+                        continue;
+                    }
+                    const long double y = a.y + (p.x - a.x) * ((b.y - a.y) / (b.x - a.x));
+                    if (!(std::fabs(y - p.y) > margin)) {
+                        return -1;
+                    }
+                    count += y > p.y;
+                }
+            }
+        }
+        return count & 1;
+    }
+
+  private:
+    // Cells a triangle may cover in any grid but the coarsest.
+    static constexpr int kFew = 32;
+    static constexpr std::size_t kMany = 48;
+
+    struct Triangle {
+        TAcadPoint corner[3];
+    };
+    struct Flat {
+        double x[3], y[3];
+        double margin;
+    };
+    struct Grid {
+        double cell = 1, perCell = 1;
+        int cols = 1;
+        int rows = 1;
+        std::vector<std::vector<int>> cells;
+    };
+
+    static int Slot(double v, double origin, double perCell, int count) {
+        const double k = (v - origin) * perCell;
+        if (!(k > 0)) {
+            return 0;
+        }
+        return k >= count ? count - 1 : static_cast<int>(k);
+    }
+
+    // Calls visit(column, firstRow, lastRow) for each column the triangle widened by the margin
+    // covers, with the rows its part over the column covers, until visit returns false.
+    template <class Visit>
+    bool Cover(const Grid& grid, const Flat& t, Visit&& visit) const {
+        const double m = t.margin;
+        const double x0 = std::min({t.x[0], t.x[1], t.x[2]}) - m;
+        const double x1 = std::max({t.x[0], t.x[1], t.x[2]}) + m;
+        const int c0 = Slot(x0, minX_, grid.perCell, grid.cols);
+        const int c1 = Slot(x1, minX_, grid.perCell, grid.cols);
         for (int c = c0; c <= c1; ++c) {
-            const double xa = c == c0 ? x0 : minX_ + c * cell_ - m;
-            const double xb = c == c1 ? x1 : minX_ + (c + 1) * cell_ + m;
+            const double xa = c == c0 ? x0 : minX_ + c * grid.cell - m;
+            const double xb = c == c1 ? x1 : minX_ + (c + 1) * grid.cell + m;
             double lo = std::numeric_limits<double>::infinity(), hi = -lo;
             for (int i = 0; i < 3; ++i) {
-                const double ax = xs[i], ay = ys[i], bx = xs[(i + 1) % 3], by = ys[(i + 1) % 3];
+                const double ax = t.x[i], ay = t.y[i], bx = t.x[(i + 1) % 3], by = t.y[(i + 1) % 3];
                 double t0 = 0, t1 = 1;
                 if (ax != bx) {
                     const double ta = (xa - ax) / (bx - ax), tb = (xb - ax) / (bx - ax);
@@ -673,71 +774,22 @@ class CutTriangles {
                 if (t0 > t1) {
                     continue;
                 }
-                for (const double t : {t0, t1}) {
-                    const double y = ay + t * (by - ay);
+                for (const double f : {t0, t1}) {
+                    const double y = ay + f * (by - ay);
                     lo = std::min(lo, y);
                     hi = std::max(hi, y);
                 }
             }
-            if (lo > hi) {
-                continue;
-            }
-            const int r0 = Slot(lo - m, minY_, rows_), r1 = Slot(hi + m, minY_, rows_);
-            if (static_cast<std::size_t>(r1 - r0 + 1) > budget_) {
-                gaveUp_ = true;
-                return;
-            }
-            budget_ -= static_cast<std::size_t>(r1 - r0 + 1);
-            for (int r = r0; r <= r1; ++r) {
-                cells_[static_cast<std::size_t>(c) * rows_ + r].push_back(id);
+            if (lo <= hi && !visit(c, Slot(lo - m, minY_, grid.perCell, grid.rows),
+                                   Slot(hi + m, minY_, grid.perCell, grid.rows))) {
+                return false;
             }
         }
-    }
-
-    // Whether an odd count of the triangles' sides crosses the line x = p.x above p; -1 when
-    // one crosses it within margin of p. No vertex may share p.x.
-    int Parity(TAcadPoint p, long double margin) const {
-        if (gaveUp_) {
-            return -1;
-        }
-        int count = 0;
-        const std::size_t cell =
-            static_cast<std::size_t>(Slot(static_cast<double>(p.x), minX_, cols_)) * rows_ +
-            Slot(static_cast<double>(p.y), minY_, rows_);
-        for (const int id : cells_[cell]) {
-            const TAcadPoint* t = triangles_[id].corner;
-            for (int i = 0; i < 3; ++i) {
-                const TAcadPoint a = t[i], b = t[(i + 1) % 3];
-                if ((a.x < p.x) == (b.x < p.x)) {
-                    continue;
-                }
-                const long double y = a.y + (p.x - a.x) * ((b.y - a.y) / (b.x - a.x));
-                if (!(std::fabs(y - p.y) > margin)) {
-                    return -1;
-                }
-                count += y > p.y;
-            }
-        }
-        return count & 1;
-    }
-
-  private:
-    struct Triangle {
-        TAcadPoint corner[3];
-    };
-    int Slot(double v, double origin, int count) const {
-        const double k = (v - origin) * perCell_;
-        if (!(k > 0)) {
-            return 0;
-        }
-        return k >= count ? count - 1 : static_cast<int>(k);
+        return true;
     }
 
     double minX_, minY_;
-    double cell_ = 1, perCell_ = 1;
-    int cols_ = 1;
-    int rows_ = 1;
-    std::vector<std::vector<int>> cells_;
+    std::vector<Grid> grids_;
     std::vector<Triangle> triangles_;
     std::size_t budget_;  // cell entries left
     bool gaveUp_ = false;
@@ -748,6 +800,7 @@ class IndexedEarCutter {
     IndexedEarCutter(std::span<const TAcadPoint> boundary, double viewSize, long double minX,
                      long double minY, long double maxX, long double maxY, long double magnitude);
     Triangulation Run(const DiagonalSink& onDiagonal);
+    void IndexClearRays();
 
   private:
     // The polygon whose edges an index holds: the working ring or the boundary.
@@ -799,12 +852,16 @@ class IndexedEarCutter {
     std::uint64_t query_ = 0;
 
     // For rays clear of everything: how far their line keeps from every vertex, how far each
-    // crossing keeps from the ray's ends, and the highest vertex.
+    // crossing keeps from the ray's ends, and the box and magnitude the indexes are built from.
     long double clearX_;
     long double rayMargin_;
-    long double maxY_;
-    SlabTree slabs_;
-    CutTriangles cuts_;
+    long double minX_, minY_, maxX_, maxY_, magnitude_;
+    // Built once the walks along the rays prove long (spikes crossed by the hundred): till then
+    // the triangles cut are only kept.
+    std::optional<SlabTree> slabs_;
+    std::optional<CutTriangles> cuts_;
+    std::vector<TAcadTriangle> cut_;
+    long long walks_ = 0, walked_ = 0;  // rays walked and entries they visited
 
     // The last diagonal tried and its verdict, good until a vertex leaves the ring: once every
     // tip is skipped, each pass tries the same diagonal again until the pass cap.
@@ -862,9 +919,11 @@ IndexedEarCutter::IndexedEarCutter(std::span<const TAcadPoint> boundary, double 
       // the drift, and the order of a slab's edges by twice that per edge.
       rayMargin_(2 * slack_ + 1e-9L * rayLength_ +
                  (1 + 4 * static_cast<long double>(nVert_)) * OrdinateDrift(magnitude)),
+      minX_(minX),
+      minY_(minY),
+      maxX_(maxX),
       maxY_(maxY),
-      slabs_(boundary, OrdinateDrift(magnitude)),
-      cuts_(minX, minY, maxX, maxY, boundary.size()) {
+      magnitude_(magnitude) {
     for (int v = 0; v < nVert_; ++v) {
         next_[v] = (v + 1) % nVert_;
         prev_[v] = (v + nVert_ - 1) % nVert_;
@@ -877,6 +936,15 @@ IndexedEarCutter::IndexedEarCutter(std::span<const TAcadPoint> boundary, double 
         boundary_.directions.Insert({v, 0}, st, ed);
     }
     tips_ = TipTree(deviation_);
+}
+
+void IndexedEarCutter::IndexClearRays() {
+    slabs_.emplace(points_, OrdinateDrift(magnitude_));
+    cuts_.emplace(minX_, minY_, maxX_, maxY_, points_.size());
+    for (const TAcadTriangle& t : cut_) {
+        cuts_->Add(t.p1, t.p2, t.p3, rayMargin_);
+    }
+    cut_.clear();
 }
 
 Triangulation IndexedEarCutter::Run(const DiagonalSink& onDiagonal) {
@@ -945,8 +1013,13 @@ bool IndexedEarCutter::IsValidDiagonal(TAcadPoint a, TAcadPoint c) {
         return lastValid_;
     }
     const TAcadPoint m = geom::MidPoint(a, c);
-    const int known = InsideByParity(m);
+    const int known = slabs_ ? InsideByParity(m) : -1;
     const bool inside = known >= 0 ? known == 1 : Inside(working_, m) && Inside(boundary_, m);
+    // Walks of over 64 entries on average (past a start that may be long) cost more than the
+    // indexes.
+    if (!slabs_ && walked_ > 64 * walks_ + 16LL * nVert_ + 4096) {
+        IndexClearRays();
+    }
     lastValid_ = inside && !Crosses(working_, a, c) && !Crosses(boundary_, a, c);
     lastRemovals_ = removals_;
     lastA_ = a;
@@ -970,8 +1043,10 @@ bool IndexedEarCutter::Inside(EdgeSet& set, TAcadPoint p) {
     const double px = static_cast<double>(p.x), py = static_cast<double>(p.y);
     long long halves = 0;
     ++query_;
+    ++walks_;
     const auto away = [&](const FlatBox& box) { return !box.Near(column, 0); };
     set.grid.ForEachAlong(p, rayEnd, away, [&](const GridEntry& entry) {
+        ++walked_;
         const EdgeRef edge = entry.edge;
         const int end = EndOf(set, edge);
         if (end < 0) {
@@ -992,15 +1067,15 @@ int IndexedEarCutter::InsideByParity(TAcadPoint p) const {
     if (!(maxY_ - p.y + 2 * rayMargin_ < rayLength_)) {
         return -1;
     }
-    const int slab = slabs_.SlabOf(p.x, clearX_);
+    const int slab = slabs_->SlabOf(p.x, clearX_);
     if (slab < 0) {
         return -1;
     }
-    const int boundary = slabs_.Parity(p, slab, rayMargin_);
+    const int boundary = slabs_->Parity(p, slab, rayMargin_);
     if (boundary != 1) {
         return boundary;
     }
-    const int cut = cuts_.Parity(p, rayMargin_);
+    const int cut = cuts_->Parity(p, rayMargin_);
     return cut < 0 ? -1 : cut == 0;
 }
 
@@ -1126,7 +1201,11 @@ void IndexedEarCutter::Remove(TAcadPoint p) {
         return;
     }
     const int before = prev_[victim], after = next_[victim];
-    cuts_.Add(points_[before], points_[victim], points_[after], rayMargin_);
+    if (cuts_) {
+        cuts_->Add(points_[before], points_[victim], points_[after], rayMargin_);
+    } else {
+        cut_.push_back({points_[before], points_[victim], points_[after]});
+    }
     next_[before] = after;
     prev_[after] = before;
     alive_[victim] = 0;
@@ -1158,7 +1237,8 @@ void IndexedEarCutter::InsertWorkingEdge(int v) {
 }  // namespace
 
 bool TriangulateIndexed(std::span<const TAcadPoint> boundary, double viewSize,
-                        const DiagonalSink& onDiagonal, Triangulation& result) {
+                        const DiagonalSink& onDiagonal, Triangulation& result,
+                        bool clearRaysFromStart) {
     // Below four vertices the plain procedure does next to nothing.
     if (boundary.size() < 4 || boundary.size() > (1u << 28) || !std::isfinite(10 * viewSize)) {
         return false;
@@ -1176,8 +1256,11 @@ bool TriangulateIndexed(std::span<const TAcadPoint> boundary, double viewSize,
         maxY = std::max(maxY, p.y);
         magnitude = std::max({magnitude, std::fabs(p.x), std::fabs(p.y)});
     }
-    result =
-        IndexedEarCutter(boundary, viewSize, minX, minY, maxX, maxY, magnitude).Run(onDiagonal);
+    IndexedEarCutter cutter(boundary, viewSize, minX, minY, maxX, maxY, magnitude);
+    if (clearRaysFromStart) {
+        cutter.IndexClearRays();
+    }
+    result = cutter.Run(onDiagonal);
     return true;
 }
 
