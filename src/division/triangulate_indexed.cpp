@@ -502,11 +502,13 @@ class SlabTree {
             first_[k] += first_[k - 1];
         }
         entries_.resize(placed.size());
+        edgeOf_.resize(placed.size());
         std::vector<int> fill(first_.begin(), first_.end() - 1);
         for (const auto& [node, edge] : placed) {
-            entries_[fill[node]++].edge = edge;
+            edgeOf_[fill[node]++] = edge;
         }
         unsure_.assign(2 * leaves_, 0);
+        left_.assign(2 * leaves_, 0);
         struct Ends {
             long double left, right;
             int edge;
@@ -524,9 +526,10 @@ class SlabTree {
             const int width = leaves_ >> depth;
             const int lo = (k - (1 << depth)) * width;
             const long double xl = xs_[lo], xr = xs_[lo + width];
+            left_[k] = static_cast<double>(xl);
             ends.clear();
             for (int i = begin; i < end; ++i) {
-                const int e = entries_[i].edge;
+                const int e = edgeOf_[i];
                 ends.push_back({YAt(e, xl), YAt(e, xr), e});
             }
             std::sort(ends.begin(), ends.end(), [](const Ends& a, const Ends& b) {
@@ -541,9 +544,9 @@ class SlabTree {
                 }
             }
             for (std::size_t i = 0; i < ends.size(); ++i) {
-                const Edge& e = edges_[ends[i].edge];
-                entries_[begin + i] = {static_cast<double>(e.sx), static_cast<double>(e.sy),
-                                       static_cast<double>(e.slope), ends[i].edge};
+                entries_[begin + i] = {static_cast<double>(ends[i].left),
+                                       static_cast<double>(edges_[ends[i].edge].slope)};
+                edgeOf_[begin + i] = ends[i].edge;
             }
         }
     }
@@ -575,14 +578,15 @@ class SlabTree {
             if (unsure_[k]) {
                 return -1;
             }
+            const double dx = px - left_[k];
             int below = begin - 1, above = end;
             while (above - below > 1) {
                 const int mid = below + (above - below) / 2;
                 const Entry& e = entries_[mid];
-                (e.sy + (px - e.sx) * e.slope < py ? below : above) = mid;
+                (e.left + dx * e.slope < py ? below : above) = mid;
             }
-            if ((below >= begin && !(YAt(entries_[below].edge, p.x) < p.y - margin)) ||
-                (above < end && !(YAt(entries_[above].edge, p.x) > p.y + margin))) {
+            if ((below >= begin && !(YAt(edgeOf_[below], p.x) < p.y - margin)) ||
+                (above < end && !(YAt(edgeOf_[above], p.x) > p.y + margin))) {
                 return -1;
             }
             count += end - above;
@@ -594,10 +598,9 @@ class SlabTree {
     struct Edge {
         long double sx, sy, slope;
     };
-    // A node's edge with a rounded copy for the search.
+    // A node's edge rounded for the search: its ordinate at the node's left end, its slope.
     struct Entry {
-        double sx, sy, slope;
-        int edge;
+        double left, slope;
     };
     long double YAt(int edge, long double x) const {
         const Edge& e = edges_[edge];
@@ -609,6 +612,8 @@ class SlabTree {
     std::vector<Edge> edges_;
     std::vector<int> first_;  // node k holds entries_[first_[k]] up to entries_[first_[k + 1]]
     std::vector<Entry> entries_;
+    std::vector<int> edgeOf_;   // beside each entry
+    std::vector<double> left_;  // each node's left end
     std::vector<char> unsure_;
 };
 
