@@ -460,7 +460,7 @@ class DirectionIndex {
 class SlabTree {
   public:
     // drift bounds the rounding of an edge's ordinate at any abscissa it spans.
-    SlabTree(std::span<const TAcadPoint> pts, long double drift) {
+    SlabTree(std::span<const TAcadPoint> pts, long double drift) : drift_(drift) {
         const std::size_t n = pts.size();
         xs_.reserve(n);
         for (const TAcadPoint& p : pts) {
@@ -585,8 +585,29 @@ class SlabTree {
                 const Entry& e = entries_[mid];
                 (e.left + dx * e.slope < py ? below : above) = mid;
             }
-            if ((below >= begin && !(YAt(edgeOf_[below], p.x) < p.y - margin)) ||
-                (above < end && !(YAt(edgeOf_[above], p.x) > p.y + margin))) {
+            const auto beyond = [&](int i, long double side) {
+                // Past p.y + side in side's direction; in doubles unless their rounding could
+                // tell otherwise.
+                const Entry& e = entries_[i];
+                const double y = e.left + dx * e.slope;
+                const double rounding =
+                    4 * std::numeric_limits<double>::epsilon() *
+                    (std::fabs(e.left) + std::fabs(e.slope) * (std::fabs(px) + std::fabs(dx)) +
+                     std::fabs(y));
+                // The stored ordinate and slope each carry the drift of the long doubles.
+                const long double off = rounding + 2 * drift_;
+                const long double gap = (y - p.y - side) * (side < 0 ? -1 : 1);
+                if (gap > off) {
+                    return true;
+                }
+                if (gap < -off) {
+                    return false;
+                }
+                const long double exact = YAt(edgeOf_[i], p.x);
+                return side < 0 ? exact < p.y + side : exact > p.y + side;
+            };
+            if ((below >= begin && !beyond(below, -margin)) ||
+                (above < end && !beyond(above, margin))) {
                 return -1;
             }
             count += end - above;
@@ -615,6 +636,7 @@ class SlabTree {
     std::vector<int> edgeOf_;   // beside each entry
     std::vector<double> left_;  // each node's left end
     std::vector<char> unsure_;
+    long double drift_;
 };
 
 // The triangles cut off the working ring, by the grid cells they pass over. Each cut swaps two
