@@ -510,6 +510,7 @@ class SlabTree {
         unsure_.assign(2 * leaves_, 0);
         left_.assign(2 * leaves_, 0);
         struct Ends {
+            double key;  // the ends' sum, rounded: ties and near ties fail the check below
             long double left, right;
             int edge;
         };
@@ -530,11 +531,11 @@ class SlabTree {
             ends.clear();
             for (int i = begin; i < end; ++i) {
                 const int e = edgeOf_[i];
-                ends.push_back({YAt(e, xl), YAt(e, xr), e});
+                const long double left = YAt(e, xl), right = YAt(e, xr);
+                ends.push_back({static_cast<double>(left + right), left, right, e});
             }
-            std::sort(ends.begin(), ends.end(), [](const Ends& a, const Ends& b) {
-                return a.left + a.right < b.left + b.right;
-            });
+            std::sort(ends.begin(), ends.end(),
+                      [](const Ends& a, const Ends& b) { return a.key < b.key; });
             // Without crossings the order holds at both ends; rounding may blur a shared end.
             for (std::size_t i = 0; i + 1 < ends.size(); ++i) {
                 if (ends[i].left > ends[i + 1].left + 2 * drift ||
