@@ -8,7 +8,9 @@
 // points are found through coordinate buckets; and the edge tests visit only the edges that an
 // index says could be hit. Every hit is still decided by the same per-edge test on the same
 // points, so the index only has to be sure never to leave out an edge the test would report, and
-// rounding is where that takes care (see CrossingSlack).
+// rounding is where that takes care (see CrossingSlack). Where the upward rays of the inside test
+// cross edges by the hundred (spikes), their parity comes from indexes instead of a walk, for
+// rays clear enough of vertices and edges that every crossing counts whole (see SlabTree).
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
