@@ -477,7 +477,31 @@ class SlabTree {
         const auto slabAt = [&](long double x) {
             return static_cast<int>(std::lower_bound(xs_.begin(), xs_.end(), x) - xs_.begin());
         };
+        // Calls place(node) for each node of the edge from st to ed.
+        const auto nodes = [&](TAcadPoint st, TAcadPoint ed, auto&& place) {
+            int lo = slabAt(std::min(st.x, ed.x)) + leaves_;
+            int hi = slabAt(std::max(st.x, ed.x)) + leaves_;  // one past the last slab
+            for (; lo < hi; lo /= 2, hi /= 2) {
+                if (lo & 1) {
+                    place(lo++);
+                }
+                if (hi & 1) {
+                    place(--hi);
+                }
+            }
+        };
+        // An edge takes up to two nodes a level; past a few dozen per vertex on average the
+        // walks decide alone rather than the memory run out.
+        std::size_t total = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            nodes(pts[i], pts[(i + 1) % n], [&](int) { ++total; });
+        }
+        if (total > 48 * n + 4096) {
+            xs_.clear();
+            return;
+        }
         std::vector<std::pair<int, int>> placed;  // (node, edge)
+        placed.reserve(total);
         for (std::size_t i = 0; i < n; ++i) {
             const TAcadPoint st = pts[i], ed = pts[(i + 1) % n];
             if (st.x == ed.x) {
@@ -485,16 +509,7 @@ class SlabTree {
             }
             const int edge = static_cast<int>(edges_.size());
             edges_.push_back({st.x, st.y, (ed.y - st.y) / (ed.x - st.x)});
-            int lo = slabAt(std::min(st.x, ed.x)) + leaves_;
-            int hi = slabAt(std::max(st.x, ed.x)) + leaves_;  // one past the last slab
-            for (; lo < hi; lo /= 2, hi /= 2) {
-                if (lo & 1) {
-                    placed.push_back({lo++, edge});
-                }
-                if (hi & 1) {
-                    placed.push_back({--hi, edge});
-                }
-            }
+            nodes(st, ed, [&](int node) { placed.push_back({node, edge}); });
         }
         first_.assign(2 * leaves_ + 1, 0);
         for (const auto& [node, edge] : placed) {
@@ -554,7 +569,8 @@ class SlabTree {
         }
     }
 
-    // The slab holding x with both its sides farther than clear from x, or -1.
+    // The slab holding x with both its sides farther than clear from x, or -1 (always when the
+    // tree would have been too big).
     int SlabOf(long double x, long double clear) const {
         const int s =
             static_cast<int>(std::upper_bound(xs_.begin(), xs_.end(), x) - xs_.begin()) - 1;
