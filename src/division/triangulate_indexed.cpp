@@ -976,11 +976,12 @@ IndexedEarCutter::IndexedEarCutter(std::span<const TAcadPoint> boundary, double 
     }
     for (int v = 0; v < nVert_; ++v) {
         deviation_[v] = Deviation(v);
-        InsertWorkingEdge(v);
         const TAcadPoint st = points_[v], ed = points_[next_[v]];
         boundary_.grid.Insert({v, 0}, st, ed);
         boundary_.directions.Insert({v, 0}, st, ed);
     }
+    // The ring starts as the boundary, each edge at version 0: the same entries in the same order.
+    working_ = boundary_;
     tips_ = TipTree(deviation_);
 }
 
