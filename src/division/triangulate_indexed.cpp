@@ -16,7 +16,6 @@
 #include <cstdint>
 #include <limits>
 #include <map>
-#include <numbers>
 #include <optional>
 #include <vector>
 
@@ -34,7 +33,6 @@ constexpr double kNoTip = std::numeric_limits<double>::infinity();
 // Beyond this the coordinate buckets would overflow their integer keys.
 constexpr long double kMaxCoordinate = 1e12L;
 constexpr long double kUnitRoundoff = std::numeric_limits<long double>::epsilon() / 2;
-constexpr long double kPiL = std::numbers::pi_v<long double>;
 
 // How far from each other two segments may lie and still be reported crossing by
 // geom::IntersectLines, and which pairs need more room than that.
@@ -68,13 +66,27 @@ long double CrossingSlack(long double boxDiagonal, long double magnitude, std::s
     return 1e-8L * (1 + boxDiagonal + magnitude) + 1e-15L * vertices * boxDiagonal;
 }
 
-// An edge's direction folded into [0, pi): parallel edges share it whichever way they run.
-long double Direction(TAcadPoint a, TAcadPoint b) {
-    long double d = std::atan2(b.y - a.y, b.x - a.x);
-    if (d < 0) {
-        d += kPiL;
+// An edge's direction folded into [0, pi), as a key in [0, kFold) that grows with the angle and
+// never faster (dy / (|dx| + dy) per quadrant), so that pairs within a window of angle lie within
+// the same window of key; parallel edges share it whichever way they run. Beside it the unit
+// vector of the folded direction, for offsets across it. No trigonometry: the key is only ever
+// compared within the window.
+constexpr long double kFold = 2;
+struct Heading {
+    long double key, cos, sin;
+};
+Heading HeadingOf(TAcadPoint a, TAcadPoint b) {
+    long double dx = b.x - a.x, dy = b.y - a.y;
+    if (dy < 0 || (dy == 0 && dx < 0)) {
+        dx = -dx;
+        dy = -dy;
     }
-    return d >= kPiL ? d - kPiL : d;
+    const long double length = std::sqrt(dx * dx + dy * dy);
+    if (!(length > 0)) {
+        return {0, 1, 0};
+    }
+    const long double key = dx >= 0 ? dy / (dx + dy) : 1 + -dx / (dy - dx);
+    return {key >= kFold ? key - kFold : key, dx / length, dy / length};
 }
 
 // The vertex whose deviation from 60 degrees is least, ties to the lower index as the scan has
@@ -371,8 +383,8 @@ class DirectionIndex {
           band_(4 * kDirectionWindow * boxDiagonal + 2 * slack) {}
 
     void Insert(EdgeRef edge, TAcadPoint st, TAcadPoint ed) {
-        const long double d = Direction(st, ed);
-        (OnAxis(st, ed) ? onAxis_ : edges_).emplace(Key{Bucket(d), Offset(d, st)}, edge);
+        const Heading h = HeadingOf(st, ed);
+        (OnAxis(st, ed) ? onAxis_ : edges_).emplace(Key{Bucket(h.key), Offset(h, st)}, edge);
     }
 
     // Calls visit(edge) for every edge whose direction lies within kDirectionWindow of a-b's,
@@ -396,28 +408,29 @@ class DirectionIndex {
     using Edges = std::multimap<Key, EdgeRef>;
 
     static bool OnAxis(TAcadPoint a, TAcadPoint b) { return a.x == b.x || a.y == b.y; }
-    static std::int64_t Bucket(long double direction) {
-        return static_cast<std::int64_t>(std::floor(direction / kDirectionWindow));
+    static std::int64_t Bucket(long double key) {
+        return static_cast<std::int64_t>(std::floor(key / kDirectionWindow));
     }
     // Where the line through p in the direction lies, across it, from the box's centre.
-    long double Offset(long double direction, TAcadPoint p) const {
-        return std::cos(direction) * (p.y - centreY_) - std::sin(direction) * (p.x - centreX_);
+    long double Offset(const Heading& h, TAcadPoint p) const {
+        return h.cos * (p.y - centreY_) - h.sin * (p.x - centreX_);
     }
 
     template <class Visit>
     bool ForEachIn(Edges& edges, TAcadPoint a, TAcadPoint b, Visit& visit) const {
-        const long double d = Direction(a, b);
-        const long double offset = Offset(d, a);
+        const Heading h = HeadingOf(a, b);
+        const long double d = h.key;
+        const long double offset = Offset(h, a);
         if (!Range(edges, d - kDirectionWindow, d + kDirectionWindow, offset, visit)) {
             return false;
         }
         // Across the fold the edges run the other way, so their offsets change sign.
         if (d - kDirectionWindow < 0 &&
-            !Range(edges, d - kDirectionWindow + kPiL, kPiL, -offset, visit)) {
+            !Range(edges, d - kDirectionWindow + kFold, kFold, -offset, visit)) {
             return false;
         }
-        if (d + kDirectionWindow >= kPiL) {
-            return Range(edges, 0, d + kDirectionWindow - kPiL, -offset, visit);
+        if (d + kDirectionWindow >= kFold) {
+            return Range(edges, 0, d + kDirectionWindow - kFold, -offset, visit);
         }
         return true;
     }
