@@ -94,13 +94,14 @@ Heading HeadingOf(TAcadPoint a, TAcadPoint b) {
 // hold kNoTip.
 class TipTree {
   public:
-    explicit TipTree(std::vector<double> keys) : key_(std::move(keys)) {
-        while (leaves_ < static_cast<int>(key_.size())) {
+    explicit TipTree(const std::vector<double>& keys) {
+        const int n = static_cast<int>(keys.size());
+        while (leaves_ < n) {
             leaves_ *= 2;
         }
-        node_.assign(2 * leaves_, -1);
-        for (int v = 0; v < static_cast<int>(key_.size()); ++v) {
-            node_[leaves_ + v] = key_[v] == kNoTip ? -1 : v;
+        node_.assign(2 * leaves_, kNone);
+        for (int v = 0; v < n; ++v) {
+            node_[leaves_ + v] = Leaf(v, keys[v]);
         }
         for (int i = leaves_ - 1; i >= 1; --i) {
             node_[i] = Winner(node_[2 * i], node_[2 * i + 1]);
@@ -108,26 +109,28 @@ class TipTree {
     }
 
     void Set(int v, double key) {
-        key_[v] = key;
         int i = leaves_ + v;
-        node_[i] = key == kNoTip ? -1 : v;
+        node_[i] = Leaf(v, key);
         for (i /= 2; i >= 1; i /= 2) {
-            node_[i] = Winner(node_[2 * i], node_[2 * i + 1]);
+            const Node winner = Winner(node_[2 * i], node_[2 * i + 1]);
+            if (winner.vertex == node_[i].vertex && winner.key == node_[i].key) {
+                return;  // the nodes above saw this one already
+            }
+            node_[i] = winner;
         }
     }
 
     // Sets many keys at once, cheaper than one by one when they are many.
     template <class Key>
     void SetAll(const std::vector<int>& vertices, Key&& key) {
-        if (vertices.size() * 8 < key_.size()) {
+        if (vertices.size() * 8 < static_cast<std::size_t>(leaves_)) {
             for (const int v : vertices) {
                 Set(v, key(v));
             }
             return;
         }
         for (const int v : vertices) {
-            key_[v] = key(v);
-            node_[leaves_ + v] = key_[v] == kNoTip ? -1 : v;
+            node_[leaves_ + v] = Leaf(v, key(v));
         }
         for (int i = leaves_ - 1; i >= 1; --i) {
             node_[i] = Winner(node_[2 * i], node_[2 * i + 1]);
@@ -135,22 +138,30 @@ class TipTree {
     }
 
     // -1 when every vertex is gone or skipped.
-    int Best() const { return node_[1]; }
+    int Best() const { return node_[1].vertex; }
 
   private:
+    // A node holds its winner's key beside it, so that a match reads no other memory.
+    struct Node {
+        double key;
+        int vertex;  // -1 for none
+    };
+    static constexpr Node kNone{kNoTip, -1};
+
+    static Node Leaf(int v, double key) { return key == kNoTip ? kNone : Node{key, v}; }
+
     // lower always holds the lower index, so it keeps ties.
-    int Winner(int lower, int higher) const {
-        if (lower < 0) {
+    static Node Winner(Node lower, Node higher) {
+        if (lower.vertex < 0) {
             return higher;
         }
-        if (higher < 0) {
+        if (higher.vertex < 0) {
             return lower;
         }
-        return key_[higher] < key_[lower] ? higher : lower;
+        return higher.key < lower.key ? higher : lower;
     }
 
-    std::vector<double> key_;
-    std::vector<int> node_;
+    std::vector<Node> node_;
     int leaves_ = 1;
 };
 
