@@ -488,23 +488,27 @@ class SlabTree {
     // drift bounds the rounding of an edge's ordinate at any abscissa it spans.
     SlabTree(std::span<const TAcadPoint> pts, long double drift) : drift_(drift) {
         const std::size_t n = pts.size();
-        xs_.reserve(n);
-        for (const TAcadPoint& p : pts) {
-            xs_.push_back(p.x);
+        // Each vertex's place among the distinct abscissae, from one sort.
+        std::vector<int> order(n), rank(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            order[i] = static_cast<int>(i);
         }
-        std::sort(xs_.begin(), xs_.end());
-        xs_.erase(std::unique(xs_.begin(), xs_.end()), xs_.end());
+        std::sort(order.begin(), order.end(), [&](int a, int b) { return pts[a].x < pts[b].x; });
+        xs_.reserve(n);
+        for (const int v : order) {
+            if (xs_.empty() || xs_.back() != pts[v].x) {
+                xs_.push_back(pts[v].x);
+            }
+            rank[v] = static_cast<int>(xs_.size()) - 1;
+        }
         const int slabs = static_cast<int>(xs_.size()) - 1;
         while (leaves_ < slabs) {
             leaves_ *= 2;
         }
-        const auto slabAt = [&](long double x) {
-            return static_cast<int>(std::lower_bound(xs_.begin(), xs_.end(), x) - xs_.begin());
-        };
-        // Calls place(node) for each node of the edge from st to ed.
-        const auto nodes = [&](TAcadPoint st, TAcadPoint ed, auto&& place) {
-            int lo = slabAt(std::min(st.x, ed.x)) + leaves_;
-            int hi = slabAt(std::max(st.x, ed.x)) + leaves_;  // one past the last slab
+        // Calls place(node) for each node of the edge from vertex i to vertex j.
+        const auto nodes = [&](std::size_t i, std::size_t j, auto&& place) {
+            int lo = std::min(rank[i], rank[j]) + leaves_;
+            int hi = std::max(rank[i], rank[j]) + leaves_;  // one past the last slab
             for (; lo < hi; lo /= 2, hi /= 2) {
                 if (lo & 1) {
                     place(lo++);
@@ -518,7 +522,7 @@ class SlabTree {
         // walks decide alone rather than the memory run out.
         std::size_t total = 0;
         for (std::size_t i = 0; i < n; ++i) {
-            nodes(pts[i], pts[(i + 1) % n], [&](int) { ++total; });
+            nodes(i, (i + 1) % n, [&](int) { ++total; });
         }
         if (total > 48 * n + 4096) {
             xs_.clear();
@@ -533,7 +537,7 @@ class SlabTree {
             }
             const int edge = static_cast<int>(edges_.size());
             edges_.push_back({st.x, st.y, (ed.y - st.y) / (ed.x - st.x)});
-            nodes(st, ed, [&](int node) { placed.push_back({node, edge}); });
+            nodes(i, (i + 1) % n, [&](int node) { placed.push_back({node, edge}); });
         }
         first_.assign(2 * leaves_ + 1, 0);
         for (const auto& [node, edge] : placed) {
@@ -550,12 +554,10 @@ class SlabTree {
         }
         unsure_.assign(2 * leaves_, 0);
         left_.assign(2 * leaves_, 0);
-        struct Ends {
-            double key;  // the ends' sum, rounded: ties and near ties fail the check below
-            long double left, right;
-            int edge;
-        };
-        std::vector<Ends> ends;
+        // Each entry by the sum of its ends rounded (ties and near ties fail the check below),
+        // beside its place in the node's list; the ends themselves stay apart, in long doubles.
+        std::vector<std::pair<double, int>> byKey;
+        std::vector<long double> lefts, rights;
         for (int k = 1; k < 2 * leaves_; ++k) {
             const int begin = first_[k], end = first_[k + 1];
             if (begin == end) {
@@ -569,26 +571,32 @@ class SlabTree {
             const int lo = (k - (1 << depth)) * width;
             const long double xl = xs_[lo], xr = xs_[lo + width];
             left_[k] = static_cast<double>(xl);
-            ends.clear();
+            byKey.clear();
+            lefts.clear();
+            rights.clear();
             for (int i = begin; i < end; ++i) {
                 const int e = edgeOf_[i];
                 const long double left = YAt(e, xl), right = YAt(e, xr);
-                ends.push_back({static_cast<double>(left + right), left, right, e});
+                byKey.push_back({static_cast<double>(left + right), i - begin});
+                lefts.push_back(left);
+                rights.push_back(right);
             }
-            std::sort(ends.begin(), ends.end(),
-                      [](const Ends& a, const Ends& b) { return a.key < b.key; });
-            // Without crossings the order holds at both ends; rounding may blur a shared end.
-            for (std::size_t i = 0; i + 1 < ends.size(); ++i) {
-                if (ends[i].left > ends[i + 1].left + 2 * drift ||
-                    ends[i].right > ends[i + 1].right + 2 * drift) {
+            std::sort(byKey.begin(), byKey.end(),
+                      [](const auto& a, const auto& b) { return a.first < b.first; });
+            // Without crossings the byKey holds at both ends; rounding may blur a shared end.
+            for (std::size_t i = 0; i + 1 < byKey.size(); ++i) {
+                const int u = byKey[i].second, w = byKey[i + 1].second;
+                if (lefts[u] > lefts[w] + 2 * drift || rights[u] > rights[w] + 2 * drift) {
                     unsure_[k] = 1;
                     break;
                 }
             }
-            for (std::size_t i = 0; i < ends.size(); ++i) {
-                entries_[begin + i] = {static_cast<double>(ends[i].left),
-                                       static_cast<double>(edges_[ends[i].edge].slope)};
-                edgeOf_[begin + i] = ends[i].edge;
+            const std::vector<int> edges(edgeOf_.begin() + begin, edgeOf_.begin() + end);
+            for (std::size_t i = 0; i < byKey.size(); ++i) {
+                const int u = byKey[i].second;
+                entries_[begin + i] = {static_cast<double>(lefts[u]),
+                                       static_cast<double>(edges_[edges[u]].slope)};
+                edgeOf_[begin + i] = edges[u];
             }
         }
     }
