@@ -892,7 +892,8 @@ class IndexedEarCutter {
                               long double maxX, long double maxY, double slack);
     void Pass(const DiagonalSink& onDiagonal, Triangulation& result);
     bool IsValidDiagonal(TAcadPoint a, TAcadPoint c);
-    bool Inside(EdgeSet& set, TAcadPoint p);
+    // Whether p lies inside both the working ring and the boundary, by walks along the ray.
+    bool Inside(TAcadPoint p);
     // Whether p lies inside both the working ring and the boundary by the indexes of clear rays;
     // -1 when the ray may not be clear.
     int InsideByParity(TAcadPoint p) const;
@@ -926,7 +927,10 @@ class IndexedEarCutter {
     std::vector<int> skippedList_;
     VertexBuckets buckets_;
 
-    EdgeSet working_, boundary_;
+    // The working ring's edges are the boundary's still at version 0 (their start vertex alive
+    // and never given a new edge) and the diagonals since cut, which alone have a set of their
+    // own: the boundary's index serves both polygons.
+    EdgeSet boundary_, diagonals_;
     std::uint64_t query_ = 0;
 
     // For rays clear of everything: how far their line keeps from every vertex, how far each
@@ -990,8 +994,8 @@ IndexedEarCutter::IndexedEarCutter(std::span<const TAcadPoint> boundary, double 
       tips_({}),
       skipped_(nVert_, 0),
       buckets_(boundary),
-      working_(NewEdgeSet(boundary, minX, minY, maxX, maxY, slack_)),
       boundary_(NewEdgeSet(boundary, minX, minY, maxX, maxY, slack_)),
+      diagonals_(NewEdgeSet(boundary, minX, minY, maxX, maxY, slack_)),
       clearX_(kPointTolerance + 2 * slack_ + 1e-9L * (maxX - minX)),
       // Each crossing needs PlainRayHalves's margin; an ordinate found in long doubles strays by
       // the drift, and the order of a slab's edges by twice that per edge.
@@ -1012,8 +1016,6 @@ IndexedEarCutter::IndexedEarCutter(std::span<const TAcadPoint> boundary, double 
         boundary_.grid.Insert({v, 0}, st, ed);
         boundary_.directions.Insert({v, 0}, st, ed);
     }
-    // The ring starts as the boundary, each edge at version 0: the same entries in the same order.
-    working_ = boundary_;
     tips_ = TipTree(deviation_);
 }
 
@@ -1093,13 +1095,14 @@ bool IndexedEarCutter::IsValidDiagonal(TAcadPoint a, TAcadPoint c) {
     }
     const TAcadPoint m = geom::MidPoint(a, c);
     const int known = slabs_ ? InsideByParity(m) : -1;
-    const bool inside = known >= 0 ? known == 1 : Inside(working_, m) && Inside(boundary_, m);
+    const bool inside = known >= 0 ? known == 1 : Inside(m);
     // Walks of over 64 entries on average (past a start that may be long) cost more than the
     // indexes.
-    if (!slabs_ && walked_ > 64 * walks_ + 16LL * nVert_ + 4096) {
+    if (!slabs_ && walked_ > 64 * walks_ + 4LL * nVert_ + 1024) {
         IndexClearRays();
     }
-    lastValid_ = inside && !Crosses(working_, a, c) && !Crosses(boundary_, a, c);
+    // A boundary edge that is also the ring's is tried once, for both polygons.
+    lastValid_ = inside && !Crosses(boundary_, a, c) && !Crosses(diagonals_, a, c);
     lastRemovals_ = removals_;
     lastA_ = a;
     lastC_ = c;
@@ -1113,33 +1116,49 @@ int IndexedEarCutter::EndOf(const EdgeSet& set, EdgeRef edge) const {
     return alive_[edge.id] && version_[edge.id] == edge.version ? next_[edge.id] : -1;
 }
 
-bool IndexedEarCutter::Inside(EdgeSet& set, TAcadPoint p) {
+bool IndexedEarCutter::Inside(TAcadPoint p) {
     const TAcadPoint rayEnd{p.x, p.y + rayLength_, p.z};
     // Only the ray's x is exact; its reach along y is widened like the grid's.
     const FlatBox ray = FlatBox::Of(p, rayEnd);
     const FlatBox column{ray.minX - slack_, ray.minY - 2 * slack_, ray.maxX + slack_,
                          ray.maxY + 2 * slack_};
     const double px = static_cast<double>(p.x), py = static_cast<double>(p.y);
-    long long halves = 0;
+    long long boundaryHalves = 0, ringHalves = 0;
     ++query_;
-    ++walks_;
+    walks_ += 2;
     const auto away = [&](const FlatBox& box) { return !box.Near(column, 0); };
-    set.grid.ForEachAlong(p, rayEnd, away, [&](const GridEntry& entry) {
-        ++walked_;
+    // What an entry's edge scores, or -1 when it was seen or lies away from the ray.
+    const auto score = [&](EdgeSet& set, const GridEntry& entry, int end) {
         const EdgeRef edge = entry.edge;
-        const int end = EndOf(set, edge);
-        if (end < 0) {
-            return Visited::kDrop;
+        if (!entry.Box().Near(column, 0) || set.seen[edge.id] == query_) {
+            return -1;
         }
-        if (entry.Box().Near(column, 0) && set.seen[edge.id] != query_) {
-            set.seen[edge.id] = query_;
-            const int plain = PlainRayHalves(entry, px, py);
-            halves +=
-                plain >= 0 ? plain : RayCrossingHalves(p, rayEnd, points_[edge.id], points_[end]);
+        set.seen[edge.id] = query_;
+        const int plain = PlainRayHalves(entry, px, py);
+        return plain >= 0 ? plain : RayCrossingHalves(p, rayEnd, points_[edge.id], points_[end]);
+    };
+    boundary_.grid.ForEachAlong(p, rayEnd, away, [&](const GridEntry& entry) {
+        ++walked_;
+        const int id = entry.edge.id;
+        const int halves = score(boundary_, entry, EndOf(boundary_, entry.edge));
+        if (halves > 0) {
+            boundaryHalves += halves;
+            if (alive_[id] && version_[id] == 0) {
+                ringHalves += halves;
+            }
         }
         return Visited::kKeep;
     });
-    return IsInsideCount(halves);
+    diagonals_.grid.ForEachAlong(p, rayEnd, away, [&](const GridEntry& entry) {
+        ++walked_;
+        const int end = EndOf(diagonals_, entry.edge);
+        if (end < 0) {
+            return Visited::kDrop;
+        }
+        ringHalves += std::max(0, score(diagonals_, entry, end));
+        return Visited::kKeep;
+    });
+    return IsInsideCount(ringHalves) && IsInsideCount(boundaryHalves);
 }
 
 int IndexedEarCutter::InsideByParity(TAcadPoint p) const {
@@ -1309,8 +1328,8 @@ double IndexedEarCutter::Deviation(int v) const {
 
 void IndexedEarCutter::InsertWorkingEdge(int v) {
     const TAcadPoint st = points_[v], ed = points_[next_[v]];
-    working_.grid.Insert({v, version_[v]}, st, ed);
-    working_.directions.Insert({v, version_[v]}, st, ed);
+    diagonals_.grid.Insert({v, version_[v]}, st, ed);
+    diagonals_.directions.Insert({v, version_[v]}, st, ed);
 }
 
 }  // namespace
