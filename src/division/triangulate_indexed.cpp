@@ -215,6 +215,9 @@ struct EdgeRef {
 
 enum class Visited { kKeep, kDrop, kStop };
 
+// Where an inside test finds a point: kInside is inside both the working ring and the boundary.
+constexpr int kOutsideRing = 0, kInside = 1, kOutsideBoundary = 2;
+
 // An edge's box in doubles: rounding it costs far less than the slack every comparison adds.
 struct FlatBox {
     double minX, minY, maxX, maxY;
@@ -892,10 +895,11 @@ class IndexedEarCutter {
                               long double maxX, long double maxY, double slack);
     void Pass(const DiagonalSink& onDiagonal, Triangulation& result);
     bool IsValidDiagonal(TAcadPoint a, TAcadPoint c);
-    // Whether p lies inside both the working ring and the boundary, by walks along the ray.
-    bool Inside(TAcadPoint p);
-    // Whether p lies inside both the working ring and the boundary by the indexes of clear rays;
-    // -1 when the ray may not be clear.
+    // Where p lies, by walks along the ray: kInside when inside both the working ring and the
+    // boundary.
+    int Inside(TAcadPoint p);
+    // Where p lies by the indexes of clear rays, as Inside says it; -1 when the ray may not be
+    // clear.
     int InsideByParity(TAcadPoint p) const;
     bool Crosses(EdgeSet& set, TAcadPoint a, TAcadPoint b);
     // What the edge scores on the upward ray from (px, py) when its place alone decides it;
@@ -948,6 +952,10 @@ class IndexedEarCutter {
     // The last diagonal tried and its verdict, good until a vertex leaves the ring: once every
     // tip is skipped, each pass tries the same diagonal again until the pass cap.
     std::uint64_t removals_ = 0;
+    // Whether the last verdict found the midpoint outside the boundary; per vertex, the
+    // neighbours with which its diagonal's midpoint was so found.
+    bool lastOutsideBoundary_ = false;
+    std::vector<int> outsideA_, outsideC_;
     std::uint64_t lastRemovals_ = ~std::uint64_t{0};
     TAcadPoint lastA_{}, lastC_{};
     bool lastValid_ = false;
@@ -1005,7 +1013,9 @@ IndexedEarCutter::IndexedEarCutter(std::span<const TAcadPoint> boundary, double 
       minY_(minY),
       maxX_(maxX),
       maxY_(maxY),
-      magnitude_(magnitude) {
+      magnitude_(magnitude),
+      outsideA_(nVert_, -1),
+      outsideC_(nVert_, -1) {
     for (int v = 0; v < nVert_; ++v) {
         next_[v] = (v + 1) % nVert_;
         prev_[v] = (v + nVert_ - 1) % nVert_;
@@ -1059,7 +1069,13 @@ void IndexedEarCutter::Pass(const DiagonalSink& onDiagonal, Triangulation& resul
     if (nWork_ <= 3) {
         return;
     }
-    if (!IsValidDiagonal(pa, pc)) {
+    // The boundary never changes, so a tip whose diagonal's midpoint lay outside it is turned
+    // down again at once for as long as it has the same neighbours.
+    if ((outsideA_[b] == a && outsideC_[b] == c) || !IsValidDiagonal(pa, pc)) {
+        if (lastOutsideBoundary_) {
+            outsideA_[b] = a;
+            outsideC_[b] = c;
+        }
         Skip(pb);
         return;
     }
@@ -1095,7 +1111,9 @@ bool IndexedEarCutter::IsValidDiagonal(TAcadPoint a, TAcadPoint c) {
     }
     const TAcadPoint m = geom::MidPoint(a, c);
     const int known = slabs_ ? InsideByParity(m) : -1;
-    const bool inside = known >= 0 ? known == 1 : Inside(m);
+    const int place = known >= 0 ? known : Inside(m);
+    const bool inside = place == kInside;
+    lastOutsideBoundary_ = place == kOutsideBoundary;
     // Walks of over 64 entries on average (past a start that may be long) cost more than the
     // indexes.
     if (!slabs_ && walked_ > 64 * walks_ + 4LL * nVert_ + 1024) {
@@ -1116,7 +1134,7 @@ int IndexedEarCutter::EndOf(const EdgeSet& set, EdgeRef edge) const {
     return alive_[edge.id] && version_[edge.id] == edge.version ? next_[edge.id] : -1;
 }
 
-bool IndexedEarCutter::Inside(TAcadPoint p) {
+int IndexedEarCutter::Inside(TAcadPoint p) {
     const TAcadPoint rayEnd{p.x, p.y + rayLength_, p.z};
     // Only the ray's x is exact; its reach along y is widened like the grid's.
     const FlatBox ray = FlatBox::Of(p, rayEnd);
@@ -1158,7 +1176,10 @@ bool IndexedEarCutter::Inside(TAcadPoint p) {
         ringHalves += std::max(0, score(diagonals_, entry, end));
         return Visited::kKeep;
     });
-    return IsInsideCount(ringHalves) && IsInsideCount(boundaryHalves);
+    if (!IsInsideCount(boundaryHalves)) {
+        return kOutsideBoundary;
+    }
+    return IsInsideCount(ringHalves) ? kInside : kOutsideRing;
 }
 
 int IndexedEarCutter::InsideByParity(TAcadPoint p) const {
@@ -1171,10 +1192,10 @@ int IndexedEarCutter::InsideByParity(TAcadPoint p) const {
     }
     const int boundary = slabs_->Parity(p, slab, rayMargin_);
     if (boundary != 1) {
-        return boundary;
+        return boundary < 0 ? -1 : kOutsideBoundary;
     }
     const int cut = cuts_->Parity(p, rayMargin_);
-    return cut < 0 ? -1 : cut == 0;
+    return cut < 0 ? -1 : cut == 0 ? kInside : kOutsideRing;
 }
 
 // RayCrossingHalves is exact on the ray's x (its x difference is 0): the crossing it computes is
