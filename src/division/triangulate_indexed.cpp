@@ -907,7 +907,7 @@ class IndexedEarCutter {
     int PlainRayHalves(const GridEntry& entry, double px, double py) const;
     // The current end vertex of an entry's edge, or -1 when the entry is stale.
     int EndOf(const EdgeSet& set, EdgeRef edge) const;
-    void Skip(TAcadPoint tip);
+    void Skip(int tip);
     void ClearSkips();
     void Remove(TAcadPoint p);
     double Deviation(int v) const;
@@ -929,6 +929,9 @@ class IndexedEarCutter {
     TipTree tips_;
     std::vector<char> skipped_;
     std::vector<int> skippedList_;
+    // Per vertex whether no other vertex lies at its place, once a skip has looked.
+    enum : char { kUnknown, kAlone, kNotAlone };
+    std::vector<char> alone_;
     VertexBuckets buckets_;
 
     // The working ring's edges are the boundary's still at version 0 (their start vertex alive
@@ -1001,6 +1004,7 @@ IndexedEarCutter::IndexedEarCutter(std::span<const TAcadPoint> boundary, double 
       deviation_(nVert_),
       tips_({}),
       skipped_(nVert_, 0),
+      alone_(nVert_, kUnknown),
       buckets_(boundary),
       boundary_(NewEdgeSet(boundary, minX, minY, maxX, maxY, slack_)),
       diagonals_(NewEdgeSet(boundary, minX, minY, maxX, maxY, slack_)),
@@ -1076,7 +1080,7 @@ void IndexedEarCutter::Pass(const DiagonalSink& onDiagonal, Triangulation& resul
             outsideA_[b] = a;
             outsideC_[b] = c;
         }
-        Skip(pb);
+        Skip(b);
         return;
     }
     ClearSkips();
@@ -1285,16 +1289,30 @@ bool IndexedEarCutter::Crosses(EdgeSet& set, TAcadPoint a, TAcadPoint b) {
 }
 
 // The skip list holds points, not vertices: a skipped tip rules out every vertex at its place.
-void IndexedEarCutter::Skip(TAcadPoint tip) {
-    buckets_.ForEachNear(tip, [&](int v) {
-        const TAcadPoint q = points_[v];
-        if (alive_[v] && !skipped_[v] && std::fabs(q.x - tip.x) < kPointTolerance &&
-            std::fabs(q.y - tip.y) < kPointTolerance) {
+void IndexedEarCutter::Skip(int tip) {
+    const auto skip = [&](int v) {
+        if (alive_[v] && !skipped_[v]) {
             skipped_[v] = 1;
             skippedList_.push_back(v);
             tips_.Set(v, kNoTip);
         }
+    };
+    // Most tips share their place with no other vertex, and the same tips come up again and
+    // again: that is looked up once.
+    if (alone_[tip] == kAlone) {
+        skip(tip);
+        return;
+    }
+    const TAcadPoint p = points_[tip];
+    int matches = 0;
+    buckets_.ForEachNear(p, [&](int v) {
+        const TAcadPoint q = points_[v];
+        if (std::fabs(q.x - p.x) < kPointTolerance && std::fabs(q.y - p.y) < kPointTolerance) {
+            ++matches;
+            skip(v);
+        }
     });
+    alone_[tip] = matches == 1 ? kAlone : kNotAlone;
 }
 
 // No vertex leaves the ring while the skip list is filled, so the cached deviations still hold.
