@@ -523,16 +523,9 @@ class SlabTree {
         };
         // An edge takes up to two nodes a level; past a few dozen per vertex on average the
         // walks decide alone rather than the memory run out.
-        std::size_t total = 0;
-        for (std::size_t i = 0; i < n; ++i) {
-            nodes(i, (i + 1) % n, [&](int) { ++total; });
-        }
-        if (total > 48 * n + 4096) {
-            xs_.clear();
-            return;
-        }
+        const std::size_t cap = 48 * n + 4096;
         std::vector<std::pair<int, int>> placed;  // (node, edge)
-        placed.reserve(total);
+        placed.reserve(std::min(cap, 16 * n));
         for (std::size_t i = 0; i < n; ++i) {
             const TAcadPoint st = pts[i], ed = pts[(i + 1) % n];
             if (st.x == ed.x) {
@@ -541,6 +534,11 @@ class SlabTree {
             const int edge = static_cast<int>(edges_.size());
             edges_.push_back({st.x, st.y, (ed.y - st.y) / (ed.x - st.x)});
             nodes(i, (i + 1) % n, [&](int node) { placed.push_back({node, edge}); });
+            if (placed.size() > cap) {
+                xs_.clear();
+                edges_.clear();
+                return;
+            }
         }
         first_.assign(2 * leaves_ + 1, 0);
         for (const auto& [node, edge] : placed) {
