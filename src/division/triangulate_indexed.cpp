@@ -1005,7 +1005,7 @@ IndexedEarCutter::IndexedEarCutter(std::span<const TAcadPoint> boundary, double 
       alone_(nVert_, kUnknown),
       buckets_(boundary),
       boundary_(NewEdgeSet(boundary, minX, minY, maxX, maxY, slack_)),
-      diagonals_(NewEdgeSet(boundary, minX, minY, maxX, maxY, slack_)),
+      diagonals_(boundary_),  // both empty yet
       clearX_(kPointTolerance + 2 * slack_ + 1e-9L * (maxX - minX)),
       // Each crossing needs PlainRayHalves's margin; an ordinate found in long doubles strays by
       // the drift, and the order of a slab's edges by twice that per edge.
@@ -1131,7 +1131,7 @@ bool IndexedEarCutter::IsValidDiagonal(TAcadPoint a, TAcadPoint c) {
 
 int IndexedEarCutter::EndOf(const EdgeSet& set, EdgeRef edge) const {
     if (&set == &boundary_) {
-        return (edge.id + 1) % nVert_;
+        return edge.id + 1 == nVert_ ? 0 : edge.id + 1;
     }
     return alive_[edge.id] && version_[edge.id] == edge.version ? next_[edge.id] : -1;
 }
