@@ -489,7 +489,10 @@ class DirectionIndex {
 class SlabTree {
   public:
     // drift bounds the rounding of an edge's ordinate at any abscissa it spans.
-    SlabTree(std::span<const TAcadPoint> pts, long double drift) : drift_(drift) {
+    SlabTree(std::span<const TAcadPoint> pts, long double drift)
+        : drift_(drift),
+          twoDrift_(static_cast<double>(2 * drift) *
+                    (1 + 4 * std::numeric_limits<double>::epsilon())) {
         const std::size_t n = pts.size();
         // Each vertex's place among the distinct abscissae, from one sort.
         std::vector<int> order(n), rank(n);
@@ -646,6 +649,19 @@ class SlabTree {
                     4 * std::numeric_limits<double>::epsilon() *
                     (std::fabs(e.left) + std::fabs(e.slope) * (std::fabs(px) + std::fabs(dx)) +
                      std::fabs(y));
+                // Settled in doubles alone when even their rounding of p.y, the side and the
+                // difference leaves no doubt.
+                const double sideD = static_cast<double>(side);
+                const double gapD = (y - py - sideD) * (side < 0 ? -1 : 1);
+                const double slop = rounding + twoDrift_ +
+                                    4 * std::numeric_limits<double>::epsilon() *
+                                        (std::fabs(y) + std::fabs(py) + std::fabs(sideD));
+                if (gapD > slop) {
+                    return true;
+                }
+                if (gapD < -slop) {
+                    return false;
+                }
                 // The stored ordinate and slope each carry the drift of the long doubles.
                 const long double off = rounding + 2 * drift_;
                 const long double gap = (y - p.y - side) * (side < 0 ? -1 : 1);
@@ -689,6 +705,7 @@ class SlabTree {
     std::vector<double> left_;  // each node's left end
     std::vector<char> unsure_;
     long double drift_;
+    double twoDrift_;  // twice the drift, rounded up
 };
 
 // The triangles cut off the working ring, by the grid cells they pass over. Each cut swaps two
