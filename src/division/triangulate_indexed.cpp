@@ -401,6 +401,26 @@ class DirectionIndex {
         (OnAxis(st, ed) ? onAxis_ : edges_).emplace(Key{Bucket(h.key), Offset(h, st)}, edge);
     }
 
+    // Inserts the ring's edges, each as its start vertex at version 0; in key order, so that
+    // each goes in next to the last without a search.
+    void InsertRing(std::span<const TAcadPoint> ring) {
+        const int n = static_cast<int>(ring.size());
+        std::vector<std::pair<Key, int>> sorted[2];
+        for (int v = 0; v < n; ++v) {
+            const TAcadPoint st = ring[v], ed = ring[v + 1 == n ? 0 : v + 1];
+            const Heading h = HeadingOf(st, ed);
+            sorted[OnAxis(st, ed)].push_back({Key{Bucket(h.key), Offset(h, st)}, v});
+        }
+        for (const int axis : {0, 1}) {
+            std::sort(sorted[axis].begin(), sorted[axis].end(),
+                      [](const auto& a, const auto& b) { return a.first < b.first; });
+            Edges& edges = axis ? onAxis_ : edges_;
+            for (const auto& [key, v] : sorted[axis]) {
+                edges.emplace_hint(edges.end(), key, EdgeRef{v, 0});
+            }
+        }
+    }
+
     // Calls visit(edge) for every edge whose direction lies within kDirectionWindow of a-b's,
     // across the fold at 0 and pi, and whose line lies near a-b's, but those on the axis a-b runs
     // exactly along (and maybe a few more); kDrop forgets the edge, kStop ends the search.
@@ -1043,8 +1063,8 @@ IndexedEarCutter::IndexedEarCutter(std::span<const TAcadPoint> boundary, double 
         deviation_[v] = Deviation(v);
         const TAcadPoint st = points_[v], ed = points_[next_[v]];
         boundary_.grid.Insert({v, 0}, st, ed);
-        boundary_.directions.Insert({v, 0}, st, ed);
     }
+    boundary_.directions.InsertRing(points_);
     tips_ = TipTree(deviation_);
 }
 
