@@ -274,7 +274,8 @@ class EdgeGrid {
             long_.push_back(entry);
             return;
         }
-        ForEachCell(a, b, [&](Cell& cell) {
+        ForEachCell(a, b, [&](std::size_t index) {
+            Cell& cell = cells_[index];
             cell.entries.push_back(entry);
             cell.box = {std::min(cell.box.minX, box.minX), std::min(cell.box.minY, box.minY),
                         std::max(cell.box.maxX, box.maxX), std::max(cell.box.maxY, box.maxY)};
@@ -290,8 +291,26 @@ class EdgeGrid {
         if (!Walk(long_, visit)) {
             return;
         }
-        ForEachCell(a, b,
-                    [&](Cell& cell) { return passes(cell.box) || Walk(cell.entries, visit); });
+        ForEachCell(a, b, [&](std::size_t index) {
+            Cell& cell = cells_[index];
+            return passes(cell.box) || Walk(cell.entries, visit);
+        });
+    }
+
+    // The same for this grid and other at once, cell by cell, other's entries first; other must
+    // have the same cells (a copy of this grid, or this of it, made before either took an edge).
+    template <class Pass, class Visit, class OtherVisit>
+    void ForEachAlongWith(EdgeGrid& other, TAcadPoint a, TAcadPoint b, Pass&& passes, Visit&& visit,
+                          OtherVisit&& otherVisit) {
+        if (!Walk(other.long_, otherVisit) || !Walk(long_, visit)) {
+            return;
+        }
+        ForEachCell(a, b, [&](std::size_t index) {
+            Cell& cell = cells_[index];
+            Cell& otherCell = other.cells_[index];
+            return (passes(otherCell.box) || Walk(otherCell.entries, otherVisit)) &&
+                   (passes(cell.box) || Walk(cell.entries, visit));
+        });
     }
 
   private:
@@ -351,7 +370,7 @@ class EdgeGrid {
             }
             const int r1 = Row(y1 + slack_);
             for (int r = Row(y0 - slack_); r <= r1; ++r) {
-                if (!visit(cells_[static_cast<std::size_t>(c) * rows_ + r])) {
+                if (!visit(static_cast<std::size_t>(c) * rows_ + r)) {
                     return;
                 }
             }
@@ -936,7 +955,8 @@ class IndexedEarCutter {
     // Where p lies by the indexes of clear rays, as Inside says it; -1 when the ray may not be
     // clear.
     int InsideByParity(TAcadPoint p) const;
-    bool Crosses(EdgeSet& set, TAcadPoint a, TAcadPoint b);
+    // Whether a-b crosses an edge of the working ring or of the boundary.
+    bool Crosses(TAcadPoint a, TAcadPoint b);
     // What the edge scores on the upward ray from (px, py) when its place alone decides it;
     // -1 when the exact test must.
     int PlainRayHalves(const GridEntry& entry, double px, double py) const;
@@ -1159,7 +1179,7 @@ bool IndexedEarCutter::IsValidDiagonal(TAcadPoint a, TAcadPoint c) {
         IndexClearRays();
     }
     // A boundary edge that is also the ring's is tried once, for both polygons.
-    lastValid_ = inside && !Crosses(boundary_, a, c) && !Crosses(diagonals_, a, c);
+    lastValid_ = inside && !Crosses(a, c);
     lastRemovals_ = removals_;
     lastA_ = a;
     lastC_ = c;
@@ -1260,7 +1280,7 @@ int IndexedEarCutter::PlainRayHalves(const GridEntry& entry, double px, double p
     return above > margin && rayLength_ - above > margin ? 2 : -1;
 }
 
-bool IndexedEarCutter::Crosses(EdgeSet& set, TAcadPoint a, TAcadPoint b) {
+bool IndexedEarCutter::Crosses(TAcadPoint a, TAcadPoint b) {
     const FlatBox segment = FlatBox::Of(a, b);
     // Sides of a-b's line, with the band of twice the slack around it as neither.
     const double ax = static_cast<double>(a.x), ay = static_cast<double>(a.y);
@@ -1272,7 +1292,7 @@ bool IndexedEarCutter::Crosses(EdgeSet& set, TAcadPoint a, TAcadPoint b) {
     };
     bool crosses = false;
     ++query_;
-    const auto test = [&](EdgeRef edge, TAcadPoint st, TAcadPoint ed) {
+    const auto test = [&](EdgeSet& set, EdgeRef edge, TAcadPoint st, TAcadPoint ed) {
         set.seen[edge.id] = query_;
         if (SegmentCrossesEdge(a, b, st, ed)) {
             crosses = true;
@@ -1292,32 +1312,41 @@ bool IndexedEarCutter::Crosses(EdgeSet& set, TAcadPoint a, TAcadPoint b) {
         return corner != 0 && corner == side(box.maxX, box.minY) &&
                corner == side(box.minX, box.maxY) && corner == side(box.maxX, box.maxY);
     };
-    set.grid.ForEachAlong(a, b, away, [&](const GridEntry& entry) {
-        const EdgeRef edge = entry.edge;
-        const int end = EndOf(set, edge);
-        if (end < 0) {
-            return Visited::kDrop;
-        }
-        if (!entry.Box().Near(segment, 2 * slack_)) {
-            return Visited::kKeep;
-        }
-        const int stSide = side(entry.sx, entry.sy);
-        if ((stSide != 0 && stSide == side(entry.ex, entry.ey)) || set.seen[edge.id] == query_) {
-            return Visited::kKeep;
-        }
-        return test(edge, points_[edge.id], points_[end]);
-    });
-    // Those near parallel may be reported crossing from farther away: all of them are tried.
-    if (!crosses) {
-        set.directions.ForEachParallel(a, b, [&](EdgeRef edge) {
-            const int end = EndOf(set, edge);
+    const auto entryIn = [&](EdgeSet* set) {
+        return [&, set](const GridEntry& entry) {
+            const EdgeRef edge = entry.edge;
+            const int end = EndOf(*set, edge);
             if (end < 0) {
                 return Visited::kDrop;
             }
-            if (set.seen[edge.id] == query_) {
+            if (!entry.Box().Near(segment, 2 * slack_)) {
                 return Visited::kKeep;
             }
-            return test(edge, points_[edge.id], points_[end]);
+            const int stSide = side(entry.sx, entry.sy);
+            if ((stSide != 0 && stSide == side(entry.ex, entry.ey)) ||
+                set->seen[edge.id] == query_) {
+                return Visited::kKeep;
+            }
+            return test(*set, edge, points_[edge.id], points_[end]);
+        };
+    };
+    // Both sets' grids share their cells (the diagonals' began as a copy of the boundary's).
+    boundary_.grid.ForEachAlongWith(diagonals_.grid, a, b, away, entryIn(&boundary_),
+                                    entryIn(&diagonals_));
+    // Those near parallel may be reported crossing from farther away: all of them are tried.
+    for (EdgeSet* set : {&diagonals_, &boundary_}) {
+        if (crosses) {
+            break;
+        }
+        set->directions.ForEachParallel(a, b, [&](EdgeRef edge) {
+            const int end = EndOf(*set, edge);
+            if (end < 0) {
+                return Visited::kDrop;
+            }
+            if (set->seen[edge.id] == query_) {
+                return Visited::kKeep;
+            }
+            return test(*set, edge, points_[edge.id], points_[end]);
         });
     }
     return crosses;
