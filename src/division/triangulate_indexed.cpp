@@ -1286,10 +1286,14 @@ bool IndexedEarCutter::Crosses(TAcadPoint a, TAcadPoint b) {
     const double ax = static_cast<double>(a.x), ay = static_cast<double>(a.y);
     const double dx = static_cast<double>(b.x) - ax, dy = static_cast<double>(b.y) - ay;
     const double band = 2 * slack_ * std::hypot(dx, dy);
+    const auto cross = [&](double x, double y) { return (x - ax) * dy - (y - ay) * dx; };
     const auto side = [&](double x, double y) {
-        const double cross = (x - ax) * dy - (y - ay) * dx;
-        return cross > band ? 1 : cross < -band ? -1 : 0;
+        const double c = cross(x, y);
+        return c > band ? 1 : c < -band ? -1 : 0;
     };
+    // The cross product grows with x when dy > 0 and with y when dx < 0: a box's least and
+    // greatest values lie at these corners.
+    const bool leastAtMinX = dy >= 0, leastAtMinY = dx <= 0;
     bool crosses = false;
     ++query_;
     const auto test = [&](EdgeSet& set, EdgeRef edge, TAcadPoint st, TAcadPoint ed) {
@@ -1308,9 +1312,11 @@ bool IndexedEarCutter::Crosses(TAcadPoint a, TAcadPoint b) {
         if (!box.Near(segment, 2 * slack_)) {
             return true;
         }
-        const int corner = side(box.minX, box.minY);
-        return corner != 0 && corner == side(box.maxX, box.minY) &&
-               corner == side(box.minX, box.maxY) && corner == side(box.maxX, box.maxY);
+        const double least =
+            cross(leastAtMinX ? box.minX : box.maxX, leastAtMinY ? box.minY : box.maxY);
+        const double greatest =
+            cross(leastAtMinX ? box.maxX : box.minX, leastAtMinY ? box.maxY : box.minY);
+        return least > band || greatest < -band;
     };
     const auto entryIn = [&](EdgeSet* set) {
         return [&, set](const GridEntry& entry) {
