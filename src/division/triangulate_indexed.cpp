@@ -938,7 +938,7 @@ class IndexedEarCutter {
     void IndexClearRays();
 
   private:
-    // The polygon whose edges an index holds: the working ring or the boundary.
+    // Edges an index holds: the boundary's, or the diagonals cut since.
     struct EdgeSet {
         EdgeGrid grid;
         DirectionIndex directions;
