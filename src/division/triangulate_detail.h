@@ -30,8 +30,11 @@ Triangulation TriangulatePlain(std::span<const geom::TAcadPoint> boundary, doubl
 // The same procedure with the same results, with cached angles, a tip tree and edge indexes:
 // about O(n log n) plus the edges near each diagonal tried. Returns false without calling
 // onDiagonal for input it leaves to TriangulatePlain: fewer than 4 vertices, coordinates not
-// finite or beyond 1e12, a ray that is not finite.
+// finite or beyond 1e12, a ray that is not finite. Inside tests walk along the ray until the
+// walks prove long, then use indexes wherever the ray passes clear of vertices and edges;
+// clearRaysFromStart uses them from the first test (the same results, for tests on small input).
 bool TriangulateIndexed(std::span<const geom::TAcadPoint> boundary, double viewSize,
-                        const DiagonalSink& onDiagonal, Triangulation& result);
+                        const DiagonalSink& onDiagonal, Triangulation& result,
+                        bool clearRaysFromStart = false);
 
 }  // namespace division::detail

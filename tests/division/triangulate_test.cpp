@@ -55,7 +55,9 @@ struct Outcome {
     std::vector<TAcadTriangle> triangles;
 };
 
-enum class Engine { kPublic, kPlain };
+// kClearRays is the indexed engine with its indexes of clear rays from the first inside test,
+// where on small input it would walk every ray.
+enum class Engine { kPublic, kPlain, kClearRays };
 
 // Table rows print as their names in failure messages.
 template <class Row>
@@ -69,10 +71,13 @@ Outcome Divide(Engine engine, const std::vector<TAcadPoint>& polygon, double vie
     const DiagonalSink sink = [&](const TAcadPoint& from, const TAcadPoint& to) {
         out.diagonals.push_back({from, to});
     };
-    const Triangulation t =
-        engine == Engine::kPublic
-            ? TriangulatePolygon(polygon, static_cast<int>(polygon.size()), viewSize, sink)
-            : detail::TriangulatePlain(polygon, viewSize, sink);
+    Triangulation t;
+    if (engine == Engine::kPublic) {
+        t = TriangulatePolygon(polygon, static_cast<int>(polygon.size()), viewSize, sink);
+    } else if (engine == Engine::kPlain ||
+               !detail::TriangulateIndexed(polygon, viewSize, sink, t, true)) {
+        t = detail::TriangulatePlain(polygon, viewSize, sink);
+    }
     out.ok = t.ok;
     out.passes = t.passes;
     out.triangles = t.triangles;
@@ -139,8 +144,10 @@ class WorkedPolygon : public testing::TestWithParam<WorkedCase> {};
 
 TEST_P(WorkedPolygon, GivesTheWorkedResultInBothEngines) {
     const WorkedCase& c = GetParam();
-    for (const Engine engine : {Engine::kPublic, Engine::kPlain}) {
-        SCOPED_TRACE(engine == Engine::kPublic ? "public" : "plain");
+    for (const Engine engine : {Engine::kPublic, Engine::kPlain, Engine::kClearRays}) {
+        SCOPED_TRACE(engine == Engine::kPublic  ? "public"
+                     : engine == Engine::kPlain ? "plain"
+                                                : "clear rays");
         const Outcome out = Divide(engine, c.polygon, c.viewSize);
         EXPECT_EQ(out.ok, c.ok);
         EXPECT_EQ(out.passes, c.passes);
@@ -395,6 +402,7 @@ INSTANTIATE_TEST_SUITE_P(PointInListAndRemovePoint, MatchTest, testing::ValuesIn
 enum class Shape {
     kWobble,
     kStar,
+    kEvenStar,
     kGridStar,
     kNoisyGridStar,
     kDoubledStar,
@@ -512,6 +520,11 @@ std::vector<TAcadPoint> MakePolygon(Shape shape, int n, std::mt19937& rng) {
         a = unit(rng) * 2 * std::numbers::pi;
     }
     std::sort(angles.begin(), angles.end());
+    if (shape == Shape::kEvenStar) {
+        for (int i = 0; i < n; ++i) {
+            angles[i] = 2 * std::numbers::pi * i / n;
+        }
+    }
     const auto snap = [](long double v) { return std::round(v / 5) * 5; };
     std::vector<TAcadPoint> polygon;
     for (const double angle : angles) {
@@ -523,6 +536,10 @@ std::vector<TAcadPoint> MakePolygon(Shape shape, int n, std::mt19937& rng) {
         if (shape == Shape::kGridStar || shape == Shape::kNoisyGridStar) {
             p.x = snap(p.x);
             p.y = snap(p.y);
+        }
+        if (shape == Shape::kEvenStar) {
+            p.x = std::round(p.x * 1000) / 1000;
+            p.y = std::round(p.y * 1000) / 1000;
         }
         if (shape == Shape::kNoisyGridStar) {
             p.x += (unit(rng) - 0.5) * 1e-11;
@@ -550,11 +567,17 @@ const DifferentialCase kDifferentialCases[] = {
     {"DoubledStar", Shape::kDoubledStar, 4, 30, 2.0, 100, 10},
     {"Scribble", Shape::kScribble, 4, 12, 2.0, 100, 5},
     {"GridScribble", Shape::kGridScribble, 4, 12, 2.0, 100, 5},
+    // Edges crossing each other by the dozen over every stretch of x.
+    {"LargeScribble", Shape::kScribble, 30, 80, 2.0, 30, 0},
     {"Skyline", Shape::kSkyline, 6, 60, 2.0, 100, 10},
     {"Wobble", Shape::kWobble, 20, 80, 2.0, 40, 40},
     {"LargeWobble", Shape::kWobble, 300, 400, 2.0, 2, 2},
     {"LargeStar", Shape::kStar, 300, 400, 2.0, 2, 0},
     {"LargeGridStar", Shape::kGridStar, 300, 400, 2.0, 2, 0},
+    // Spikes at even angles, rounded as surveyed points are: upward rays from the diagonals
+    // cross hundreds of them.
+    {"EvenStar", Shape::kEvenStar, 4, 60, 2.0, 100, 20},
+    {"LargeEvenStar", Shape::kEvenStar, 500, 600, 2.0, 1, 0},
     {"Comb", Shape::kComb, 6, 200, 2.0, 20, 3},
     {"TiltedComb", Shape::kTiltedComb, 6, 200, 2.0, 20, 1},
     // Fans of long diagonals beside parallel ones far along the same lines.
@@ -577,13 +600,16 @@ TEST_P(EngineAgreement, IndexedEngineMatchesPlainExactly) {
         const std::vector<TAcadPoint> polygon = MakePolygon(c.shape, size(rng), rng);
         const double viewSize = 50 * c.viewSizeFactor;
         const Outcome plain = Divide(Engine::kPlain, polygon, viewSize);
-        const Outcome indexed = Divide(Engine::kPublic, polygon, viewSize);
-        SCOPED_TRACE(testing::Message()
-                     << "seed " << seed << ", " << polygon.size() << " vertices");
-        ASSERT_EQ(indexed.ok, plain.ok);
-        ASSERT_EQ(indexed.passes, plain.passes);
-        ASSERT_EQ(indexed.diagonals, plain.diagonals);
-        ASSERT_EQ(indexed.triangles, plain.triangles);
+        for (const Engine engine : {Engine::kPublic, Engine::kClearRays}) {
+            const Outcome indexed = Divide(engine, polygon, viewSize);
+            SCOPED_TRACE(testing::Message()
+                         << "seed " << seed << ", " << polygon.size() << " vertices"
+                         << (engine == Engine::kClearRays ? ", clear rays" : ""));
+            ASSERT_EQ(indexed.ok, plain.ok);
+            ASSERT_EQ(indexed.passes, plain.passes);
+            ASSERT_EQ(indexed.diagonals, plain.diagonals);
+            ASSERT_EQ(indexed.triangles, plain.triangles);
+        }
         complete += plain.ok;
     }
     EXPECT_GE(complete, c.minComplete);
