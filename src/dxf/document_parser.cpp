@@ -209,13 +209,10 @@ Section ReadSection(GroupReader& groups) {
 
 }  // namespace
 
-Document Document::Parse(std::string_view source) {
-    // The tags refer into one copy of the file, which lives as long as any of them.
-    return ParseBuffer(TagBuffer(source));
-}
-
-Document Document::ParseBuffer(const TagBuffer& buffer) {
-    const std::string_view bytes = buffer.View();
+Document Document::Parse(std::string_view bytes) {
+    // Tags hold short values themselves and share blocks for the long ones: the file's bytes
+    // are not kept.
+    TagBuffer buffer;
     Document document;
     document.sourceSize_ = bytes.size();
     std::unique_ptr<TagReader> tags;

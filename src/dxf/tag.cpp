@@ -15,10 +15,7 @@ namespace dxf {
 namespace detail {
 
 TagBytes* TagBytes::Make(std::string_view first, std::string_view second) {
-    const std::size_t size = first.size() + second.size();
-    void* memory = ::operator new(sizeof(TagBytes) + size);
-    auto* bytes = new (memory) TagBytes;
-    bytes->size = size;
+    TagBytes* bytes = Room(first.size() + second.size());
     if (!first.empty()) {
         std::memcpy(bytes->Data(), first.data(), first.size());
     }
@@ -28,23 +25,40 @@ TagBytes* TagBytes::Make(std::string_view first, std::string_view second) {
     return bytes;
 }
 
-TagBytes* TagBytes::Adopt(std::string bytes) {
-    auto owned = std::make_unique<std::string>(std::move(bytes));
-    auto* block = new (::operator new(sizeof(TagBytes))) TagBytes;
-    block->size = owned->size();
-    block->adopted = owned.release();
-    return block;
+TagBytes* TagBytes::Room(std::size_t size) {
+    void* memory = ::operator new(sizeof(TagBytes) + size);
+    auto* bytes = new (memory) TagBytes;
+    bytes->size = size;
+    return bytes;
 }
 
 void TagBytes::Unref() {
     if (refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-        delete adopted;
         this->~TagBytes();
         ::operator delete(this);
     }
 }
 
 }  // namespace detail
+
+std::pair<detail::TagBytes*, std::size_t> TagBuffer::Keep(std::string_view value) {
+    constexpr std::size_t kBlock = 64 * 1024;
+    if (value.size() > kBlock / 4) {
+        return {detail::TagBytes::Make(value), 0};  // a block of its own rather than a waste
+    }
+    if (block_ == nullptr || block_->size - used_ < value.size()) {
+        if (block_ != nullptr) {
+            block_->Unref();
+        }
+        block_ = detail::TagBytes::Room(kBlock);
+        used_ = 0;
+    }
+    const std::size_t at = used_;
+    std::memcpy(block_->Data() + at, value.data(), value.size());
+    used_ += value.size();
+    block_->Ref();
+    return {block_, at};
+}
 
 void CheckValue(int code, std::string_view value) {
     if (!IsValidCode(code)) {
@@ -117,7 +131,7 @@ Tag Tag::Real(int code, double value) {
     return tag;
 }
 
-Tag::Tag(int code, std::string_view value, const TagLayout& layout, const TagBuffer* buffer)
+Tag::Tag(int code, std::string_view value, const TagLayout& layout, TagBuffer* buffer)
     : position_(layout.position),
       code_(static_cast<std::int16_t>(code)),
       codeStyle_(static_cast<std::uint8_t>(layout.code)),
@@ -131,18 +145,11 @@ Tag::Tag(int code, std::string_view value, const TagLayout& layout, const TagBuf
         store_.shared = Shared{detail::TagBytes::Make(layout.raw, value), offset, size};
         return;
     }
-    if (buffer != nullptr) {
-        const std::string_view all = buffer->View();
-        const auto begin = reinterpret_cast<std::uintptr_t>(all.data());
-        const auto at = reinterpret_cast<std::uintptr_t>(value.data()) - begin;
-        if (reinterpret_cast<std::uintptr_t>(value.data()) >= begin && value.size() <= all.size() &&
-            at <= all.size() - value.size() && at <= std::numeric_limits<std::uint32_t>::max() &&
-            value.size() <= std::numeric_limits<std::uint32_t>::max()) {
-            store_.shared = Shared{buffer->Bytes(), static_cast<std::uint32_t>(at),
-                                   static_cast<std::uint32_t>(value.size())};
-            buffer->Bytes()->Ref();
-            return;
-        }
+    if (buffer != nullptr && value.size() > kSmall) {
+        const std::uint32_t size = Size32(value.size());
+        const auto [bytes, at] = buffer->Keep(value);
+        store_.shared = Shared{bytes, static_cast<std::uint32_t>(at), size};
+        return;
     }
     Own({}, value);
 }
