@@ -260,10 +260,8 @@ host::Entity ReadEntity(const ReadContext& context, const dxf::Entity& record) {
         }
         return kept ? tag->Int().value_or(fallback) : IntOf(context.document, *tag);
     };
-    entity.layer = reader.CommonName(8, "0");
-    if (entity.layer.empty()) {
-        entity.layer.assign(1, '0');  // not = "0": GCC 12 warns falsely (-Wrestrict)
-    }
+    const std::string layer = reader.CommonName(8, "0");
+    entity.layer = layer.empty() ? host::defaults::LayerZero() : host::SharedName(layer);
     entity.color = Narrow(integer(62, 256));
     entity.linetype = reader.CommonName(6, "ByLayer");
     entity.lineweight = Narrow(integer(370, -1));

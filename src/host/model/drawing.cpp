@@ -51,7 +51,7 @@ Drawing::~Drawing() = default;
 ObjectId Drawing::AddEntity(BlockKey owner, Entity entity) {
     BlockDef& block = MutableBlock(owner);
     if (entity.layer.empty()) {
-        entity.layer.assign(1, '0');  // not = "0", on which GCC 12 warns falsely (-Wrestrict)
+        entity.layer = defaults::LayerZero();
     }
     if (FindLayer(entity.layer) == nullptr) {
         AddLayer(entity.layer);
