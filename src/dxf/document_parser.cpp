@@ -79,6 +79,7 @@ std::vector<Entity> ReadEntities(GroupReader& groups, std::string_view stop) {
         const TagGroup& next = groups.Expect("0 " + std::string(stop));
         const std::string_view type = next.Type();
         if (type == stop) {
+            entities.shrink_to_fit();  // kept as long as the document: no spare room
             return entities;
         }
         if (type == "EOF" || type == "SECTION" || type == "ENDSEC" || type == "BLOCK") {

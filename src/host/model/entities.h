@@ -65,9 +65,9 @@ struct TextData {
     double widthFactor = 1.0;
     double oblique = 0.0;
     SharedName style = defaults::Standard();
-    int generation = 0;  // 2 backward, 4 upside down
-    int halign = 0;      // 0 left, 1 center, 2 right, 3 aligned, 4 middle, 5 fit
-    int valign = 0;      // 0 baseline, 1 bottom, 2 middle, 3 top
+    std::int16_t generation = 0;  // 2 backward, 4 upside down
+    std::int16_t halign = 0;      // 0 left, 1 center, 2 right, 3 aligned, 4 middle, 5 fit
+    std::int16_t valign = 0;      // 0 baseline, 1 bottom, 2 middle, 3 top
 };
 
 struct CircleData {
@@ -135,7 +135,7 @@ using Geometry = std::variant<LineData, LwPolylineData, TextData, CircleData, Ar
 
 // Extended data of one application, without its leading 1001 group.
 struct AppData {
-    std::string app;
+    SharedName app;
     cad::GroupData items;
 };
 
