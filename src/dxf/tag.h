@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,11 @@ struct TagBytes {
     static TagBytes* Make(std::string_view first, std::string_view second = {});
     // A block of `size` bytes, not yet filled.
     static TagBytes* Room(std::size_t size);
+    // Raw bytes and a value as a tag refers to them: each size (one byte below 255, else 255
+    // and four bytes), then the raw bytes, then the value.
+    static std::size_t PackedSize(std::string_view raw, std::string_view value);
+    static void Pack(char* at, std::string_view raw, std::string_view value);
+    static std::pair<std::string_view, std::string_view> Unpack(const char* at);
     void Ref() { refs.fetch_add(1, std::memory_order_relaxed); }
     void Unref();
 };
@@ -42,7 +48,7 @@ class TagBuffer {
         }
     }
 
-    // A copy of `value` and where it sits; the caller owns one reference to the block.
+    // A packed copy of `value` and where it sits; the caller owns one reference to the block.
     std::pair<detail::TagBytes*, std::size_t> Keep(std::string_view value);
 
   private:
@@ -100,9 +106,9 @@ class Tag {
         if (small_ != 0) {
             return {store_.small, static_cast<std::size_t>(small_ - 1)};
         }
-        const Shared& shared = store_.shared;
-        return shared.bytes != nullptr
-                   ? std::string_view(shared.bytes->Data() + shared.offset, shared.size)
+        const detail::TagBytes* bytes = Block();
+        return bytes != nullptr
+                   ? detail::TagBytes::Unpack(bytes->Data() + store_.shared.offset).second
                    : std::string_view();
     }
     std::optional<double> Double() const;
@@ -117,11 +123,11 @@ class Tag {
     TagLayout Layout() const;
 
   private:
-    static constexpr std::size_t kSmall = 16;
+    // A tag is 20 bytes aligned to 4: a document holds millions.
+    static constexpr std::size_t kSmall = 12;
     struct Shared {
-        detail::TagBytes* bytes;  // the value (and raw bytes before it)
-        std::uint32_t offset;
-        std::uint32_t size;
+        std::uint32_t bytes[2];  // the block, a pointer kept in two halves
+        std::uint32_t offset;    // where its packed raw bytes and value start
     };
     union Store {
         Shared shared;
@@ -132,7 +138,16 @@ class Tag {
         return binaryRaw_ != 0 ||
                codeStyle_ == static_cast<std::uint8_t>(TagLayout::Code::Verbatim);
     }
-    detail::TagBytes* SharedBytes() const { return small_ == 0 ? store_.shared.bytes : nullptr; }
+    detail::TagBytes* Block() const {
+        detail::TagBytes* bytes;
+        std::memcpy(&bytes, store_.shared.bytes, sizeof bytes);
+        return bytes;
+    }
+    void SetBlock(detail::TagBytes* bytes, std::uint32_t offset) {
+        std::memcpy(store_.shared.bytes, &bytes, sizeof bytes);
+        store_.shared.offset = offset;
+    }
+    detail::TagBytes* SharedBytes() const { return small_ == 0 ? Block() : nullptr; }
     void Release() {
         if (detail::TagBytes* bytes = SharedBytes()) {
             bytes->Unref();
@@ -142,7 +157,7 @@ class Tag {
     void Own(std::string_view raw, std::string_view value);
     void Steal(Tag& other) noexcept;
 
-    Store store_{Shared{nullptr, 0, 0}};
+    Store store_{Shared{{0, 0}, 0}};
     std::uint32_t position_ = 0;
     std::int16_t code_ = 0;
     // TagLayout's enums, packed.
