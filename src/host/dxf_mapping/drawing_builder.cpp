@@ -63,6 +63,7 @@ std::uint64_t ReserveFileHandles(const dxf::Document& document, host::Drawing& d
             }
         }
     }
+    handles.Compact();  // references repeat handles many times over
     drawing.ReserveHandles(handles);
     return handles.Largest();
 }
