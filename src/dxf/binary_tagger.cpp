@@ -74,7 +74,7 @@ bool IsBinaryDxf(std::string_view bytes) {
     return bytes.substr(0, 22) == kBinarySentinel;
 }
 
-BinaryTagger::BinaryTagger(std::string_view data, const TagBuffer* buffer)
+BinaryTagger::BinaryTagger(std::string_view data, TagBuffer* buffer)
     : TagReader(true), data_(data), buffer_(buffer) {
     // The first tag is (0, SECTION), or a 999 comment: one zero byte before "SECTION", or the
     // 255 that escapes a one-byte code, mean R12's one-byte codes.

@@ -74,7 +74,7 @@ Document Document::Load(const std::filesystem::path& path) {
     } catch (const files::Error& e) {
         throw Error("cannot read '" + path.string() + "': " + e.what());
     }
-    return ParseBuffer(TagBuffer(std::move(bytes)));
+    return Parse(bytes);
 }
 
 void Document::Save(const std::filesystem::path& path, const EntityReplacement* replacement) const {

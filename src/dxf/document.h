@@ -99,7 +99,6 @@ class Document {
     void ReserveHandles(const HandleAllocator& used);
 
   private:
-    static Document ParseBuffer(const TagBuffer& buffer);
     HandleAllocator& Handles();
 
     std::size_t sourceSize_ = 0;  // bytes read; the output buffer is reserved from it

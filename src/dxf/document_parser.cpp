@@ -79,6 +79,7 @@ std::vector<Entity> ReadEntities(GroupReader& groups, std::string_view stop) {
         const TagGroup& next = groups.Expect("0 " + std::string(stop));
         const std::string_view type = next.Type();
         if (type == stop) {
+            entities.shrink_to_fit();  // kept as long as the document: no spare room
             return entities;
         }
         if (type == "EOF" || type == "SECTION" || type == "ENDSEC" || type == "BLOCK") {
@@ -209,13 +210,10 @@ Section ReadSection(GroupReader& groups) {
 
 }  // namespace
 
-Document Document::Parse(std::string_view source) {
-    // The tags refer into one copy of the file, which lives as long as any of them.
-    return ParseBuffer(TagBuffer(source));
-}
-
-Document Document::ParseBuffer(const TagBuffer& buffer) {
-    const std::string_view bytes = buffer.View();
+Document Document::Parse(std::string_view bytes) {
+    // Tags hold short values themselves and share blocks for the long ones: the file's bytes
+    // are not kept.
+    TagBuffer buffer;
     Document document;
     document.sourceSize_ = bytes.size();
     std::unique_ptr<TagReader> tags;

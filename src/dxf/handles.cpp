@@ -37,6 +37,11 @@ void HandleAllocator::Observe(std::uint64_t handle) {
     if (!sorted_ || used_.empty() || handle > used_.back()) {
         used_.push_back(handle);
     } else if (!searching_) {
+        // While the list is in order, a handle held already is not added twice: its entry is
+        // older, so it stays held at least as long as this one would.
+        if (std::binary_search(used_.begin(), used_.end(), handle)) {
+            return;
+        }
         sorted_ = false;  // sorted when the search below the largest begins
         used_.push_back(handle);
     } else if (handle >= lowestFree_) {
@@ -60,6 +65,13 @@ void HandleAllocator::Observe(const HandleAllocator& other) {
     for (const std::uint64_t handle : other.given_) {
         Observe(handle);
     }
+}
+
+void HandleAllocator::Compact() {
+    std::sort(used_.begin(), used_.end());
+    used_.erase(std::unique(used_.begin(), used_.end()), used_.end());
+    used_.shrink_to_fit();
+    sorted_ = true;
 }
 
 std::uint64_t HandleAllocator::Next() {

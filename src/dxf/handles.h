@@ -26,6 +26,9 @@ class HandleAllocator {
     void Observe(std::string_view text);
     // Everything the other one observed or handed out.
     void Observe(const HandleAllocator& other);
+    // Keeps each handle observed once, in order of value: smaller for a whole file's handles and
+    // references. Marks taken before it no longer give anything back.
+    void Compact();
     // Throws Error when every handle is taken.
     std::uint64_t Next();
     // The value $HANDSEED should hold: above the largest handle, or the largest itself once the

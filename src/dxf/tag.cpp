@@ -15,36 +15,98 @@ namespace dxf {
 namespace detail {
 
 TagBytes* TagBytes::Make(std::string_view first, std::string_view second) {
-    const std::size_t size = first.size() + second.size();
-    void* memory = ::operator new(sizeof(TagBytes) + size);
-    auto* bytes = new (memory) TagBytes;
-    bytes->size = size;
-    if (!first.empty()) {
-        std::memcpy(bytes->Data(), first.data(), first.size());
-    }
-    if (!second.empty()) {
-        std::memcpy(bytes->Data() + first.size(), second.data(), second.size());
-    }
+    TagBytes* bytes = Room(PackedSize(first, second));
+    Pack(bytes->Data(), first, second);
     return bytes;
 }
 
-TagBytes* TagBytes::Adopt(std::string bytes) {
-    auto owned = std::make_unique<std::string>(std::move(bytes));
-    auto* block = new (::operator new(sizeof(TagBytes))) TagBytes;
-    block->size = owned->size();
-    block->adopted = owned.release();
-    return block;
+namespace {
+
+std::size_t SizeBytes(std::size_t size) {
+    return size < 255 ? 1 : 5;
+}
+
+char* PutSize(char* at, std::size_t size) {
+    if (size < 255) {
+        *at = static_cast<char>(size);
+        return at + 1;
+    }
+    *at = static_cast<char>(255);
+    const auto wide = static_cast<std::uint32_t>(size);
+    std::memcpy(at + 1, &wide, sizeof wide);
+    return at + 5;
+}
+
+const char* GetSize(const char* at, std::size_t& size) {
+    const auto first = static_cast<unsigned char>(*at);
+    if (first < 255) {
+        size = first;
+        return at + 1;
+    }
+    std::uint32_t wide = 0;
+    std::memcpy(&wide, at + 1, sizeof wide);
+    size = wide;
+    return at + 5;
+}
+
+}  // namespace
+
+std::size_t TagBytes::PackedSize(std::string_view raw, std::string_view value) {
+    return SizeBytes(raw.size()) + SizeBytes(value.size()) + raw.size() + value.size();
+}
+
+void TagBytes::Pack(char* at, std::string_view raw, std::string_view value) {
+    at = PutSize(PutSize(at, raw.size()), value.size());
+    if (!raw.empty()) {
+        std::memcpy(at, raw.data(), raw.size());
+    }
+    if (!value.empty()) {
+        std::memcpy(at + raw.size(), value.data(), value.size());
+    }
+}
+
+std::pair<std::string_view, std::string_view> TagBytes::Unpack(const char* at) {
+    std::size_t raw = 0;
+    std::size_t value = 0;
+    at = GetSize(GetSize(at, raw), value);
+    return {std::string_view(at, raw), std::string_view(at + raw, value)};
+}
+
+TagBytes* TagBytes::Room(std::size_t size) {
+    void* memory = ::operator new(sizeof(TagBytes) + size);
+    auto* bytes = new (memory) TagBytes;
+    bytes->size = size;
+    return bytes;
 }
 
 void TagBytes::Unref() {
     if (refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-        delete adopted;
         this->~TagBytes();
         ::operator delete(this);
     }
 }
 
 }  // namespace detail
+
+std::pair<detail::TagBytes*, std::size_t> TagBuffer::Keep(std::string_view value) {
+    constexpr std::size_t kBlock = 64 * 1024;
+    const std::size_t size = detail::TagBytes::PackedSize({}, value);
+    if (size > kBlock / 4) {
+        return {detail::TagBytes::Make({}, value), 0};  // a block of its own rather than a waste
+    }
+    if (block_ == nullptr || block_->size - used_ < size) {
+        if (block_ != nullptr) {
+            block_->Unref();
+        }
+        block_ = detail::TagBytes::Room(kBlock);
+        used_ = 0;
+    }
+    const std::size_t at = used_;
+    detail::TagBytes::Pack(block_->Data() + at, {}, value);
+    used_ += size;
+    block_->Ref();
+    return {block_, at};
+}
 
 void CheckValue(int code, std::string_view value) {
     if (!IsValidCode(code)) {
@@ -63,11 +125,10 @@ void CheckValue(int code, std::string_view value) {
 namespace {
 
 // Values are counted in 32 bits, as positions are; larger ones cannot come from a file.
-std::uint32_t Size32(std::size_t size) {
+void CheckSize(std::size_t size) {
     if (size > std::numeric_limits<std::uint32_t>::max()) {
         throw Error("value too long");
     }
-    return static_cast<std::uint32_t>(size);
 }
 
 }  // namespace
@@ -80,9 +141,9 @@ void Tag::Own(std::string_view raw, std::string_view value) {
         small_ = static_cast<std::uint8_t>(value.size() + 1);
         return;
     }
-    const std::uint32_t offset = Size32(raw.size());
-    const std::uint32_t size = Size32(value.size());
-    store_.shared = Shared{detail::TagBytes::Make(raw, value), offset, size};
+    CheckSize(raw.size());
+    CheckSize(value.size());
+    SetBlock(detail::TagBytes::Make(raw, value), 0);
     small_ = 0;
 }
 
@@ -96,7 +157,7 @@ void Tag::Steal(Tag& other) noexcept {
     binaryRaw_ = other.binaryRaw_;
     changed_ = other.changed_;
     small_ = other.small_;
-    other.store_.shared = Shared{nullptr, 0, 0};
+    other.SetBlock(nullptr, 0);
     other.small_ = 0;
 }
 
@@ -117,7 +178,7 @@ Tag Tag::Real(int code, double value) {
     return tag;
 }
 
-Tag::Tag(int code, std::string_view value, const TagLayout& layout, const TagBuffer* buffer)
+Tag::Tag(int code, std::string_view value, const TagLayout& layout, TagBuffer* buffer)
     : position_(layout.position),
       code_(static_cast<std::int16_t>(code)),
       codeStyle_(static_cast<std::uint8_t>(layout.code)),
@@ -126,23 +187,16 @@ Tag::Tag(int code, std::string_view value, const TagLayout& layout, const TagBuf
       binaryRaw_(layout.binaryRaw ? 1 : 0) {
     if (HasRaw()) {
         // Kept whole even when empty: Layout() finds the raw bytes before the value.
-        const std::uint32_t offset = Size32(layout.raw.size());
-        const std::uint32_t size = Size32(value.size());
-        store_.shared = Shared{detail::TagBytes::Make(layout.raw, value), offset, size};
+        CheckSize(layout.raw.size());
+        CheckSize(value.size());
+        SetBlock(detail::TagBytes::Make(layout.raw, value), 0);
         return;
     }
-    if (buffer != nullptr) {
-        const std::string_view all = buffer->View();
-        const auto begin = reinterpret_cast<std::uintptr_t>(all.data());
-        const auto at = reinterpret_cast<std::uintptr_t>(value.data()) - begin;
-        if (reinterpret_cast<std::uintptr_t>(value.data()) >= begin && value.size() <= all.size() &&
-            at <= all.size() - value.size() && at <= std::numeric_limits<std::uint32_t>::max() &&
-            value.size() <= std::numeric_limits<std::uint32_t>::max()) {
-            store_.shared = Shared{buffer->Bytes(), static_cast<std::uint32_t>(at),
-                                   static_cast<std::uint32_t>(value.size())};
-            buffer->Bytes()->Ref();
-            return;
-        }
+    if (buffer != nullptr && value.size() > kSmall) {
+        CheckSize(value.size());
+        const auto [bytes, at] = buffer->Keep(value);
+        SetBlock(bytes, static_cast<std::uint32_t>(at));
+        return;
     }
     Own({}, value);
 }
@@ -191,7 +245,7 @@ TagLayout Tag::Layout() const {
     layout.binaryRaw = binaryRaw_ != 0;
     if (HasRaw()) {
         if (const detail::TagBytes* bytes = SharedBytes()) {
-            layout.raw = std::string_view(bytes->Data(), store_.shared.offset);
+            layout.raw = detail::TagBytes::Unpack(bytes->Data() + store_.shared.offset).first;
         }
     }
     return layout;
@@ -211,16 +265,15 @@ void Tag::SetValue(std::string_view value) {
     Tag changed;
     if (verbatim) {
         const std::string_view raw = Layout().raw;
-        const std::uint32_t offset = Size32(raw.size());
-        const std::uint32_t size = Size32(value.size());
-        changed.store_.shared = Shared{detail::TagBytes::Make(raw, value), offset, size};
+        CheckSize(value.size());
+        changed.SetBlock(detail::TagBytes::Make(raw, value), 0);
     } else {
         changed.Own({}, value);
     }
     Release();
     store_ = changed.store_;
     small_ = changed.small_;
-    changed.store_.shared = Shared{nullptr, 0, 0};
+    changed.SetBlock(nullptr, 0);
     changed.small_ = 0;
     binaryRaw_ = 0;
     changed_ = 1;

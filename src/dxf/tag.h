@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,43 +12,48 @@
 namespace dxf {
 
 namespace detail {
-// A block of bytes tags refer into, freed with the last tag (or buffer) that refers to it: a
-// whole file's bytes, or one value the program set. Never changed once made.
+// A block of bytes tags refer into, freed with the last tag that refers to it: values a reader
+// keeps together, or one value the program set. Bytes a tag refers to never change.
 struct TagBytes {
     std::atomic<std::uint32_t> refs{1};
     std::size_t size = 0;
-    std::string* adopted = nullptr;  // the bytes, when taken over rather than copied after this
-    char* Data() {
-        return adopted != nullptr ? adopted->data() : reinterpret_cast<char*>(this + 1);
-    }
-    const char* Data() const {
-        return adopted != nullptr ? adopted->data() : reinterpret_cast<const char*>(this + 1);
-    }
+    char* Data() { return reinterpret_cast<char*>(this + 1); }
+    const char* Data() const { return reinterpret_cast<const char*>(this + 1); }
 
     // A block holding `first` then `second`.
     static TagBytes* Make(std::string_view first, std::string_view second = {});
-    // A block of `bytes`, taken over without a copy.
-    static TagBytes* Adopt(std::string bytes);
+    // A block of `size` bytes, not yet filled.
+    static TagBytes* Room(std::size_t size);
+    // Raw bytes and a value as a tag refers to them: each size (one byte below 255, else 255
+    // and four bytes), then the raw bytes, then the value.
+    static std::size_t PackedSize(std::string_view raw, std::string_view value);
+    static void Pack(char* at, std::string_view raw, std::string_view value);
+    static std::pair<std::string_view, std::string_view> Unpack(const char* at);
     void Ref() { refs.fetch_add(1, std::memory_order_relaxed); }
     void Unref();
 };
 }  // namespace detail
 
-// A file's bytes as tags read from it share them: one buffer per file, not one string per tag.
+// Where a reader keeps the values too long for a tag to hold itself, packed in blocks of some
+// 64 KiB that live as long as a tag refers into them: a loaded file's tags keep their values,
+// not the file's bytes.
 class TagBuffer {
   public:
-    explicit TagBuffer(std::string_view bytes) : bytes_(detail::TagBytes::Make(bytes)) {}
-    // Takes the bytes over: a file read whole is not copied again.
-    explicit TagBuffer(std::string&& bytes) : bytes_(detail::TagBytes::Adopt(std::move(bytes))) {}
+    TagBuffer() = default;
     TagBuffer(const TagBuffer&) = delete;
     TagBuffer& operator=(const TagBuffer&) = delete;
-    ~TagBuffer() { bytes_->Unref(); }
+    ~TagBuffer() {
+        if (block_ != nullptr) {
+            block_->Unref();
+        }
+    }
 
-    std::string_view View() const { return {bytes_->Data(), bytes_->size}; }
-    detail::TagBytes* Bytes() const { return bytes_; }
+    // A packed copy of `value` and where it sits; the caller owns one reference to the block.
+    std::pair<detail::TagBytes*, std::size_t> Keep(std::string_view value);
 
   private:
-    detail::TagBytes* bytes_;
+    detail::TagBytes* block_ = nullptr;
+    std::size_t used_ = 0;
 };
 
 // How a tag appeared in its file. A tag read from a file is written back exactly as it came;
@@ -72,9 +78,9 @@ struct TagLayout {
     std::string_view Raw() const { return raw; }
 };
 
-// Tags are most of a document's memory: a tag read from a file refers into the file's buffer, a
-// short value the program sets sits in the tag itself, and a verbatim code line or binary value
-// bytes sit in one block with the value.
+// Tags are most of a document's memory: a short value sits in the tag itself, a longer one read
+// from a file in its reader's buffer, and a verbatim code line or binary value bytes sit in one
+// block with the value.
 class Tag {
   public:
     Tag() = default;
@@ -83,10 +89,9 @@ class Tag {
     // A real as FormatDouble writes it, without reading the text back; throws dxf::Error for a
     // value that is not finite or a code that carries no reals, as Tag(code, text) would.
     static Tag Real(int code, double value);
-    // A tag as a reader found it; the value is not checked. A value lying in `buffer` (and
-    // without raw bytes) is not copied.
-    Tag(int code, std::string_view value, const TagLayout& layout,
-        const TagBuffer* buffer = nullptr);
+    // A tag as a reader found it; the value is not checked. A value too long to sit in the tag
+    // (and without raw bytes) is kept in `buffer` when one is given.
+    Tag(int code, std::string_view value, const TagLayout& layout, TagBuffer* buffer = nullptr);
 
     Tag(const Tag& other) noexcept;
     Tag(Tag&& other) noexcept;
@@ -101,9 +106,9 @@ class Tag {
         if (small_ != 0) {
             return {store_.small, static_cast<std::size_t>(small_ - 1)};
         }
-        const Shared& shared = store_.shared;
-        return shared.bytes != nullptr
-                   ? std::string_view(shared.bytes->Data() + shared.offset, shared.size)
+        const detail::TagBytes* bytes = Block();
+        return bytes != nullptr
+                   ? detail::TagBytes::Unpack(bytes->Data() + store_.shared.offset).second
                    : std::string_view();
     }
     std::optional<double> Double() const;
@@ -118,11 +123,11 @@ class Tag {
     TagLayout Layout() const;
 
   private:
-    static constexpr std::size_t kSmall = 16;
+    // A tag is 20 bytes aligned to 4: a document holds millions.
+    static constexpr std::size_t kSmall = 12;
     struct Shared {
-        detail::TagBytes* bytes;  // the value (and raw bytes before it)
-        std::uint32_t offset;
-        std::uint32_t size;
+        std::uint32_t bytes[2];  // the block, a pointer kept in two halves
+        std::uint32_t offset;    // where its packed raw bytes and value start
     };
     union Store {
         Shared shared;
@@ -133,7 +138,16 @@ class Tag {
         return binaryRaw_ != 0 ||
                codeStyle_ == static_cast<std::uint8_t>(TagLayout::Code::Verbatim);
     }
-    detail::TagBytes* SharedBytes() const { return small_ == 0 ? store_.shared.bytes : nullptr; }
+    detail::TagBytes* Block() const {
+        detail::TagBytes* bytes;
+        std::memcpy(&bytes, store_.shared.bytes, sizeof bytes);
+        return bytes;
+    }
+    void SetBlock(detail::TagBytes* bytes, std::uint32_t offset) {
+        std::memcpy(store_.shared.bytes, &bytes, sizeof bytes);
+        store_.shared.offset = offset;
+    }
+    detail::TagBytes* SharedBytes() const { return small_ == 0 ? Block() : nullptr; }
     void Release() {
         if (detail::TagBytes* bytes = SharedBytes()) {
             bytes->Unref();
@@ -143,7 +157,7 @@ class Tag {
     void Own(std::string_view raw, std::string_view value);
     void Steal(Tag& other) noexcept;
 
-    Store store_{Shared{nullptr, 0, 0}};
+    Store store_{Shared{{0, 0}, 0}};
     std::uint32_t position_ = 0;
     std::int16_t code_ = 0;
     // TagLayout's enums, packed.

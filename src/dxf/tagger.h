@@ -41,8 +41,8 @@ class TagReader {
 // the line end of a CRLF file, any other byte (0x85 in UTF-8 text, say) belongs to the value.
 class AsciiTagger final : public TagReader {
   public:
-    // Values lying in `buffer` are referred to, not copied.
-    explicit AsciiTagger(std::string_view data, const TagBuffer* buffer = nullptr)
+    // Long values are kept in `buffer`.
+    explicit AsciiTagger(std::string_view data, TagBuffer* buffer = nullptr)
         : TagReader(false), data_(data), buffer_(buffer) {}
     bool Next(Tag& tag) override;
     bool SawEof() const override { return done_; }
@@ -57,7 +57,7 @@ class AsciiTagger final : public TagReader {
     Line ReadLine();
 
     std::string_view data_;
-    const TagBuffer* buffer_;
+    TagBuffer* buffer_;
     std::size_t pos_ = 0;
     std::uint32_t line_ = 1;  // number of the next line to read
     bool done_ = false;
@@ -68,8 +68,8 @@ class AsciiTagger final : public TagReader {
 // raw bytes, so an untouched tag is written back exactly.
 class BinaryTagger final : public TagReader {
   public:
-    // `data` is the whole file, sentinel included; values lying in `buffer` are referred to.
-    explicit BinaryTagger(std::string_view data, const TagBuffer* buffer = nullptr);
+    // `data` is the whole file, sentinel included; long values are kept in `buffer`.
+    explicit BinaryTagger(std::string_view data, TagBuffer* buffer = nullptr);
     bool Next(Tag& tag) override;
     bool SawEof() const override { return done_; }
     std::string_view Rest() const override { return done_ ? data_.substr(pos_) : ""; }
@@ -80,7 +80,7 @@ class BinaryTagger final : public TagReader {
     std::uint32_t EndPosition() const override;
 
     std::string_view data_;
-    const TagBuffer* buffer_;
+    TagBuffer* buffer_;
     std::size_t pos_ = kBinarySentinel.size();
     bool wideCodes_ = true;
     bool done_ = false;

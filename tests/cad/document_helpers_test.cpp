@@ -188,7 +188,7 @@ TEST(DeleteBlockByName, DeletesTheFirstMatchIgnoringCase) {
         for (const std::string& name : c.existing) {
             document.Blocks()->Add({}, name);
             if (c.referenced) {
-                host.Add(host::InsertData{name, {}});
+                host.Add(host::InsertData{host::SharedName(name), {}});
             }
         }
         EXPECT_EQ(DeleteBlockByName(document, c.wanted), c.deleted);

@@ -17,8 +17,7 @@ class Insert : public Command {
         switch (state_) {
             case State::Name:
                 return Text("ブロック名を入力 または [?]: ");
-            case State::Point:
-            {
+            case State::Point: {
                 // Scales and a rotation still to be asked show as 1 and 0 meanwhile.
                 InputRequest request{RequestKind::Point, "挿入位置を指定: ", std::nullopt};
                 request.insertion = InsertPreview{block_, xScale_, yScale_, zScale_, rotation_};
@@ -208,8 +207,8 @@ class Insert : public Command {
         Drawing& drawing = editor_.drawing();
         Entity entity;
         entity.layer = ToText(drawing.GetVariable("CLAYER"));
-        entity.geometry =
-            InsertData{block_, insertion_, xScale_, yScale_, zScale_, NormalizeAngle(rotation_)};
+        entity.geometry = InsertData{
+            SharedName(block_), insertion_, xScale_, yScale_, zScale_, NormalizeAngle(rotation_)};
         drawing.AddEntity(drawing.ModelSpace(), std::move(entity));
         return true;
     }

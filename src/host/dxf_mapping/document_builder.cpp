@@ -312,12 +312,12 @@ void Saver::WriteAhead(const dxf::Entity& record) {
 }
 
 void Saver::EntityRecords(const host::Entity& entity, Refs& into, bool inEntities) {
-    const EntitySource* source = SourceOf(entity, origin_);
-    if (source != nullptr && !entity.modified) {
+    const std::optional<EntitySource> source = SourceOf(entity, origin_);
+    if (source && !entity.modified) {
         into.push_back(source->record);
         return;
     }
-    if (source != nullptr) {
+    if (source) {
         dxf::Entity record = *source->record;
         if (PatchRecord(*this, entity, record)) {
             into.push_back(&owned_.emplace_back(std::move(record)));
@@ -440,11 +440,11 @@ void Saver::WriteEntities() {
         if (entity.erased) {
             continue;
         }
-        const EntitySource* source = SourceOf(entity, origin_);
+        const std::optional<EntitySource> source = SourceOf(entity, origin_);
         Refs* into = &entities;
-        if (source != nullptr && source->block >= 0) {
+        if (source && source->block >= 0) {
             into = &inBlocks[static_cast<std::size_t>(source->block)];
-        } else if (source == nullptr && !drawing_.InLayout(entity)) {
+        } else if (!source && !drawing_.InLayout(entity)) {
             const auto original = originalBlock_.find(entity.owner);
             into = original != originalBlock_.end() ? &inBlocks[original->second]
                                                     : &inNewBlocks[entity.owner];

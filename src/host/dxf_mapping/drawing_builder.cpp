@@ -63,8 +63,22 @@ std::uint64_t ReserveFileHandles(const dxf::Document& document, host::Drawing& d
             }
         }
     }
+    handles.Compact();  // references repeat handles many times over
     drawing.ReserveHandles(handles);
     return handles.Largest();
+}
+
+// Lists are added as their entities are loaded and kept in order of address.
+void AddRecordList(Origin& origin, const std::vector<dxf::Entity>& records, int block) {
+    if (records.empty()) {
+        return;
+    }
+    const RecordList list{records.data(), records.data() + records.size(), block};
+    const std::less<const dxf::Entity*> before;
+    const auto at = std::upper_bound(
+        origin.recordLists.begin(), origin.recordLists.end(), list,
+        [&](const RecordList& a, const RecordList& b) { return before(a.begin, b.begin); });
+    origin.recordLists.insert(at, list);
 }
 
 bool IsModelSpaceName(std::string_view name) {
@@ -178,10 +192,10 @@ void LoadBlocks(const std::shared_ptr<Origin>& origin, host::Drawing& drawing,
         if (key == 0) {
             continue;
         }
+        AddRecordList(*origin, section->blocks[i].entities, static_cast<int>(i));
         for (const dxf::Entity& record : section->blocks[i].entities) {
             host::Entity entity = ReadEntity(context, record);
-            origin->entities.push_back({origin.get(), &record, static_cast<int>(i)});
-            entity.source = SourcePointer(origin, &origin->entities.back());
+            entity.source = SourcePointer(origin, &record);
             drawing.AddEntity(key, std::move(entity));
         }
     }
@@ -213,13 +227,13 @@ void LoadEntities(const std::shared_ptr<Origin>& origin, host::Drawing& drawing,
     if (section == nullptr) {
         return;
     }
+    AddRecordList(*origin, section->entities, -1);
     for (const dxf::Entity& record : section->entities) {
         const RecordReader reader(origin->document, record.group);
         const dxf::Tag* space = reader.Common(67);
         const bool paper = space != nullptr && space->Int().value_or(0) == 1;
         host::Entity entity = ReadEntity(context, record);
-        origin->entities.push_back({origin.get(), &record, -1});
-        entity.source = SourcePointer(origin, &origin->entities.back());
+        entity.source = SourcePointer(origin, &record);
         drawing.AddEntity(paper ? drawing.PaperSpace() : drawing.ModelSpace(), std::move(entity));
     }
 }

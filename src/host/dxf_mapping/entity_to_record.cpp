@@ -103,10 +103,10 @@ class RecordBuilder {
     dxf::TagGroup Take() {
         dxf::TagGroup group;
         group.tags.reserve(pending_.size());
-        const dxf::TagBuffer buffer{std::string_view(bytes_)};
-        const char* base = buffer.View().data();
+        // Long values of every new record share blocks, not one allocation each.
+        thread_local dxf::TagBuffer buffer;
         for (const Pending& tag : pending_) {
-            group.tags.emplace_back(tag.code, std::string_view(base + tag.offset, tag.size),
+            group.tags.emplace_back(tag.code, std::string_view(bytes_.data() + tag.offset, tag.size),
                                     dxf::TagLayout{}, &buffer);
         }
         pending_.clear();

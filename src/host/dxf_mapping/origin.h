@@ -2,9 +2,10 @@
 // from, so that saving writes back untouched what the model did not change.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
-#include <deque>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -19,18 +20,24 @@
 
 namespace dxf_mapping::detail {
 
-struct Origin;
-
 // A loaded entity's record: in the ENTITIES section (block < 0) or in the block-th block.
 struct EntitySource {
-    const Origin* origin = nullptr;
     const dxf::Entity* record = nullptr;
+    int block = -1;
+};
+
+// One list of entity records of the document, by address.
+struct RecordList {
+    const dxf::Entity* begin = nullptr;
+    const dxf::Entity* end = nullptr;
     int block = -1;
 };
 
 struct Origin {
     dxf::Document document;  // as read; never changed, the model's sources point into it
-    std::deque<EntitySource> entities;
+    // The document's lists of entity records by address: a loaded entity's source points at its
+    // record, and the list it lies in tells where it came from.
+    std::vector<RecordList> recordLists;
     // The model's key of each block of the BLOCKS section; 0 for a block kept verbatim (a second
     // definition of one name, or one without a name).
     std::vector<host::BlockKey> blockKeys;
@@ -57,9 +64,20 @@ struct Origin {
 };
 
 // The source of an entity loaded from this origin; nullptr for a new entity (or another file's).
-inline const EntitySource* SourceOf(const host::Entity& entity, const Origin& origin) {
-    const auto* source = static_cast<const EntitySource*>(entity.source.get());
-    return source != nullptr && source->origin == &origin ? source : nullptr;
+inline std::optional<EntitySource> SourceOf(const host::Entity& entity, const Origin& origin) {
+    const auto* record = static_cast<const dxf::Entity*>(entity.source.get());
+    if (record == nullptr) {
+        return std::nullopt;
+    }
+    const std::less<const dxf::Entity*> before;
+    const auto& lists = origin.recordLists;
+    auto it = std::upper_bound(
+        lists.begin(), lists.end(), record,
+        [&](const dxf::Entity* at, const RecordList& list) { return before(at, list.begin); });
+    if (it == lists.begin() || !before(record, (--it)->end)) {
+        return std::nullopt;
+    }
+    return EntitySource{record, it->block};
 }
 
 // Builds the model from the document: `drawing` must be new. Throws dxf::Error.

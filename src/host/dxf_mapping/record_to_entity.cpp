@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 
 #include "dxf/group_code.h"
 #include "dxf/handles.h"
@@ -17,6 +18,11 @@ namespace {
 
 int Narrow(std::int64_t value) {
     return static_cast<int>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX));
+}
+
+// A text's flags: 16 bits in DXF; a value beyond stays out of range rather than wrapping.
+std::int16_t Narrow16(std::int64_t value) {
+    return static_cast<std::int16_t>(std::clamp<std::int64_t>(value, INT16_MIN, INT16_MAX));
 }
 
 // The last subclass marker names the automation class (AcDbMText, AcDbHatch, ...).
@@ -121,9 +127,9 @@ host::TextData ReadText(const RecordReader& reader) {
     text.widthFactor = reader.Real(41, 1.0);
     text.oblique = reader.Angle(51, 0.0);
     text.style = reader.Name(7, "Standard");
-    text.generation = Narrow(reader.Int(71, 0));
-    text.halign = Narrow(reader.Int(72, 0));
-    text.valign = Narrow(reader.Int(73, 0));
+    text.generation = Narrow16(reader.Int(71, 0));
+    text.halign = Narrow16(reader.Int(72, 0));
+    text.valign = Narrow16(reader.Int(73, 0));
     text.alignment = reader.Point(11, text.insertion);
     return text;
 }
@@ -260,10 +266,8 @@ host::Entity ReadEntity(const ReadContext& context, const dxf::Entity& record) {
         }
         return kept ? tag->Int().value_or(fallback) : IntOf(context.document, *tag);
     };
-    entity.layer = reader.CommonName(8, "0");
-    if (entity.layer.empty()) {
-        entity.layer.assign(1, '0');  // not = "0": GCC 12 warns falsely (-Wrestrict)
-    }
+    const std::string layer = reader.CommonName(8, "0");
+    entity.layer = layer.empty() ? host::defaults::LayerZero() : host::SharedName(layer);
     entity.color = Narrow(integer(62, 256));
     entity.linetype = reader.CommonName(6, "ByLayer");
     entity.lineweight = Narrow(integer(370, -1));

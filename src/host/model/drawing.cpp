@@ -51,7 +51,7 @@ Drawing::~Drawing() = default;
 ObjectId Drawing::AddEntity(BlockKey owner, Entity entity) {
     BlockDef& block = MutableBlock(owner);
     if (entity.layer.empty()) {
-        entity.layer.assign(1, '0');  // not = "0", on which GCC 12 warns falsely (-Wrestrict)
+        entity.layer = defaults::LayerZero();
     }
     if (FindLayer(entity.layer) == nullptr) {
         AddLayer(entity.layer);
@@ -140,9 +140,10 @@ void Drawing::Erase(ObjectId id) {
 }
 
 ObjectId Drawing::LastEntity() const {
-    for (auto it = entities_.rbegin(); it != entities_.rend(); ++it) {
-        if (!it->erased && InLayout(*it)) {
-            return it->id;
+    for (std::size_t i = entities_.size(); i-- > 0;) {
+        const Entity& entity = entities_[i];
+        if (!entity.erased && InLayout(entity)) {
+            return entity.id;
         }
     }
     return 0;
@@ -243,7 +244,8 @@ BlockKey Drawing::AddBlock(BlockDef block) {
 }
 
 bool Drawing::IsReferenced(std::string_view blockName) const {
-    for (const Entity& entity : entities_) {
+    for (std::size_t i = 0; i < entities_.size(); ++i) {
+        const Entity& entity = entities_[i];
         if (const auto* insert = std::get_if<InsertData>(&entity.geometry)) {
             if (!entity.erased && text::EqualsIgnoringAsciiCase(insert->block, blockName)) {
                 return true;

@@ -16,6 +16,7 @@
 
 #include "dxf/handles.h"
 #include "host/model/entities.h"
+#include "host/model/entity_store.h"
 #include "host/model/geometry.h"
 #include "host/model/spatial_index.h"
 #include "host/model/sysvars.h"
@@ -207,7 +208,7 @@ class Drawing {
     void GeometryChanged(const Entity& entity);
     void IndexUpdate(const Entity& entity) const;
 
-    std::deque<Entity> entities_;
+    EntityStore entities_;
     std::vector<LayerDef> layers_;
     std::vector<BlockDef> blocks_;
     std::vector<AppIdDef> apps_;

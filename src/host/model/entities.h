@@ -9,12 +9,27 @@
 #include <vector>
 
 #include "cad/automation.h"
+#include "host/model/shared_name.h"
 
 namespace host {
 
 using cad::ObjectId;
 using cad::Point3;
 using BlockKey = std::uint32_t;
+
+// Default names, made once.
+namespace defaults {
+#define KORVO_DEFAULT_NAME(function, text)  \
+    inline const SharedName& function() {   \
+        static const SharedName name(text); \
+        return name;                        \
+    }
+KORVO_DEFAULT_NAME(LayerZero, "0")
+KORVO_DEFAULT_NAME(ByLayer, "ByLayer")
+KORVO_DEFAULT_NAME(Standard, "Standard")
+KORVO_DEFAULT_NAME(Iso25, "ISO-25")
+#undef KORVO_DEFAULT_NAME
+}  // namespace defaults
 
 struct LineData {
     Point3 start;
@@ -49,10 +64,10 @@ struct TextData {
     double rotation = 0.0;
     double widthFactor = 1.0;
     double oblique = 0.0;
-    std::string style = "Standard";
-    int generation = 0;  // 2 backward, 4 upside down
-    int halign = 0;      // 0 left, 1 center, 2 right, 3 aligned, 4 middle, 5 fit
-    int valign = 0;      // 0 baseline, 1 bottom, 2 middle, 3 top
+    SharedName style = defaults::Standard();
+    std::int16_t generation = 0;  // 2 backward, 4 upside down
+    std::int16_t halign = 0;      // 0 left, 1 center, 2 right, 3 aligned, 4 middle, 5 fit
+    std::int16_t valign = 0;      // 0 baseline, 1 bottom, 2 middle, 3 top
 };
 
 struct CircleData {
@@ -83,7 +98,7 @@ struct DrawnPiece {
 };
 
 struct InsertData {
-    std::string block;
+    SharedName block;
     Point3 insertion;
     double xScale = 1.0;
     double yScale = 1.0;
@@ -100,19 +115,19 @@ struct LeaderData {
     bool arrowHead = true;
     double arrowSize = 2.5;
     double dimScale = 1.0;
-    std::string arrowBlock;
-    std::string dimStyle = "ISO-25";
+    SharedName arrowBlock;
+    SharedName dimStyle = defaults::Iso25();
 };
 
 // An entity the model does not interpret, kept as a file gave it. points are the places its
 // record names; pieces are what is drawn of it and where it is picked, and block the block whose
 // entities it draws besides (a dimension's picture). It cannot be moved or transformed.
 struct OtherData {
-    std::string type;
-    std::string className;
+    SharedName type;
+    SharedName className;
     std::vector<Point3> points;
     std::vector<DrawnPiece> pieces;
-    std::string block;
+    SharedName block;
 };
 
 using Geometry = std::variant<LineData, LwPolylineData, TextData, CircleData, ArcData, PointData,
@@ -120,27 +135,28 @@ using Geometry = std::variant<LineData, LwPolylineData, TextData, CircleData, Ar
 
 // Extended data of one application, without its leading 1001 group.
 struct AppData {
-    std::string app;
+    SharedName app;
     cad::GroupData items;
 };
 
+// A drawing holds many: names are shared and the fields packed.
 struct Entity {
     ObjectId id = 0;
     std::string handle;
     BlockKey owner = 0;
-    std::string layer = "0";
     int color = 256;  // 256 by layer, 0 by block
-    std::string linetype = "ByLayer";
+    SharedName layer = defaults::LayerZero();
+    SharedName linetype = defaults::ByLayer();
     double linetypeScale = 1.0;
     int lineweight = -1;  // -1 by layer
-    double thickness = 0.0;
-    Point3 normal{0.0, 0.0, 1.0};
-    Geometry geometry;
-    std::vector<AppData> xdata;
     bool erased = false;
     // False while the entity is as a file reader left it; every change through the Drawing sets
     // it, so a writer can put unchanged entities back exactly as they were read.
     bool modified = true;
+    double thickness = 0.0;
+    Point3 normal{0.0, 0.0, 1.0};
+    Geometry geometry;
+    std::vector<AppData> xdata;
     // What a file reader kept of the entity (all its tags); opaque to the model.
     std::shared_ptr<void> source;
 };

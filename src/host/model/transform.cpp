@@ -191,7 +191,7 @@ std::vector<ObjectId> ExplodeReference(Drawing& drawing, ObjectId reference) {
     }
     const BlockDef* block = drawing.FindBlock(insert->block);
     if (block == nullptr) {
-        throw cad::AutomationError("block \"" + insert->block + "\" is not defined");
+        throw cad::AutomationError("block \"" + insert->block.str() + "\" is not defined");
     }
     const Xform world = ReferenceXform(drawing, ref);
     const BlockKey owner = ref.owner;

@@ -114,7 +114,7 @@ std::vector<AppData> ParseXData(const cad::GroupData& data) {
                 throw cad::AutomationError("extended data: application name is not a text");
             }
             CheckSymbolName(*name, "application");
-            apps.push_back({*name, {}});
+            apps.push_back({SharedName(*name), {}});
             continue;
         }
         apps.back().items.codes.push_back(code);
@@ -128,7 +128,7 @@ std::vector<AppData> ParseXData(const cad::GroupData& data) {
 
 void AppendXData(const AppData& app, cad::GroupData& out) {
     out.codes.push_back(1001);
-    out.values.emplace_back(app.app);
+    out.values.emplace_back(app.app.str());
     out.codes.insert(out.codes.end(), app.items.codes.begin(), app.items.codes.end());
     out.values.insert(out.values.end(), app.items.values.begin(), app.items.values.end());
 }

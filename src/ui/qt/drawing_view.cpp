@@ -258,8 +258,12 @@ void DrawingView::DrawOverlay(QPainter& painter, const ViewTransform& view) cons
 void DrawingView::DrawInsertPreview(QPainter& painter, const ViewTransform& view,
                                     const host::InsertPreview& preview, QPointF at) const {
     host::Entity reference;
-    reference.geometry = host::InsertData{preview.block,  DrawingPoint(at), preview.xScale,
-                                          preview.yScale, preview.zScale,   preview.rotation};
+    reference.geometry = host::InsertData{host::SharedName(preview.block),
+                                          DrawingPoint(at),
+                                          preview.xScale,
+                                          preview.yScale,
+                                          preview.zScale,
+                                          preview.rotation};
     std::vector<host::Primitive> pieces;
     try {
         pieces = host::PrimitivesOf(*drawing_, reference);

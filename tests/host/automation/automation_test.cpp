@@ -170,17 +170,17 @@ std::string Snapshot(const Drawing& drawing) {
     }
     for (ObjectId id = 1; id <= drawing.MaxId(); ++id) {
         const Entity& e = *drawing.Find(id);
-        out << id << ' ' << e.layer << ' ' << e.handle << ' ' << e.modified << e.erased;
+        out << id << ' ' << e.layer.str() << ' ' << e.handle << ' ' << e.modified << e.erased;
         if (const auto* t = std::get_if<TextData>(&e.geometry)) {
             out << " text " << t->text << ' ' << t->insertion.x << ' ' << t->insertion.y << ' '
                 << t->alignment.x << ' ' << t->alignment.y << ' ' << t->height << ' ' << t->rotation
-                << ' ' << t->style << ' ' << t->halign << t->valign;
+                << ' ' << t->style.str() << ' ' << t->halign << t->valign;
         } else if (const auto* circle = std::get_if<CircleData>(&e.geometry)) {
             out << " circle " << circle->center.x << ' ' << circle->center.y << ' '
                 << circle->radius;
         }
         for (const AppData& app : e.xdata) {
-            out << " xdata " << app.app << ' ' << app.items.codes.size();
+            out << " xdata " << app.app.str() << ' ' << app.items.codes.size();
         }
         out << '\n';
     }
