@@ -484,19 +484,36 @@ void Drawing::Record(Edit edit) {
     OpenStep().edits.push_back(std::move(edit));
 }
 
+namespace {
+
+bool IsSaved(const std::vector<std::uint64_t>& saved, ObjectId id) {
+    const auto bit = static_cast<std::size_t>(id);
+    return bit / 64 < saved.size() && (saved[bit / 64] >> (bit % 64) & 1u) != 0;
+}
+
+void MarkSaved(std::vector<std::uint64_t>& saved, ObjectId id) {
+    const auto bit = static_cast<std::size_t>(id);
+    if (bit / 64 >= saved.size()) {
+        saved.resize(std::max(bit / 64 + 1, 2 * saved.size()));
+    }
+    saved[bit / 64] |= std::uint64_t{1} << (bit % 64);
+}
+
+}  // namespace
+
 void Drawing::OpenStepSaved(ObjectId id) {
     if (historyOn_) {
-        OpenStep().saved.insert(id);
+        MarkSaved(OpenStep().saved, id);
     }
 }
 
 void Drawing::RecordEntityChange(const Entity& entity) {
-    if (!historyOn_ || (open_ && open_->saved.count(entity.id) > 0)) {
+    if (!historyOn_ || (open_ && IsSaved(open_->saved, entity.id))) {
         return;  // the step holds it as it was before the step, or adds it
     }
     Record(
         {.kind = Edit::EntityChanged, .id = entity.id, .entity = std::make_unique<Entity>(entity)});
-    open_->saved.insert(entity.id);
+    MarkSaved(open_->saved, entity.id);
 }
 
 void Drawing::RecordLayerChange(const LayerDef& layer) {
@@ -552,7 +569,7 @@ bool Drawing::ChangesNothing(const Step& step) const {
 void Drawing::Commit() {
     if (open_ && !ChangesNothing(*open_)) {
         redo_.clear();  // a new change; one that changed nothing keeps what can be redone
-        open_->saved.clear();
+        open_->saved = {};
         open_->geometryAfter = geometryVersion_;
         undo_.push_back(std::move(*open_));
     }
@@ -768,7 +785,7 @@ std::size_t Drawing::HistoryBytes() const {
     const auto stepBytes = [&](const Step& step) {
         bytes += sizeof(Step) + TextBytes(step.name) + step.edits.capacity() * sizeof(Edit) +
                  step.states.capacity() * sizeof(step.states[0]) +
-                 step.saved.size() * (sizeof(ObjectId) + 4 * sizeof(void*));
+                 step.saved.capacity() * sizeof(std::uint64_t);
         for (const Edit& edit : step.edits) {
             bytes += edit.entity ? EntityBytes(*edit.entity) : 0;
             bytes += edit.layer ? sizeof(LayerDef) : 0;
