@@ -69,7 +69,7 @@ ObjectId Drawing::AddEntity(BlockKey owner, Entity entity) {
     block.entities.push_back(added.id);
     Record({.kind = Edit::EntityAdded, .id = added.id});
     OpenStepSaved(added.id);
-    GeometryChanged(added);
+    GeometryChanged(added, true);
     return added.id;
 }
 
@@ -100,10 +100,21 @@ void Drawing::Touched(Entity& entity) {
     GeometryChanged(entity);
 }
 
-void Drawing::GeometryChanged(const Entity& entity) {
+void Drawing::GeometryChanged(const Entity& entity, bool added) {
+    // Extents known before an addition to the model grow by its box instead of being measured
+    // again; added in the model's order, they come out as a measure from scratch would.
+    const bool grow = added && entity.owner == modelSpace_ && extentsRevision_ == geometryRevision_;
     GeometryBumped();
     Changed();
-    if (entity.owner == modelSpace_) {
+    if (grow) {
+        const Box2 box = EntityBounds(*this, entity);
+        extents_.Add(box);
+        extentsRevision_ = geometryRevision_;
+        if (index_) {
+            index_->Insert(entity.id, box);
+            IndexRebuildCheck();
+        }
+    } else if (entity.owner == modelSpace_) {
         IndexUpdate(entity);
     } else if (entity.owner != paperSpace_) {
         // A block's contents moved: every reference to it may have another box now.
@@ -121,6 +132,10 @@ void Drawing::IndexUpdate(const Entity& entity) const {
     } else {
         index_->Insert(entity.id, EntityBounds(*this, entity));
     }
+    IndexRebuildCheck();
+}
+
+void Drawing::IndexRebuildCheck() const {
     if (index_->Size() > kRebuildFactor * indexBuiltSize_ + 1024 ||
         index_->LargeCount() > 2 * indexBuiltLarge_ + 1024) {
         index_.reset();
@@ -848,9 +863,13 @@ const SpatialIndex& Drawing::Index() const {
                          1e-9 * (1.0 + magnitude)});
     }
     index_ = std::make_unique<SpatialIndex>(cell);
+    Box2 extents;
     for (const auto& [id, box] : boxes) {
         index_->Insert(id, box);
+        extents.Add(box);
     }
+    extents_ = extents;  // measured as ModelExtents would, on the way
+    extentsRevision_ = geometryRevision_;
     indexBuiltSize_ = boxes.size();
     indexBuiltLarge_ = index_->LargeCount();
     return *index_;

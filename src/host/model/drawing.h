@@ -205,8 +205,9 @@ class Drawing {
         ++geometryRevision_;
         geometryVersion_ = ++geometryVersions_;
     }
-    void GeometryChanged(const Entity& entity);
+    void GeometryChanged(const Entity& entity, bool added = false);
     void IndexUpdate(const Entity& entity) const;
+    void IndexRebuildCheck() const;
 
     std::deque<Entity> entities_;
     std::vector<LayerDef> layers_;
