@@ -359,7 +359,20 @@ void Drawing::SetXData(ObjectId id, const cad::GroupData& data) {
     for (AppData& app : apps) {
         app.app = RegisterApp(app.app).name;
     }
-    Modify(id, [&](Entity& entity) {
+    Entity& entity = Live(id);
+    RecordEntityChange(entity);
+    // Extended data moves nothing: the entity keeps its place in the spatial index, and extents
+    // measured before stay right. The geometry still counts as changed, as for any edit.
+    const auto touched = [&] {
+        entity.modified = true;
+        const bool extentsKnown = extentsRevision_ == geometryRevision_;
+        GeometryBumped();
+        Changed();
+        if (extentsKnown) {
+            extentsRevision_ = geometryRevision_;
+        }
+    };
+    try {
         for (AppData& app : apps) {
             auto it = std::find_if(entity.xdata.begin(), entity.xdata.end(), [&](const AppData& a) {
                 return text::EqualsIgnoringAsciiCase(a.app, app.app);
@@ -374,7 +387,11 @@ void Drawing::SetXData(ObjectId id, const cad::GroupData& data) {
                 entity.xdata.push_back(std::move(app));
             }
         }
-    });
+    } catch (...) {
+        touched();
+        throw;
+    }
+    touched();
 }
 
 cad::GroupData Drawing::GetXData(ObjectId id, std::string_view app) const {
