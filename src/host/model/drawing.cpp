@@ -880,6 +880,7 @@ const SpatialIndex& Drawing::Index() const {
                          1e-9 * (1.0 + magnitude)});
     }
     index_ = std::make_unique<SpatialIndex>(cell);
+    index_->Reserve(boxes.size(), MaxId());
     Box2 extents;
     for (const auto& [id, box] : boxes) {
         index_->Insert(id, box);

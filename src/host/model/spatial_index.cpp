@@ -98,6 +98,14 @@ void SpatialIndex::Insert(ObjectId id, const Box2& box) {
     }
 }
 
+void SpatialIndex::Reserve(std::size_t count, ObjectId largestId) {
+    boxes_.reserve(count);
+    cells_.reserve(count);
+    if (largestId > 0 && static_cast<std::size_t>(largestId) >= slots_.size()) {
+        slots_.resize(static_cast<std::size_t>(largestId) + 1, 0);
+    }
+}
+
 void SpatialIndex::Remove(ObjectId id) {
     const std::uint32_t held = SlotOf(id);
     if (held == 0) {

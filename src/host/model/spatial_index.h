@@ -19,6 +19,8 @@ class SpatialIndex {
     // a list every query looks at, so one long line does not fill thousands of cells.
     void Insert(ObjectId id, const Box2& box);
     void Remove(ObjectId id);
+    // Room for `count` boxes of ids up to `largestId`, before filling a new index.
+    void Reserve(std::size_t count, ObjectId largestId);
     // Ids of the entities whose boxes meet the query box, ascending.
     std::vector<ObjectId> Query(const Box2& box) const;
 
