@@ -69,7 +69,7 @@ ObjectId Drawing::AddEntity(BlockKey owner, Entity entity) {
     block.entities.push_back(added.id);
     Record({.kind = Edit::EntityAdded, .id = added.id});
     OpenStepSaved(added.id);
-    GeometryChanged(added);
+    GeometryChanged(added, true);
     return added.id;
 }
 
@@ -100,10 +100,21 @@ void Drawing::Touched(Entity& entity) {
     GeometryChanged(entity);
 }
 
-void Drawing::GeometryChanged(const Entity& entity) {
+void Drawing::GeometryChanged(const Entity& entity, bool added) {
+    // Extents known before an addition to the model grow by its box instead of being measured
+    // again; added in the model's order, they come out as a measure from scratch would.
+    const bool grow = added && entity.owner == modelSpace_ && extentsRevision_ == geometryRevision_;
     GeometryBumped();
     Changed();
-    if (entity.owner == modelSpace_) {
+    if (grow) {
+        const Box2 box = EntityBounds(*this, entity);
+        extents_.Add(box);
+        extentsRevision_ = geometryRevision_;
+        if (index_) {
+            index_->Insert(entity.id, box);
+            IndexRebuildCheck();
+        }
+    } else if (entity.owner == modelSpace_) {
         IndexUpdate(entity);
     } else if (entity.owner != paperSpace_) {
         // A block's contents moved: every reference to it may have another box now.
@@ -121,6 +132,10 @@ void Drawing::IndexUpdate(const Entity& entity) const {
     } else {
         index_->Insert(entity.id, EntityBounds(*this, entity));
     }
+    IndexRebuildCheck();
+}
+
+void Drawing::IndexRebuildCheck() const {
     if (index_->Size() > kRebuildFactor * indexBuiltSize_ + 1024 ||
         index_->LargeCount() > 2 * indexBuiltLarge_ + 1024) {
         index_.reset();
@@ -346,7 +361,20 @@ void Drawing::SetXData(ObjectId id, const cad::GroupData& data) {
     for (AppData& app : apps) {
         app.app = RegisterApp(app.app).name;
     }
-    Modify(id, [&](Entity& entity) {
+    Entity& entity = Live(id);
+    RecordEntityChange(entity);
+    // Extended data moves nothing: the entity keeps its place in the spatial index, and extents
+    // measured before stay right. The geometry still counts as changed, as for any edit.
+    const auto touched = [&] {
+        entity.modified = true;
+        const bool extentsKnown = extentsRevision_ == geometryRevision_;
+        GeometryBumped();
+        Changed();
+        if (extentsKnown) {
+            extentsRevision_ = geometryRevision_;
+        }
+    };
+    try {
         for (AppData& app : apps) {
             auto it = std::find_if(entity.xdata.begin(), entity.xdata.end(), [&](const AppData& a) {
                 return text::EqualsIgnoringAsciiCase(a.app, app.app);
@@ -361,7 +389,11 @@ void Drawing::SetXData(ObjectId id, const cad::GroupData& data) {
                 entity.xdata.push_back(std::move(app));
             }
         }
-    });
+    } catch (...) {
+        touched();
+        throw;
+    }
+    touched();
 }
 
 cad::GroupData Drawing::GetXData(ObjectId id, std::string_view app) const {
@@ -486,19 +518,36 @@ void Drawing::Record(Edit edit) {
     OpenStep().edits.push_back(std::move(edit));
 }
 
+namespace {
+
+bool IsSaved(const std::vector<std::uint64_t>& saved, ObjectId id) {
+    const auto bit = static_cast<std::size_t>(id);
+    return bit / 64 < saved.size() && (saved[bit / 64] >> (bit % 64) & 1u) != 0;
+}
+
+void MarkSaved(std::vector<std::uint64_t>& saved, ObjectId id) {
+    const auto bit = static_cast<std::size_t>(id);
+    if (bit / 64 >= saved.size()) {
+        saved.resize(std::max(bit / 64 + 1, 2 * saved.size()));
+    }
+    saved[bit / 64] |= std::uint64_t{1} << (bit % 64);
+}
+
+}  // namespace
+
 void Drawing::OpenStepSaved(ObjectId id) {
     if (historyOn_) {
-        OpenStep().saved.insert(id);
+        MarkSaved(OpenStep().saved, id);
     }
 }
 
 void Drawing::RecordEntityChange(const Entity& entity) {
-    if (!historyOn_ || (open_ && open_->saved.count(entity.id) > 0)) {
+    if (!historyOn_ || (open_ && IsSaved(open_->saved, entity.id))) {
         return;  // the step holds it as it was before the step, or adds it
     }
     Record(
         {.kind = Edit::EntityChanged, .id = entity.id, .entity = std::make_unique<Entity>(entity)});
-    open_->saved.insert(entity.id);
+    MarkSaved(open_->saved, entity.id);
 }
 
 void Drawing::RecordLayerChange(const LayerDef& layer) {
@@ -554,7 +603,7 @@ bool Drawing::ChangesNothing(const Step& step) const {
 void Drawing::Commit() {
     if (open_ && !ChangesNothing(*open_)) {
         redo_.clear();  // a new change; one that changed nothing keeps what can be redone
-        open_->saved.clear();
+        open_->saved = {};
         open_->geometryAfter = geometryVersion_;
         undo_.push_back(std::move(*open_));
     }
@@ -770,7 +819,7 @@ std::size_t Drawing::HistoryBytes() const {
     const auto stepBytes = [&](const Step& step) {
         bytes += sizeof(Step) + TextBytes(step.name) + step.edits.capacity() * sizeof(Edit) +
                  step.states.capacity() * sizeof(step.states[0]) +
-                 step.saved.size() * (sizeof(ObjectId) + 4 * sizeof(void*));
+                 step.saved.capacity() * sizeof(std::uint64_t);
         for (const Edit& edit : step.edits) {
             bytes += edit.entity ? EntityBytes(*edit.entity) : 0;
             bytes += edit.layer ? sizeof(LayerDef) : 0;
@@ -833,9 +882,14 @@ const SpatialIndex& Drawing::Index() const {
                          1e-9 * (1.0 + magnitude)});
     }
     index_ = std::make_unique<SpatialIndex>(cell);
+    index_->Reserve(boxes.size(), MaxId());
+    Box2 extents;
     for (const auto& [id, box] : boxes) {
         index_->Insert(id, box);
+        extents.Add(box);
     }
+    extents_ = extents;  // measured as ModelExtents would, on the way
+    extentsRevision_ = geometryRevision_;
     indexBuiltSize_ = boxes.size();
     indexBuiltLarge_ = index_->LargeCount();
     return *index_;

@@ -183,7 +183,8 @@ class Drawing {
         dxf::HandleAllocator::Mark handles;  // before the step
         std::uint64_t geometryBefore = 0;
         std::uint64_t geometryAfter = 0;
-        std::set<ObjectId> saved;  // entities whose state before the step it holds
+        // Entities whose state before the step it holds, one bit per id (ids are dense).
+        std::vector<std::uint64_t> saved;
     };
     Step& OpenStep();
     void Record(Edit edit);
@@ -205,8 +206,9 @@ class Drawing {
         ++geometryRevision_;
         geometryVersion_ = ++geometryVersions_;
     }
-    void GeometryChanged(const Entity& entity);
+    void GeometryChanged(const Entity& entity, bool added = false);
     void IndexUpdate(const Entity& entity) const;
+    void IndexRebuildCheck() const;
 
     EntityStore entities_;
     std::vector<LayerDef> layers_;

@@ -79,8 +79,12 @@ void SpatialIndex::Insert(ObjectId id, const Box2& box) {
     if (box.IsEmpty()) {
         return;
     }
-    slots_.emplace(id, boxes_.size());
+    const auto at = static_cast<std::size_t>(id);
+    if (at >= slots_.size()) {
+        slots_.resize(std::max(at + 1, 2 * slots_.size()), 0);
+    }
     boxes_.push_back({id, box});
+    slots_[at] = static_cast<std::uint32_t>(boxes_.size());
     const CellRange r = RangeOf(box);
     if (r.Count() > kMaxCells || !std::isfinite(box.min.x) || !std::isfinite(box.max.x) ||
         !std::isfinite(box.min.y) || !std::isfinite(box.max.y)) {
@@ -94,17 +98,25 @@ void SpatialIndex::Insert(ObjectId id, const Box2& box) {
     }
 }
 
+void SpatialIndex::Reserve(std::size_t count, ObjectId largestId) {
+    boxes_.reserve(count);
+    cells_.reserve(count);
+    if (largestId > 0 && static_cast<std::size_t>(largestId) >= slots_.size()) {
+        slots_.resize(static_cast<std::size_t>(largestId) + 1, 0);
+    }
+}
+
 void SpatialIndex::Remove(ObjectId id) {
-    const auto it = slots_.find(id);
-    if (it == slots_.end()) {
+    const std::uint32_t held = SlotOf(id);
+    if (held == 0) {
         return;
     }
-    const std::size_t slot = it->second;
+    const std::size_t slot = held - 1;
     const Box2 box = boxes_[slot].box;
-    slots_.erase(it);
+    slots_[static_cast<std::size_t>(id)] = 0;
     if (slot + 1 != boxes_.size()) {
         boxes_[slot] = boxes_.back();
-        slots_[boxes_[slot].id] = slot;
+        slots_[static_cast<std::size_t>(boxes_[slot].id)] = held;
     }
     boxes_.pop_back();
     const CellRange r = RangeOf(box);

@@ -19,6 +19,8 @@ class SpatialIndex {
     // a list every query looks at, so one long line does not fill thousands of cells.
     void Insert(ObjectId id, const Box2& box);
     void Remove(ObjectId id);
+    // Room for `count` boxes of ids up to `largestId`, before filling a new index.
+    void Reserve(std::size_t count, ObjectId largestId);
     // Ids of the entities whose boxes meet the query box, ascending.
     std::vector<ObjectId> Query(const Box2& box) const;
 
@@ -48,13 +50,18 @@ class SpatialIndex {
         ObjectId id;
         Box2 box;
     };
-    const Box2& BoxOf(ObjectId id) const { return boxes_[slots_.at(id)].box; }
+    const Box2& BoxOf(ObjectId id) const { return boxes_[SlotOf(id) - 1].box; }
+    std::uint32_t SlotOf(ObjectId id) const {
+        const auto at = static_cast<std::size_t>(id);
+        return at < slots_.size() ? slots_[at] : 0;
+    }
 
     double cellSize_;
     std::unordered_map<std::uint64_t, std::vector<Entry>> cells_;
     // Every box in one array, so that a query over the whole grid reads them in a row.
     std::vector<Held> boxes_;
-    std::unordered_map<ObjectId, std::size_t> slots_;  // where each id's box is in boxes_
+    // By id (a drawing's ids are dense): one past where its box is in boxes_, 0 for none.
+    std::vector<std::uint32_t> slots_;
     std::vector<ObjectId> large_;
 };
 
