@@ -106,7 +106,8 @@ class RecordBuilder {
         // Long values of every new record share blocks, not one allocation each.
         thread_local dxf::TagBuffer buffer;
         for (const Pending& tag : pending_) {
-            group.tags.emplace_back(tag.code, std::string_view(bytes_.data() + tag.offset, tag.size),
+            group.tags.emplace_back(tag.code,
+                                    std::string_view(bytes_.data() + tag.offset, tag.size),
                                     dxf::TagLayout{}, &buffer);
         }
         pending_.clear();
