@@ -74,31 +74,7 @@ class RecordBuilder {
         }
     }
     // One application's extended data, as XDataTags gives it.
-    void XData(const host::AppData& app) {
-        Add(1001, document_.Encode(SingleLine(app.app)));
-        const auto& codes = app.items.codes;
-        const auto& values = app.items.values;
-        for (std::size_t i = 0; i < codes.size() && i < values.size(); ++i) {
-            const int code = codes[i];
-            const cad::Variant& value = values[i];
-            if (const auto* point = std::get_if<cad::Point3>(&value)) {
-                if (code >= 1010 && code <= 1013) {
-                    Real(code, point->x);
-                    Real(code + 10, point->y);
-                    Real(code + 20, point->z);
-                }
-            } else if (const auto* real = std::get_if<double>(&value)) {
-                Real(code, *real);
-            } else if (const auto* small = std::get_if<std::int16_t>(&value)) {
-                Int(code, *small);
-            } else if (const auto* integer = std::get_if<std::int32_t>(&value)) {
-                Int(code, *integer);
-            } else if (const auto* text = std::get_if<std::string>(&value)) {
-                const bool encoded = code == 1000 || code == 1003;
-                Add(code, encoded ? document_.Encode(SingleLine(*text)) : SingleLine(*text));
-            }
-        }
-    }
+    void XData(const host::AppData& app) { PutXData(document_, app, *this); }
     bool Modern() const { return modern_; }
     dxf::TagGroup Take() {
         dxf::TagGroup group;

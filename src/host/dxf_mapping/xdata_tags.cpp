@@ -77,32 +77,14 @@ std::vector<host::AppData> ReadXData(const dxf::Document& document, const dxf::T
 }
 
 std::vector<dxf::Tag> XDataTags(const dxf::Document& document, const host::AppData& app) {
-    std::vector<dxf::Tag> tags;
-    tags.emplace_back(1001, document.Encode(SingleLine(app.app)));
-    const auto& codes = app.items.codes;
-    const auto& values = app.items.values;
-    for (std::size_t i = 0; i < codes.size() && i < values.size(); ++i) {
-        const int code = codes[i];
-        const cad::Variant& value = values[i];
-        if (const auto* point = std::get_if<cad::Point3>(&value)) {
-            if (IsPointCode(code)) {
-                tags.emplace_back(code, RealText(point->x));
-                tags.emplace_back(code + 10, RealText(point->y));
-                tags.emplace_back(code + 20, RealText(point->z));
-            }
-        } else if (const auto* real = std::get_if<double>(&value)) {
-            tags.emplace_back(code, RealText(*real));
-        } else if (const auto* small = std::get_if<std::int16_t>(&value)) {
-            tags.emplace_back(code, std::to_string(*small));
-        } else if (const auto* integer = std::get_if<std::int32_t>(&value)) {
-            tags.emplace_back(code, std::to_string(*integer));
-        } else if (const auto* text = std::get_if<std::string>(&value)) {
-            const bool encoded = code == 1000 || code == 1003;
-            tags.emplace_back(code,
-                              encoded ? document.Encode(SingleLine(*text)) : SingleLine(*text));
-        }
-    }
-    return tags;
+    struct Tags {
+        std::vector<dxf::Tag> list;
+        void Add(int code, std::string_view text) { list.emplace_back(code, text); }
+        void Real(int code, double value) { list.emplace_back(code, RealText(value)); }
+        void Int(int code, long long value) { list.emplace_back(code, std::to_string(value)); }
+    } tags;
+    PutXData(document, app, tags);
+    return std::move(tags.list);
 }
 
 void PatchXData(const dxf::Document& document, dxf::TagGroup& group,
