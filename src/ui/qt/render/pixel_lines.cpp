@@ -40,54 +40,41 @@ void PixelLines::Point(QPointF p, QRgb color) {
     Set(qRound(p.x()), qRound(p.y()), color);
 }
 
+namespace {
+
+// Moves the ends onto [lo, hi] along the axis u, v following; false when the line lies wholly
+// outside. The sums are the painter's, so the ends land in the same pixels.
+bool ClipAxis(double& u1, double& v1, double& u2, double& v2, double lo, double hi) {
+    if (u1 < lo) {
+        if (u2 <= lo) {
+            return false;
+        }
+        v1 += (v2 - v1) / (u2 - u1) * (lo - u1);
+        u1 = lo;
+    } else if (u1 > hi) {
+        if (u2 >= hi) {
+            return false;
+        }
+        v1 += (v2 - v1) / (u2 - u1) * (hi - u1);
+        u1 = hi;
+    }
+    if (u2 < lo) {
+        v2 += (v2 - v1) / (u2 - u1) * (lo - u2);
+        u2 = lo;
+    } else if (u2 > hi) {
+        v2 += (v2 - v1) / (u2 - u1) * (hi - u2);
+        u2 = hi;
+    }
+    return true;
+}
+
+}  // namespace
+
 // The painter clips to the device grown by a pixel, the ends in the order x then y, so that a
 // line ends in the same pixels whatever part of it is seen.
 bool PixelLines::ClipToDevice(double& x1, double& y1, double& x2, double& y2) const {
-    const double xMin = -1.0;
-    const double xMax = width_ + 1.0;
-    const double yMin = -1.0;
-    const double yMax = height_ + 1.0;
-    if (x1 < xMin) {
-        if (x2 <= xMin) {
-            return false;
-        }
-        y1 += (y2 - y1) / (x2 - x1) * (xMin - x1);
-        x1 = xMin;
-    } else if (x1 > xMax) {
-        if (x2 >= xMax) {
-            return false;
-        }
-        y1 += (y2 - y1) / (x2 - x1) * (xMax - x1);
-        x1 = xMax;
-    }
-    if (x2 < xMin) {
-        y2 += (y2 - y1) / (x2 - x1) * (xMin - x2);
-        x2 = xMin;
-    } else if (x2 > xMax) {
-        y2 += (y2 - y1) / (x2 - x1) * (xMax - x2);
-        x2 = xMax;
-    }
-    if (y1 < yMin) {
-        if (y2 <= yMin) {
-            return false;
-        }
-        x1 += (x2 - x1) / (y2 - y1) * (yMin - y1);
-        y1 = yMin;
-    } else if (y1 > yMax) {
-        if (y2 >= yMax) {
-            return false;
-        }
-        x1 += (x2 - x1) / (y2 - y1) * (yMax - y1);
-        y1 = yMax;
-    }
-    if (y2 < yMin) {
-        x2 += (x2 - x1) / (y2 - y1) * (yMin - y2);
-        y2 = yMin;
-    } else if (y2 > yMax) {
-        x2 += (x2 - x1) / (y2 - y1) * (yMax - y2);
-        y2 = yMax;
-    }
-    return true;
+    return ClipAxis(x1, y1, x2, y2, -1.0, width_ + 1.0) &&
+           ClipAxis(y1, x1, y2, x2, -1.0, height_ + 1.0);
 }
 
 void PixelLines::Line(QPointF a, QPointF b, QRgb color) {
