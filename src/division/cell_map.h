@@ -2,8 +2,10 @@
 // line) where a node-based map chases a bucket and then its nodes.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -15,6 +17,29 @@ struct CellKey {
     std::int64_t y = 0;
     friend bool operator==(const CellKey&, const CellKey&) = default;
 };
+
+// A coordinate's cell along one axis, and the neighbours (-1 to 1) that a point within `reach`
+// cells of it may lie in: the left one only near the cell's left edge, the right one only near
+// its right edge.
+struct CellSpan {
+    std::int64_t cell = 0;
+    int first = 0;
+    int last = 0;
+};
+
+// Empty from cell number 1e15 on (and for NaN), where the quotient's rounding says little about
+// where in its cell the coordinate lies.
+inline std::optional<CellSpan> CellSpanOf(long double coordinate, long double cellSize,
+                                          long double reach) {
+    const long double quotient = coordinate / cellSize;
+    const long double floor = std::floor(quotient);
+    if (!(std::fabs(floor) < 1.0e15L)) {
+        return std::nullopt;
+    }
+    const long double fraction = quotient - floor;
+    return CellSpan{static_cast<std::int64_t>(floor), fraction < reach ? -1 : 0,
+                    fraction > 1 - reach ? 1 : 0};
+}
 
 template <class Value>
 class CellMap {

@@ -20,8 +20,6 @@ constexpr long double kReach = 1.0L / 64 + 0.05L;
 // Cell numbers are clamped here; clamping keeps neighbours neighbours, and coordinates this far
 // out meet only their own kind.
 constexpr long double kCellLimit = 4.0e18L;
-// Beyond this the quotient's fraction says little: every neighbour is looked in.
-constexpr long double kFractionLimit = 1.0e15L;
 
 struct EndEntry {
     std::int64_t cx = 0;
@@ -44,21 +42,10 @@ std::int64_t CellNumber(long double coordinate) {
     return static_cast<std::int64_t>(std::clamp(quotient, -kCellLimit, kCellLimit));
 }
 
-// A coordinate's cell and the neighbours (-1 to 1) an end within the tolerance may lie in.
-struct CellSpan {
-    std::int64_t cell;
-    int first, last;
-};
-
+// Where the fraction says little, every neighbour is looked in.
 CellSpan SpanOf(long double coordinate) {
-    const long double quotient = coordinate / kCellSize;
-    const long double floor = std::floor(quotient);
-    const CellSpan span{CellNumber(coordinate), -1, 1};
-    if (!(std::fabs(floor) < kFractionLimit)) {
-        return span;
-    }
-    const long double fraction = quotient - floor;
-    return {span.cell, fraction < kReach ? -1 : 0, fraction > 1 - kReach ? 1 : 0};
+    return CellSpanOf(coordinate, kCellSize, kReach)
+        .value_or(CellSpan{CellNumber(coordinate), -1, 1});
 }
 
 bool Finite(const geom::TAcadPoint& p) {

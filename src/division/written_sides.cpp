@@ -12,8 +12,6 @@ namespace {
 // Cells are this many tolerances wide: points that match lie in the same or neighbouring cells,
 // and a neighbour is looked in only for a point within the tolerance of the cell's edge.
 constexpr long double kCellTolerances = 64;
-// Below this cell number the quotients' rounding is far below the margin.
-constexpr long double kMaxCell = 1e15L;
 constexpr long double kMargin = 0.05L;
 
 }  // namespace
@@ -24,7 +22,7 @@ WrittenSides::WrittenSides(double tolerance)
       reach_(1 / kCellTolerances + kMargin) {}
 
 bool WrittenSides::CellOf(geom::TAcadPoint p, Cell& cell) const {
-    Span x, y;
+    CellSpan x, y;
     if (!Spans(p, x, y)) {
         return false;
     }
@@ -32,26 +30,20 @@ bool WrittenSides::CellOf(geom::TAcadPoint p, Cell& cell) const {
     return true;
 }
 
-// A point's cell along one axis, and the neighbours a match may lie in: one within the tolerance
-// of the point lies left only when the point is that near the cell's left edge, right only when
-// that near its right edge. The margin covers the rounding of the quotient.
-bool WrittenSides::Spans(geom::TAcadPoint p, Span& x, Span& y) const {
+// A point's cell spans on both axes; false where either has none. The margin in reach_ covers
+// the rounding of the quotient.
+bool WrittenSides::Spans(geom::TAcadPoint p, CellSpan& x, CellSpan& y) const {
     if (!(cellSize_ > 0)) {
         return false;
     }
-    const auto along = [&](long double v, Span& span) {
-        const long double q = v / cellSize_;
-        const long double k = std::floor(q);
-        // Also false for NaN, which matches nothing.
-        if (!(std::fabs(k) < kMaxCell)) {
-            return false;
-        }
-        span.cell = static_cast<std::int64_t>(k);
-        span.first = q - k < reach_ ? -1 : 0;
-        span.last = q - k > 1 - reach_ ? 1 : 0;
-        return true;
-    };
-    return along(p.x, x) && along(p.y, y);
+    const std::optional<CellSpan> sx = CellSpanOf(p.x, cellSize_, reach_);
+    const std::optional<CellSpan> sy = CellSpanOf(p.y, cellSize_, reach_);
+    if (!sx || !sy) {
+        return false;
+    }
+    x = *sx;
+    y = *sy;
+    return true;
 }
 
 bool WrittenSides::Joins(const geom::TAcadLine& side, geom::TAcadPoint a,
@@ -67,7 +59,7 @@ bool WrittenSides::Has(geom::TAcadPoint a, geom::TAcadPoint b) const {
     }
     // A side matching forwards starts near a, one matching backwards near b.
     for (const geom::TAcadPoint end : {a, b}) {
-        Span x, y;
+        CellSpan x, y;
         if (!Spans(end, x, y)) {
             continue;
         }

@@ -33,14 +33,9 @@ class WrittenSides {
   private:
     using Cell = CellKey;
 
-    struct Span {
-        std::int64_t cell;
-        int first, last;  // the neighbouring cells to look in, -1 to 1
-    };
-
     // False for a coordinate too large (or not finite) to have a cell.
     bool CellOf(geom::TAcadPoint p, Cell& cell) const;
-    bool Spans(geom::TAcadPoint p, Span& x, Span& y) const;
+    bool Spans(geom::TAcadPoint p, CellSpan& x, CellSpan& y) const;
     bool Joins(const geom::TAcadLine& side, geom::TAcadPoint a, geom::TAcadPoint b) const;
 
     double tolerance_;
