@@ -74,6 +74,30 @@ SpatialIndex::CellRange SpatialIndex::RangeOf(const Box2& box) const {
             CellOf(box.max.x, cellSize_), CellOf(box.max.y, cellSize_)};
 }
 
+bool SpatialIndex::IsLarge(const Box2& box, const CellRange& range) const {
+    return range.Count() > kMaxCells || !std::isfinite(box.min.x) || !std::isfinite(box.max.x) ||
+           !std::isfinite(box.min.y) || !std::isfinite(box.max.y);
+}
+
+void SpatialIndex::PutInCells(ObjectId id, const Box2& box, const CellRange& r) const {
+    for (std::int64_t x = r.x0; x <= r.x1; ++x) {
+        for (std::int64_t y = r.y0; y <= r.y1; ++y) {
+            cells_[Key(x, y)].push_back({id, box, x == r.x0, y == r.y0});
+        }
+    }
+}
+
+void SpatialIndex::BuildCells() const {
+    cells_.reserve(boxes_.size());
+    for (const Held& held : boxes_) {
+        const CellRange r = RangeOf(held.box);
+        if (!IsLarge(held.box, r)) {
+            PutInCells(held.id, held.box, r);
+        }
+    }
+    cellsBuilt_ = true;
+}
+
 void SpatialIndex::Insert(ObjectId id, const Box2& box) {
     Remove(id);
     if (box.IsEmpty()) {
@@ -86,21 +110,15 @@ void SpatialIndex::Insert(ObjectId id, const Box2& box) {
     boxes_.push_back({id, box});
     slots_[at] = static_cast<std::uint32_t>(boxes_.size());
     const CellRange r = RangeOf(box);
-    if (r.Count() > kMaxCells || !std::isfinite(box.min.x) || !std::isfinite(box.max.x) ||
-        !std::isfinite(box.min.y) || !std::isfinite(box.max.y)) {
+    if (IsLarge(box, r)) {
         large_.push_back(id);
-        return;
-    }
-    for (std::int64_t x = r.x0; x <= r.x1; ++x) {
-        for (std::int64_t y = r.y0; y <= r.y1; ++y) {
-            cells_[Key(x, y)].push_back({id, box, x == r.x0, y == r.y0});
-        }
+    } else if (cellsBuilt_) {
+        PutInCells(id, box, r);
     }
 }
 
 void SpatialIndex::Reserve(std::size_t count, ObjectId largestId) {
     boxes_.reserve(count);
-    cells_.reserve(count);
     if (largestId > 0 && static_cast<std::size_t>(largestId) >= slots_.size()) {
         slots_.resize(static_cast<std::size_t>(largestId) + 1, 0);
     }
@@ -120,9 +138,11 @@ void SpatialIndex::Remove(ObjectId id) {
     }
     boxes_.pop_back();
     const CellRange r = RangeOf(box);
-    if (r.Count() > kMaxCells || !std::isfinite(box.min.x) || !std::isfinite(box.max.x) ||
-        !std::isfinite(box.min.y) || !std::isfinite(box.max.y)) {
+    if (IsLarge(box, r)) {
         RemoveId(large_, id, [](ObjectId item) { return item; });
+        return;
+    }
+    if (!cellsBuilt_) {
         return;
     }
     for (std::int64_t x = r.x0; x <= r.x1; ++x) {
@@ -165,7 +185,9 @@ std::vector<ObjectId> SpatialIndex::Query(const Box2& box) const {
             }
         }
     };
-    if (r.Count() > static_cast<std::int64_t>(cells_.size() / 8)) {
+    // Cells not filled yet are about as many as the boxes, which a fresh index is sized for.
+    const std::size_t cellCount = cellsBuilt_ ? cells_.size() : boxes_.size();
+    if (r.Count() > static_cast<std::int64_t>(cellCount / 8)) {
         // The box covers much of the grid: reading every box in a row is quicker than finding
         // the cells and reading the boxes they share.
         for (const Held& held : boxes_) {
@@ -175,6 +197,9 @@ std::vector<ObjectId> SpatialIndex::Query(const Box2& box) const {
             }
         }
     } else {
+        if (!cellsBuilt_) {
+            BuildCells();
+        }
         for (std::int64_t x = r.x0; x <= r.x1; ++x) {
             for (std::int64_t y = r.y0; y <= r.y1; ++y) {
                 const auto cell = cells_.find(Key(x, y));

@@ -37,6 +37,10 @@ class SpatialIndex {
     };
     CellRange RangeOf(const Box2& box) const;
     static std::uint64_t Key(std::int64_t x, std::int64_t y);
+    // Whether the box goes to the list every query looks at rather than into cells.
+    bool IsLarge(const Box2& box, const CellRange& range) const;
+    void PutInCells(ObjectId id, const Box2& box, const CellRange& range) const;
+    void BuildCells() const;
 
     // A cell holds its entities' boxes too, so a query reads them where it finds the ids.
     struct Entry {
@@ -57,7 +61,10 @@ class SpatialIndex {
     }
 
     double cellSize_;
-    std::unordered_map<std::uint64_t, std::vector<Entry>> cells_;
+    // Filled at the first query that needs them: a selection over most of the drawing, the
+    // usual first one, reads boxes_ alone, and filling cells cost more than that whole query.
+    mutable std::unordered_map<std::uint64_t, std::vector<Entry>> cells_;
+    mutable bool cellsBuilt_ = false;
     // Every box in one array, so that a query over the whole grid reads them in a row.
     std::vector<Held> boxes_;
     // By id (a drawing's ids are dense): one past where its box is in boxes_, 0 for none.

@@ -56,10 +56,39 @@ std::vector<ObjectId> Collect(const Drawing& drawing, const Box2& query, const E
     return selected;
 }
 
+// A point strictly inside a rectangle of moderate coordinates. For a segment or a quad with
+// every corner so placed, InsidePolygon on the rectangle answers yes: the ray test counts the
+// right side alone, and the side tests against each (axis-parallel) side find every corner on
+// the inner side, so nothing crosses. Far larger coordinates could overflow in those tests.
+bool WellInside(Vec2 p, const Box2& rectangle) {
+    return p.x > rectangle.min.x && p.x < rectangle.max.x && p.y > rectangle.min.y &&
+           p.y < rectangle.max.y;
+}
+
+bool InsideRectangle(const Primitive& primitive, const Box2& rectangle) {
+    if (const auto* s = std::get_if<Segment>(&primitive)) {
+        return WellInside(s->a, rectangle) && WellInside(s->b, rectangle);
+    }
+    if (const auto* quad = std::get_if<Quad>(&primitive)) {
+        return std::all_of(quad->corners.begin(), quad->corners.end(),
+                           [&](Vec2 c) { return WellInside(c, rectangle); });
+    }
+    return false;
+}
+
+// `rectangle`, when given, is the polygon's box and the polygon that rectangle.
 std::vector<ObjectId> WindowOf(const Drawing& drawing, const std::vector<Vec2>& polygon,
-                               const EntityFilter& filter) {
+                               const EntityFilter& filter, const Box2* rectangle = nullptr) {
+    constexpr double kModerate = 1e300;
+    const bool quick =
+        rectangle != nullptr && !rectangle->IsEmpty() && std::fabs(rectangle->min.x) < kModerate &&
+        std::fabs(rectangle->max.x) < kModerate && std::fabs(rectangle->min.y) < kModerate &&
+        std::fabs(rectangle->max.y) < kModerate;
     return Collect(drawing, BoxOf(polygon), filter, [&](const std::vector<Primitive>& pieces) {
         for (const Primitive& p : pieces) {
+            if (quick && InsideRectangle(p, *rectangle)) {
+                continue;
+            }
             if (!InsidePolygon(p, polygon)) {
                 return false;
             }
@@ -135,7 +164,9 @@ bool EntityFilter::Accepts(const Entity& entity) const {
 
 std::vector<ObjectId> SelectWindow(const Drawing& drawing, const Point3& corner1,
                                    const Point3& corner2, const EntityFilter& filter) {
-    return WindowOf(drawing, RectanglePolygon(Plan(corner1), Plan(corner2)), filter);
+    const std::vector<Vec2> rectangle = RectanglePolygon(Plan(corner1), Plan(corner2));
+    const Box2 box = BoxOf(rectangle);
+    return WindowOf(drawing, rectangle, filter, &box);
 }
 
 std::vector<ObjectId> SelectCrossing(const Drawing& drawing, const Point3& corner1,

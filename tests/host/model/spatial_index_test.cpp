@@ -29,7 +29,8 @@ std::vector<ObjectId> Scan(const std::vector<Box2>& boxes, const std::vector<boo
 
 // Boxes within one cell, across a few cells, across more cells than a box may take, touching
 // cell borders exactly and far away; every answer is ascending and holds each id once. The larger
-// set has answers of thousands of ids, which are put in order another way.
+// set has answers of thousands of ids, which are put in order another way. The cells are filled
+// by the first query that needs them, so changes before and after that are both checked.
 class SpatialIndexTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(SpatialIndexTest, QueriesFindWhatAScanFinds) {
@@ -70,11 +71,34 @@ TEST_P(SpatialIndexTest, QueriesFindWhatAScanFinds) {
         const double y = place(random);
         queries.push_back(MakeBox(x, y, x + 2.0 * size(random), y + size(random)));
     }
-    for (const Box2& query : queries) {
-        SCOPED_TRACE(testing::Message() << query.min.x << ' ' << query.min.y << ' ' << query.max.x
-                                        << ' ' << query.max.y);
-        EXPECT_EQ(index.Query(query), Scan(boxes, removed, query));
+    const auto check = [&] {
+        for (const Box2& query : queries) {
+            SCOPED_TRACE(testing::Message() << query.min.x << ' ' << query.min.y << ' '
+                                            << query.max.x << ' ' << query.max.y);
+            EXPECT_EQ(index.Query(query), Scan(boxes, removed, query));
+        }
+    };
+    check();
+    // Cells are filled by now: removals, moves and additions must keep them right.
+    for (std::size_t i = 3; i < boxes.size(); i += 11) {
+        if (!removed[i]) {
+            index.Remove(static_cast<ObjectId>(i + 1));
+            removed[i] = true;
+        }
     }
+    for (std::size_t i = 5; i < boxes.size(); i += 13) {
+        const double x = place(random);
+        boxes[i] = MakeBox(x, -x, x + size(random), -x + size(random));
+        index.Insert(static_cast<ObjectId>(i + 1), boxes[i]);
+        removed[i] = false;
+    }
+    for (int i = 0; i < 20; ++i) {
+        const double x = place(random);
+        boxes.push_back(MakeBox(x, x, x + size(random), x + size(random)));
+        removed.push_back(false);
+        index.Insert(static_cast<ObjectId>(boxes.size()), boxes.back());
+    }
+    check();
 }
 
 INSTANTIATE_TEST_SUITE_P(Boxes, SpatialIndexTest, ::testing::Values(400, 5000));

@@ -140,6 +140,42 @@ TEST(Window, TakesOnlyWhatLiesWhollyInside) {
     EXPECT_EQ(SelectWindow(*f.drawing, {-1, 9, 0}, {11, 15.5, 0}, EntityFilter()).size(), 1u);
 }
 
+// A rectangular window takes the same entities as the same rectangle given as a polygon, which
+// always takes the general test: lines and texts near, on and across its sides, ends on its
+// corners, huge and tiny windows.
+TEST(Window, RectangleAgreesWithTheSamePolygon) {
+    EmbeddedHost f;
+    const double edges[] = {0.0, 10.0, 1e-10, 10.0 - 1e-10, -1e-10, 10.0 + 1e-10, 5.0};
+    for (const double x1 : edges) {
+        for (const double y1 : edges) {
+            f.AddLine(x1, y1, 5.0, 5.0);
+            f.AddLine(x1, y1, 10.0 - y1, x1);
+            f.Add(Text("12.5", 0, x1, y1, 0.3));
+        }
+    }
+    f.AddLine(-5.0, 5.0, 15.0, 5.0);
+    const struct {
+        Vec2 corner1, corner2;
+    } windows[] = {{{0, 0}, {10, 10}},
+                   {{10, 10}, {0, 0}},
+                   {{-1e-10, 0}, {10, 10 + 1e-10}},
+                   {{0, 0}, {0, 10}},
+                   {{0, 0}, {10, 2}},
+                   {{-1e299, -1e299}, {1e299, 1e299}},
+                   {{-1.7e308, -1}, {1.7e308, 11}},
+                   {{1, 1}, {9, 9}}};
+    for (const auto& w : windows) {
+        SCOPED_TRACE(testing::Message() << w.corner1.x << ' ' << w.corner1.y << ' ' << w.corner2.x
+                                        << ' ' << w.corner2.y);
+        const std::vector<Point3> polygon = {{w.corner1.x, w.corner1.y, 0.0},
+                                             {w.corner2.x, w.corner1.y, 0.0},
+                                             {w.corner2.x, w.corner2.y, 0.0},
+                                             {w.corner1.x, w.corner2.y, 0.0}};
+        EXPECT_EQ(SelectWindow(*f.drawing, polygon[0], polygon[2], EntityFilter()),
+                  SelectWindowPolygon(*f.drawing, polygon, EntityFilter()));
+    }
+}
+
 TEST(Crossing, AWindowInsideACircleDoesNotTakeIt) {
     EmbeddedHost f = FenceDrawing();
     EXPECT_TRUE(
