@@ -87,13 +87,22 @@ class ContainerObject : public Interface {
         data.insertion = placed.insertion;
         data.alignment = placed.insertion;
         data.height = placed.height;
-        data.style = ToText(drawing.GetVariable("TEXTSTYLE"));
-        RotateText(data, placed.rotation);
-        SetAlignmentKeepingPlace(data, placed.alignment);
+        data.style = ToText(drawing.Variables().Get("TEXTSTYLE").value);
+        SetAlignmentGroups(data, placed.alignment);
         if (!IsJustified(data)) {
             return Interface::AddPlacedText(placed);
         }
-        HangText(data, placed.alignmentPoint);
+        if (SpansTwoPoints(data)) {
+            data.halign = data.valign = 0;
+            RotateText(data, placed.rotation);
+            SetAlignmentKeepingPlace(data, placed.alignment);
+            HangText(data, placed.alignmentPoint);
+        } else {
+            // Hung on its alignment point, such a text's place follows from that point, its
+            // rotation and box alone: the steps' points before it are all replaced.
+            data.rotation = NormalizeAngle(placed.rotation);
+            HangText(data, placed.alignmentPoint);
+        }
         const ObjectId id = AddOnLayer(std::move(data), placed.layer);
         if (!placed.xdata.empty()) {
             drawing.SetXData(id, placed.xdata);
@@ -110,7 +119,7 @@ class ContainerObject : public Interface {
     ObjectId AddOnLayer(Geometry geometry, const std::string& layer) {
         Drawing& drawing = editor_->drawing();
         // The current layer, which the entity would first be added on, exists afterwards.
-        std::string current = ToText(drawing.GetVariable("CLAYER"));
+        std::string current = ToText(drawing.Variables().Get("CLAYER").value);
         if (current.empty()) {
             current.assign(1, '0');
         }

@@ -129,13 +129,7 @@ void SetAlignmentKeepingPlace(TextData& text, int code) {
         throw cad::AutomationError("text alignment " + std::to_string(code) + " is out of range");
     }
     const Frame before = FrameOf(text);
-    if (code <= 5) {
-        text.halign = code;
-        text.valign = 0;
-    } else {
-        text.halign = (code - 6) % 3;
-        text.valign = code <= 8 ? 3 : code <= 11 ? 2 : 1;
-    }
+    SetAlignmentGroups(text, code);
     const Vec2 start = before.origin;
     if (SpansTwoPoints(text)) {
         const Vec2 end = start + before.u * before.width;
@@ -157,6 +151,16 @@ void SetAlignmentKeepingPlace(TextData& text, int code) {
         text.insertion = {start.x, start.y, text.insertion.z};
     }
     PlaceText(text);
+}
+
+void SetAlignmentGroups(TextData& text, int code) {
+    if (code <= 5) {
+        text.halign = code;
+        text.valign = 0;
+    } else {
+        text.halign = (code - 6) % 3;
+        text.valign = code <= 8 ? 3 : code <= 11 ? 2 : 1;
+    }
 }
 
 void PlaceText(TextData& text) {

@@ -35,6 +35,8 @@ int AlignmentCode(const TextData& text);
 // Changes the alignment and leaves the text where it stands: the new hanging point is taken from
 // the current box. Throws cad::AutomationError for a code outside 0..14.
 void SetAlignmentKeepingPlace(TextData& text, int code);
+// Only the groups 72/73 of a code in 0..14; the points are left as they are.
+void SetAlignmentGroups(TextData& text, int code);
 // Re-derives the dependent point after a change: a justified text's insertion point from its
 // alignment point, an aligned or fit text's rotation from its two points, a left text's alignment
 // point from its insertion point.

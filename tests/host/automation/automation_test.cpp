@@ -173,8 +173,9 @@ std::string Snapshot(const Drawing& drawing) {
         out << id << ' ' << e.layer.str() << ' ' << e.handle << ' ' << e.modified << e.erased;
         if (const auto* t = std::get_if<TextData>(&e.geometry)) {
             out << " text " << t->text << ' ' << t->insertion.x << ' ' << t->insertion.y << ' '
-                << t->alignment.x << ' ' << t->alignment.y << ' ' << t->height << ' ' << t->rotation
-                << ' ' << t->style.str() << ' ' << t->halign << t->valign;
+                << t->insertion.z << ' ' << t->alignment.x << ' ' << t->alignment.y << ' '
+                << t->alignment.z << ' ' << t->height << ' ' << t->rotation << ' ' << t->style.str()
+                << ' ' << t->halign << t->valign;
         } else if (const auto* circle = std::get_if<CircleData>(&e.geometry)) {
             out << " circle " << circle->center.x << ' ' << circle->center.y << ' '
                 << circle->radius;
@@ -237,6 +238,13 @@ const PlacedCase kPlaced[] = {
      Placed(0.5, cad::acAlignmentMiddleCenter, {7, -2, 0}, "H_TEXT",
             {{1001, 1040}, {std::string("KORVO_T"), 2.5}}),
      false},
+    {"RightTurnedBack", Placed(-7.5, cad::acAlignmentRight, {-3, 2, 0}, "0"), false},
+    {"MiddleRaised", Placed(3.5, cad::acAlignmentMiddle, {2, 2, 4.5}, "0"), false},
+    {"TopLeft", Placed(1.0, cad::acAlignmentTopLeft, {2, 2, 0}, "0"), false},
+    {"MiddleRightFullWidth",
+     {"面積", {5, 1, 0}, 0.25, 6.0, cad::acAlignmentMiddleRight, {1e5, -2e5, 0}, "0", {}},
+     false},
+    {"BottomRight", Placed(4.0, cad::acAlignmentBottomRight, {0, 0, -1}, "0"), false},
     {"FitSpansTwoPoints", Placed(0.3, cad::acAlignmentFit, {9, 4, 0}, "0"), false},
     {"AlignedSpansTwoPoints", Placed(2.0, cad::acAlignmentAligned, {1, 1, 0}, "0"), false},
     {"LeftHasNoAlignmentPoint", Placed(0.0, cad::acAlignmentLeft, {5, 1, 0}, "0"), false},
