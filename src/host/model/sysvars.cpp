@@ -1,6 +1,7 @@
 // System variables of a drawing.
 #include "host/model/sysvars.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <utility>
@@ -117,7 +118,10 @@ bool SysVars::Has(std::string_view name) const {
 }
 
 const SysVar& SysVars::Get(std::string_view name) const {
-    const auto it = vars_.find(text::AsciiUpper(name));
+    // Names come mostly in capitals already: found without making a copy.
+    const bool upper =
+        std::none_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+    const auto it = upper ? vars_.find(name) : vars_.find(text::AsciiUpper(name));
     if (it == vars_.end()) {
         throw cad::AutomationError("unknown system variable \"" + std::string(name) + "\"");
     }

@@ -42,7 +42,7 @@ class SysVars {
 
   private:
     SysVar& Find(std::string_view name);
-    std::map<std::string, SysVar> vars_;
+    std::map<std::string, SysVar, std::less<>> vars_;
 };
 
 // Conversions with the automation interface's rules; AutomationError otherwise.
