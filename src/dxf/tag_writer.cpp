@@ -111,24 +111,28 @@ void AppendBinaryValue(std::string& out, const Tag& tag) {
 
 }  // namespace
 
-void WriteAsciiTag(std::string& out, const Tag& tag, const AsciiStyle& style) {
-    const TagLayout layout = tag.Layout();
-    const TagLayout::End newEnd = style.crlf ? TagLayout::End::CrLf : TagLayout::End::Lf;
-    // A tag from a binary file has no line layout of its own.
-    const bool own = layout.code != TagLayout::Code::New;
-    if (layout.code == TagLayout::Code::Verbatim) {
-        out += layout.Raw();
-        AppendEnd(out, layout.codeEnd);
-        out += tag.Value();
-        AppendEnd(out, layout.valueEnd);
-        return;
+namespace {
+
+std::size_t PutEnd(TagLayout::End kind, char* at) {
+    if (kind == TagLayout::End::CrLf) {
+        at[0] = '\r';
+        at[1] = '\n';
+        return 2;
     }
-    // Most tags: the code line in a small buffer, then one append for the rest of the tag.
+    if (kind == TagLayout::End::Lf) {
+        at[0] = '\n';
+        return 1;
+    }
+    return 0;
+}
+
+// A tag whose code line is plain or padded: the code line in a small buffer, then one append
+// for the rest of the tag.
+void AppendLines(std::string& out, int code, bool padded, TagLayout::End codeEnd,
+                 std::string_view value, TagLayout::End valueEnd) {
     char line[24];
     std::size_t size = 0;
-    const bool padded =
-        layout.code == TagLayout::Code::New ? style.padded : layout.code == TagLayout::Code::Padded;
-    const auto digits = std::to_chars(line + 3, line + 16, tag.Code()).ptr - (line + 3);
+    const auto digits = std::to_chars(line + 3, line + 16, code).ptr - (line + 3);
     if (padded && digits < 3) {
         const auto pad = static_cast<std::size_t>(3 - digits);
         std::memset(line, ' ', pad);
@@ -138,22 +142,9 @@ void WriteAsciiTag(std::string& out, const Tag& tag, const AsciiStyle& style) {
         std::memmove(line, line + 3, static_cast<std::size_t>(digits));
         size = static_cast<std::size_t>(digits);
     }
-    const auto end = [&](TagLayout::End kind, char* at) -> std::size_t {
-        if (kind == TagLayout::End::CrLf) {
-            at[0] = '\r';
-            at[1] = '\n';
-            return 2;
-        }
-        if (kind == TagLayout::End::Lf) {
-            at[0] = '\n';
-            return 1;
-        }
-        return 0;
-    };
-    size += end(own ? layout.codeEnd : newEnd, line + size);
-    const std::string_view value = tag.Value();
+    size += PutEnd(codeEnd, line + size);
     char tail[2];
-    const std::size_t tailSize = end(own ? layout.valueEnd : newEnd, tail);
+    const std::size_t tailSize = PutEnd(valueEnd, tail);
     const std::size_t at = out.size();
     out.resize(at + size + value.size() + tailSize);
     char* to = out.data() + at;
@@ -164,6 +155,31 @@ void WriteAsciiTag(std::string& out, const Tag& tag, const AsciiStyle& style) {
     if (tailSize != 0) {
         std::memcpy(to + size + value.size(), tail, tailSize);
     }
+}
+
+}  // namespace
+
+void WriteAsciiTag(std::string& out, const Tag& tag, const AsciiStyle& style) {
+    const TagLayout layout = tag.Layout();
+    if (layout.code == TagLayout::Code::Verbatim) {
+        out += layout.Raw();
+        AppendEnd(out, layout.codeEnd);
+        out += tag.Value();
+        AppendEnd(out, layout.valueEnd);
+        return;
+    }
+    // A tag from a binary file has no line layout of its own.
+    if (layout.code == TagLayout::Code::New) {
+        WriteNewAsciiTag(out, tag.Code(), tag.Value(), style);
+        return;
+    }
+    AppendLines(out, tag.Code(), layout.code == TagLayout::Code::Padded, layout.codeEnd,
+                tag.Value(), layout.valueEnd);
+}
+
+void WriteNewAsciiTag(std::string& out, int code, std::string_view value, const AsciiStyle& style) {
+    const TagLayout::End end = style.crlf ? TagLayout::End::CrLf : TagLayout::End::Lf;
+    AppendLines(out, code, style.padded, end, value, end);
 }
 
 void WriteBinaryTag(std::string& out, const Tag& tag, bool wideCodes) {
