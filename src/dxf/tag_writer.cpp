@@ -126,35 +126,36 @@ std::size_t PutEnd(TagLayout::End kind, char* at) {
     return 0;
 }
 
-// A tag whose code line is plain or padded: the code line in a small buffer, then one append
-// for the rest of the tag.
+// A tag whose code line is plain or padded. A short tag is put together on the stack and
+// appended at once: a few calls per tag are most of the time of writing millions of them.
 void AppendLines(std::string& out, int code, bool padded, TagLayout::End codeEnd,
                  std::string_view value, TagLayout::End valueEnd) {
-    char line[24];
+    constexpr std::size_t kShort = 64;
+    char line[kShort + 32];
+    char digits[16];
+    const auto count =
+        static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, code).ptr - digits);
     std::size_t size = 0;
-    const auto digits = std::to_chars(line + 3, line + 16, code).ptr - (line + 3);
-    if (padded && digits < 3) {
-        const auto pad = static_cast<std::size_t>(3 - digits);
-        std::memset(line, ' ', pad);
-        std::memmove(line + pad, line + 3, static_cast<std::size_t>(digits));
-        size = 3;
-    } else {
-        std::memmove(line, line + 3, static_cast<std::size_t>(digits));
-        size = static_cast<std::size_t>(digits);
+    while (padded && size + count < 3) {
+        line[size++] = ' ';
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        line[size++] = digits[i];
     }
     size += PutEnd(codeEnd, line + size);
+    if (value.size() <= kShort) {
+        if (!value.empty()) {
+            std::memcpy(line + size, value.data(), value.size());
+        }
+        size += value.size();
+        size += PutEnd(valueEnd, line + size);
+        out.append(line, size);
+        return;
+    }
+    out.append(line, size);
+    out += value;
     char tail[2];
-    const std::size_t tailSize = PutEnd(valueEnd, tail);
-    const std::size_t at = out.size();
-    out.resize(at + size + value.size() + tailSize);
-    char* to = out.data() + at;
-    std::memcpy(to, line, size);
-    if (!value.empty()) {
-        std::memcpy(to + size, value.data(), value.size());
-    }
-    if (tailSize != 0) {
-        std::memcpy(to + size + value.size(), tail, tailSize);
-    }
+    out.append(tail, PutEnd(valueEnd, tail));
 }
 
 }  // namespace

@@ -53,7 +53,8 @@ class RecordBuilder {
         }
         Put(code, text);
     }
-    void Angle(int code, double radians) { Add(code, AngleText(radians)); }
+    // As AngleText, without a string of its own.
+    void Angle(int code, double radians) { Real(code, radians / kDegree); }
     void Handle(std::string handle) {
         Add(5, handle);
         handle_ = std::move(handle);
@@ -70,7 +71,17 @@ class RecordBuilder {
         }
         Put(code, text);
     }
-    void Text(int code, const std::string& utf8) { Add(code, document_.Encode(SingleLine(utf8))); }
+    void Text(int code, const std::string& utf8) {
+        // ASCII on one line is its own encoding in every code page, and most texts are.
+        const bool plain = std::all_of(utf8.begin(), utf8.end(), [](char c) {
+            return c != '\0' && c != '\r' && c != '\n' && static_cast<unsigned char>(c) < 0x80;
+        });
+        if (plain) {
+            Add(code, utf8);
+            return;
+        }
+        Add(code, document_.Encode(SingleLine(utf8)));
+    }
     void Point(int code, const cad::Point3& p) {
         Real(code, p.x);
         Real(code + 10, p.y);
