@@ -192,6 +192,10 @@ std::string Saver::FreshHandle() {
     }
     if (!seeded_) {
         seeded_ = true;
+        // The records left out of the copy (entities, block heads) are no longer there to
+        // observe. Found on first need: a walk over every entity, which a save that hands out no
+        // handle never takes.
+        maxModelHandle_ = std::max(MaxModelHandle(), origin_.largestHandle);
         dxf::HeaderVars& header = out_.Header();
         const auto seed = header.Get("$HANDSEED");
         const std::uint64_t current = seed ? HandleValue(*seed) : 0;
@@ -611,8 +615,6 @@ void Saver::Run() {
     const dxf::HeaderVars* header = out_.FindHeader();
     usesHandles_ =
         out_.Release() >= 1012 || (header != nullptr && header->Find("$HANDSEED") != nullptr);
-    // The records left out of the copy (entities, block heads) are no longer there to observe.
-    maxModelHandle_ = std::max(MaxModelHandle(), origin_.largestHandle);
     WriteEntities();
     WriteLayers();
     WriteApps();
