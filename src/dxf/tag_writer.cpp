@@ -132,15 +132,27 @@ void AppendLines(std::string& out, int code, bool padded, TagLayout::End codeEnd
                  std::string_view value, TagLayout::End valueEnd) {
     constexpr std::size_t kShort = 64;
     char line[kShort + 32];
-    char digits[16];
-    const auto count =
-        static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, code).ptr - digits);
     std::size_t size = 0;
-    while (padded && size + count < 3) {
-        line[size++] = ' ';
-    }
-    for (std::size_t i = 0; i < count; ++i) {
-        line[size++] = digits[i];
+    if (code >= 0 && code < 10000) {
+        const auto digits = static_cast<unsigned>(code);
+        const std::size_t count = digits < 10 ? 1 : digits < 100 ? 2 : digits < 1000 ? 3 : 4;
+        while (padded && size + count < 3) {
+            line[size++] = ' ';
+        }
+        unsigned rest = digits;
+        for (std::size_t at = size + count; at > size; rest /= 10) {
+            line[--at] = static_cast<char>('0' + rest % 10);
+        }
+        size += count;
+    } else {
+        char digits[16];
+        const auto count = static_cast<std::size_t>(
+            std::to_chars(digits, digits + sizeof digits, code).ptr - digits);
+        while (padded && size + count < 3) {
+            line[size++] = ' ';
+        }
+        std::memcpy(line + size, digits, count);
+        size += count;
     }
     size += PutEnd(codeEnd, line + size);
     if (value.size() <= kShort) {

@@ -77,7 +77,12 @@ class RecordBuilder {
             return c != '\0' && c != '\r' && c != '\n' && static_cast<unsigned char>(c) < 0x80;
         });
         if (plain) {
-            Add(code, utf8);
+            // Such a text passes every check of a text's code.
+            if (dxf::IsValidCode(code) && dxf::KindOf(code) == dxf::ValueKind::String) {
+                Put(code, utf8);
+            } else {
+                Add(code, utf8);
+            }
             return;
         }
         Add(code, document_.Encode(SingleLine(utf8)));
@@ -178,6 +183,17 @@ class RecordSink {
     std::uint64_t largestHandle_ = 0;
 };
 
+// An entity's layer and a text's style as written, without a copy per record.
+const std::string& LayerOf(const host::Entity& entity) {
+    static const std::string kDefault = "0";
+    return entity.layer.empty() ? kDefault : entity.layer;
+}
+
+const std::string& StyleOf(const host::TextData& text) {
+    static const std::string kDefault = "Standard";
+    return text.style.empty() ? kDefault : text.style;
+}
+
 bool IsDefaultArrow(std::string_view block) {
     return block.empty() || block == ".";
 }
@@ -189,7 +205,8 @@ RecordBuilder Head(WriterServices& services, const RecordSink& sink, const host:
     if (services.UsesHandles()) {
         record.Handle(handle.empty() ? services.FreshHandle() : handle);
     }
-    services.RequireLayer(entity.layer.empty() ? std::string("0") : entity.layer);
+    const std::string& layer = LayerOf(entity);
+    services.RequireLayer(layer);
     if (record.Modern()) {
         if (!placement.owner.empty()) {
             record.Add(330, placement.owner);
@@ -199,7 +216,7 @@ RecordBuilder Head(WriterServices& services, const RecordSink& sink, const host:
     if (placement.paperSpace) {
         record.Int(67, 1);
     }
-    record.Text(8, entity.layer.empty() ? std::string("0") : entity.layer);
+    record.Text(8, layer);
     if (!entity.linetype.empty() && !text::EqualsIgnoringAsciiCase(entity.linetype, "ByLayer")) {
         record.Text(6, entity.linetype);
     }
@@ -253,7 +270,7 @@ void TextBody(RecordBuilder& record, const host::Entity& entity, const host::Tex
     if (text.oblique != 0.0) {
         record.Angle(51, text.oblique);
     }
-    record.Text(7, text.style.empty() ? std::string("Standard") : text.style);
+    record.Text(7, StyleOf(text));
     if (text.generation != 0) {
         record.Int(71, text.generation);
     }
@@ -686,7 +703,7 @@ struct RecordWriter {
         Done(record);
     }
     void operator()(const host::TextData& text) const {
-        services.RequireTextStyle(text.style.empty() ? std::string("Standard") : text.style);
+        services.RequireTextStyle(StyleOf(text));
         RecordBuilder record = Start("TEXT");
         TextBody(record, entity, text);
         Done(record);
