@@ -205,6 +205,12 @@ TEST_P(StraightBytes, AreThoseOfTheTags) {
     }
 }
 
+host::Geometry TextOnLines() {
+    host::Geometry text = Text(0, 0);
+    std::get<host::TextData>(text).text = "two\nlines\r";
+    return text;
+}
+
 const TypeCase kStraight[] = {
     {"Line2000", "AC1015", host::LineData{{1, 2, 3}, {-4.5, 1e7, 0}}},
     {"Line12", "AC1009", host::LineData{{1, 2, 3}, {-4.5, 1e7, 0}}},
@@ -212,6 +218,7 @@ const TypeCase kStraight[] = {
     {"Polyline12", "AC1009", Polyline()},
     {"TextJustified2000", "AC1015", Text(2, 3)},
     {"TextLeft12", "AC1009", Text(0, 0)},
+    {"TextOnLines2018", "AC1032", TextOnLines()},
     {"Circle2000", "AC1015", host::CircleData{{5, 6, 0}, 500}},
     {"Circle12", "AC1009", host::CircleData{{5, 6, 0}, 500}},
     {"Arc2018", "AC1032", host::ArcData{{5, 6, 0}, 50, 0.25, 4.0}},
