@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <utility>
 
 #include "dxf/group_code.h"
@@ -150,11 +151,16 @@ class Saver final : public WriterServices {
     };
     std::vector<Span> spans_;
     mutable std::optional<std::pair<std::uint64_t, int>> release_;  // header stamp, release
-    // The last name each table was found to hold: new records mostly name the same ones, and a
-    // look-up scans the table. Forgotten when entries may be renamed.
+    // Names each table was found to hold (the last one for styles and applications): new
+    // records mostly name the same few, and a look-up scans the table. Forgotten when entries
+    // may be renamed.
     struct Present {
-        std::string layer, style, app;
+        std::unordered_set<std::string> layers;
+        std::string style, app;
     } present_;
+    // The block record handle of each layout and block new records went into: a look-up scans
+    // the block records, which change only before and after the entities are written.
+    mutable std::map<host::BlockKey, std::string> owners_;
 };
 
 std::uint64_t Saver::MaxModelHandle() const {
@@ -217,13 +223,13 @@ LeaderStyle Saver::DimStyle(const std::string& name) const {
 }
 
 void Saver::RequireLayer(const std::string& name) {
-    if (!name.empty() && name == present_.layer) {
+    if (!name.empty() && present_.layers.count(name) != 0) {
         return;
     }
     // Layer 0 exists in every drawing; a file without a layer table (R12 allows it) needs none.
     if (FindNamed(out_, "LAYER", name) != nullptr ||
         (name == "0" && out_.FindTable("LAYER") == nullptr)) {
-        present_.layer = name;
+        present_.layers.insert(name);
         return;
     }
     host::LayerDef layer;
@@ -276,13 +282,19 @@ Placement Saver::PlacementOf(const host::Entity& entity) const {
     if (Release() < 1012) {
         return placement;
     }
-    if (entity.owner == drawing_.ModelSpace()) {
-        placement.owner = BlockRecordHandle("*Model_Space");
-    } else if (placement.paperSpace) {
-        placement.owner = BlockRecordHandle("*Paper_Space");
-    } else if (const host::BlockDef* block = drawing_.FindBlock(entity.owner)) {
-        placement.owner = BlockRecordHandle(block->name);
+    auto known = owners_.find(entity.owner);
+    if (known == owners_.end()) {
+        std::string owner;
+        if (entity.owner == drawing_.ModelSpace()) {
+            owner = BlockRecordHandle("*Model_Space");
+        } else if (placement.paperSpace) {
+            owner = BlockRecordHandle("*Paper_Space");
+        } else if (const host::BlockDef* block = drawing_.FindBlock(entity.owner)) {
+            owner = BlockRecordHandle(block->name);
+        }
+        known = owners_.emplace(entity.owner, std::move(owner)).first;
     }
+    placement.owner = known->second;
     return placement;
 }
 
