@@ -49,7 +49,8 @@ class Document {
     static Document Parse(std::string_view bytes);
     static Document Load(const std::filesystem::path& path);
     std::string Serialize() const;
-    // The bytes of Serialize, in pieces of some 64 KiB, with the replacement's records if given.
+    // The bytes of Serialize, in pieces of some 64 KiB (the replacement's written records in the
+    // runs they come in), with the replacement's records if given.
     void Write(const ByteOutput& output, const EntityReplacement* replacement = nullptr) const;
     // Atomic: a temporary file beside `path`, written as Write goes, then a rename; on failure
     // the old file stays.

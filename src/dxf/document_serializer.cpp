@@ -17,6 +17,12 @@ class Writer {
     }
 
     void Bytes(std::string_view bytes) {
+        // Runs of records written ahead are handed on as they are rather than copied once more.
+        if (bytes.size() >= kPiece) {
+            Finish();
+            output_(bytes);
+            return;
+        }
         out_ += bytes;
         Pass();
     }

@@ -1,6 +1,7 @@
 // Group code value types (DXF reference, "Group code value types") and number parsing.
 #include "dxf/group_code.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -173,8 +174,9 @@ std::size_t FormatDouble(double value, char (&buffer)[64]) {
     // The shortest form is at most 24 characters: room for the ".0".
     const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer - 2, value);
     std::size_t size = ec == std::errc() ? static_cast<std::size_t>(end - buffer) : 0;
+    // A loop, not find_first_of, which calls memchr once per character.
     if (std::isfinite(value) &&
-        std::string_view(buffer, size).find_first_of(".e") == std::string_view::npos) {
+        std::none_of(buffer, buffer + size, [](char c) { return c == '.' || c == 'e'; })) {
         buffer[size++] = '.';
         buffer[size++] = '0';
     }

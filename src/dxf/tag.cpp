@@ -1,6 +1,7 @@
 // Tag construction, shared value bytes and checked value changes.
 #include "dxf/tag.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -112,7 +113,9 @@ void CheckValue(int code, std::string_view value) {
     if (!IsValidCode(code)) {
         throw Error("invalid group code " + std::to_string(code));
     }
-    if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) {
+    // A loop, not find_first_of, which calls memchr once per character.
+    if (std::any_of(value.begin(), value.end(),
+                    [](char c) { return c == '\r' || c == '\n' || c == '\0'; })) {
         throw Error("group code " + std::to_string(code) +
                     ": a value cannot hold a line break or a NUL");
     }

@@ -111,11 +111,69 @@ void AppendBinaryValue(std::string& out, const Tag& tag) {
 
 }  // namespace
 
+namespace {
+
+std::size_t PutEnd(TagLayout::End kind, char* at) {
+    if (kind == TagLayout::End::CrLf) {
+        at[0] = '\r';
+        at[1] = '\n';
+        return 2;
+    }
+    if (kind == TagLayout::End::Lf) {
+        at[0] = '\n';
+        return 1;
+    }
+    return 0;
+}
+
+// A tag whose code line is plain or padded. A short tag is put together on the stack and
+// appended at once: a few calls per tag are most of the time of writing millions of them.
+void AppendLines(std::string& out, int code, bool padded, TagLayout::End codeEnd,
+                 std::string_view value, TagLayout::End valueEnd) {
+    constexpr std::size_t kShort = 64;
+    char line[kShort + 32];
+    std::size_t size = 0;
+    if (code >= 0 && code < 10000) {
+        const auto digits = static_cast<unsigned>(code);
+        const std::size_t count = digits < 10 ? 1 : digits < 100 ? 2 : digits < 1000 ? 3 : 4;
+        while (padded && size + count < 3) {
+            line[size++] = ' ';
+        }
+        unsigned rest = digits;
+        for (std::size_t at = size + count; at > size; rest /= 10) {
+            line[--at] = static_cast<char>('0' + rest % 10);
+        }
+        size += count;
+    } else {
+        char digits[16];
+        const auto count = static_cast<std::size_t>(
+            std::to_chars(digits, digits + sizeof digits, code).ptr - digits);
+        while (padded && size + count < 3) {
+            line[size++] = ' ';
+        }
+        std::memcpy(line + size, digits, count);
+        size += count;
+    }
+    size += PutEnd(codeEnd, line + size);
+    if (value.size() <= kShort) {
+        if (!value.empty()) {
+            std::memcpy(line + size, value.data(), value.size());
+        }
+        size += value.size();
+        size += PutEnd(valueEnd, line + size);
+        out.append(line, size);
+        return;
+    }
+    out.append(line, size);
+    out += value;
+    char tail[2];
+    out.append(tail, PutEnd(valueEnd, tail));
+}
+
+}  // namespace
+
 void WriteAsciiTag(std::string& out, const Tag& tag, const AsciiStyle& style) {
     const TagLayout layout = tag.Layout();
-    const TagLayout::End newEnd = style.crlf ? TagLayout::End::CrLf : TagLayout::End::Lf;
-    // A tag from a binary file has no line layout of its own.
-    const bool own = layout.code != TagLayout::Code::New;
     if (layout.code == TagLayout::Code::Verbatim) {
         out += layout.Raw();
         AppendEnd(out, layout.codeEnd);
@@ -123,47 +181,18 @@ void WriteAsciiTag(std::string& out, const Tag& tag, const AsciiStyle& style) {
         AppendEnd(out, layout.valueEnd);
         return;
     }
-    // Most tags: the code line in a small buffer, then one append for the rest of the tag.
-    char line[24];
-    std::size_t size = 0;
-    const bool padded =
-        layout.code == TagLayout::Code::New ? style.padded : layout.code == TagLayout::Code::Padded;
-    const auto digits = std::to_chars(line + 3, line + 16, tag.Code()).ptr - (line + 3);
-    if (padded && digits < 3) {
-        const auto pad = static_cast<std::size_t>(3 - digits);
-        std::memset(line, ' ', pad);
-        std::memmove(line + pad, line + 3, static_cast<std::size_t>(digits));
-        size = 3;
-    } else {
-        std::memmove(line, line + 3, static_cast<std::size_t>(digits));
-        size = static_cast<std::size_t>(digits);
+    // A tag from a binary file has no line layout of its own.
+    if (layout.code == TagLayout::Code::New) {
+        WriteNewAsciiTag(out, tag.Code(), tag.Value(), style);
+        return;
     }
-    const auto end = [&](TagLayout::End kind, char* at) -> std::size_t {
-        if (kind == TagLayout::End::CrLf) {
-            at[0] = '\r';
-            at[1] = '\n';
-            return 2;
-        }
-        if (kind == TagLayout::End::Lf) {
-            at[0] = '\n';
-            return 1;
-        }
-        return 0;
-    };
-    size += end(own ? layout.codeEnd : newEnd, line + size);
-    const std::string_view value = tag.Value();
-    char tail[2];
-    const std::size_t tailSize = end(own ? layout.valueEnd : newEnd, tail);
-    const std::size_t at = out.size();
-    out.resize(at + size + value.size() + tailSize);
-    char* to = out.data() + at;
-    std::memcpy(to, line, size);
-    if (!value.empty()) {
-        std::memcpy(to + size, value.data(), value.size());
-    }
-    if (tailSize != 0) {
-        std::memcpy(to + size + value.size(), tail, tailSize);
-    }
+    AppendLines(out, tag.Code(), layout.code == TagLayout::Code::Padded, layout.codeEnd,
+                tag.Value(), layout.valueEnd);
+}
+
+void WriteNewAsciiTag(std::string& out, int code, std::string_view value, const AsciiStyle& style) {
+    const TagLayout::End end = style.crlf ? TagLayout::End::CrLf : TagLayout::End::Lf;
+    AppendLines(out, code, style.padded, end, value, end);
 }
 
 void WriteBinaryTag(std::string& out, const Tag& tag, bool wideCodes) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "dxf/tag.h"
 
@@ -14,6 +15,8 @@ struct AsciiStyle {
 };
 
 void WriteAsciiTag(std::string& out, const Tag& tag, const AsciiStyle& style);
+// The bytes WriteAsciiTag gives for a new Tag(code, value), for writers that hold no tag.
+void WriteNewAsciiTag(std::string& out, int code, std::string_view value, const AsciiStyle& style);
 
 // Throws dxf::Error when a changed value does not fit the code's binary type.
 void WriteBinaryTag(std::string& out, const Tag& tag, bool wideCodes);

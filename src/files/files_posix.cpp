@@ -256,6 +256,14 @@ class ChunkedSink final : public ByteSink {
 
     void Write(std::string_view bytes) override {
         while (!bytes.empty()) {
+            // Whole chunks leave from where they lie once the buffer is empty: the same writes,
+            // without copying megabytes of records through the buffer.
+            if (buffer_.empty() && bytes.size() >= kWriteChunk) {
+                const std::size_t whole = bytes.size() - bytes.size() % kWriteChunk;
+                WriteAll(fd_, bytes.substr(0, whole));
+                bytes.remove_prefix(whole);
+                continue;
+            }
             const std::size_t take = std::min(bytes.size(), kWriteChunk - buffer_.size());
             buffer_.append(bytes.substr(0, take));
             bytes.remove_prefix(take);

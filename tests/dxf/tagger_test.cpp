@@ -192,6 +192,34 @@ TEST(Layout, NewTagsFollowTheFirstTag) {
     }
 }
 
+// New tags as written from a tag and as written from a code and a value alone.
+TEST(Layout, NewTagsInEachStyleFromTagsAndFromValues) {
+    struct Row {
+        int code;
+        std::string value;
+        AsciiStyle style;
+        std::string written;
+    };
+    const std::string longValue(100, 'x');
+    const Row rows[] = {
+        {0, "LINE", {false, true}, "  0\nLINE\n"},
+        {62, "1", {true, true}, " 62\r\n1\r\n"},
+        {100, "AcDbEntity", {false, true}, "100\nAcDbEntity\n"},
+        {8, "0", {true, false}, "8\r\n0\r\n"},
+        {1071, "7", {false, true}, "1071\n7\n"},
+        {1000, "", {true, false}, "1000\r\n\r\n"},
+        {1, longValue, {false, true}, "  1\n" + longValue + "\n"},
+    };
+    for (const Row& row : rows) {
+        std::string fromTag;
+        WriteAsciiTag(fromTag, Tag(row.code, row.value), row.style);
+        EXPECT_EQ(fromTag, row.written) << row.code;
+        std::string fromValue;
+        WriteNewAsciiTag(fromValue, row.code, row.value, row.style);
+        EXPECT_EQ(fromValue, row.written) << row.code;
+    }
+}
+
 // Tags refer into their file's bytes: copies taken out must stay whole once the document and
 // the bytes it was read from are gone, and a change to one copy must not reach the others.
 TEST(Layout, CopiedTagsOutliveTheirDocument) {

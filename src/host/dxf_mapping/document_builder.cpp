@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <utility>
 
 #include "dxf/group_code.h"
@@ -113,6 +114,8 @@ class Saver final : public WriterServices {
     }
     void AddNewBlockRecords();
     void EntityRecords(const host::Entity& entity, Refs& into, bool inEntities);
+    std::string& Piece();
+    void NoteWritten(std::size_t from, Refs& into);
     void WriteAhead(const dxf::Entity& record);
     Placement PlacementOf(const host::Entity& entity) const;
     void NoteNewHandles(const Records& records);
@@ -140,16 +143,24 @@ class Saver final : public WriterServices {
     std::deque<dxf::TagGroup> ownedGroups_;
     dxf::EntityReplacement replacement_;
     bool writeAhead_ = false;
-    // The bytes of records written ahead, in pieces that never grow past what they reserved,
-    // so that the views into them stay valid.
+    // The bytes of records written ahead, in pieces of some MiB; a run of them that follow one
+    // another in a piece is one span, seen once the pieces stop growing.
     std::deque<std::string> written_;
-    std::string scratch_;
+    struct Span {
+        std::size_t piece, from, to;
+    };
+    std::vector<Span> spans_;
     mutable std::optional<std::pair<std::uint64_t, int>> release_;  // header stamp, release
-    // The last name each table was found to hold: new records mostly name the same ones, and a
-    // look-up scans the table. Forgotten when entries may be renamed.
+    // Names each table was found to hold (the last one for styles and applications): new
+    // records mostly name the same few, and a look-up scans the table. Forgotten when entries
+    // may be renamed.
     struct Present {
-        std::string layer, style, app;
+        std::unordered_set<std::string> layers;
+        std::string style, app;
     } present_;
+    // The block record handle of each layout and block new records went into: a look-up scans
+    // the block records, which change only before and after the entities are written.
+    mutable std::map<host::BlockKey, std::string> owners_;
 };
 
 std::uint64_t Saver::MaxModelHandle() const {
@@ -187,6 +198,10 @@ std::string Saver::FreshHandle() {
     }
     if (!seeded_) {
         seeded_ = true;
+        // The records left out of the copy (entities, block heads) are no longer there to
+        // observe. Found on first need: a walk over every entity, which a save that hands out no
+        // handle never takes.
+        maxModelHandle_ = std::max(MaxModelHandle(), origin_.largestHandle);
         dxf::HeaderVars& header = out_.Header();
         const auto seed = header.Get("$HANDSEED");
         const std::uint64_t current = seed ? HandleValue(*seed) : 0;
@@ -208,13 +223,13 @@ LeaderStyle Saver::DimStyle(const std::string& name) const {
 }
 
 void Saver::RequireLayer(const std::string& name) {
-    if (!name.empty() && name == present_.layer) {
+    if (!name.empty() && present_.layers.count(name) != 0) {
         return;
     }
     // Layer 0 exists in every drawing; a file without a layer table (R12 allows it) needs none.
     if (FindNamed(out_, "LAYER", name) != nullptr ||
         (name == "0" && out_.FindTable("LAYER") == nullptr)) {
-        present_.layer = name;
+        present_.layers.insert(name);
         return;
     }
     host::LayerDef layer;
@@ -267,13 +282,19 @@ Placement Saver::PlacementOf(const host::Entity& entity) const {
     if (Release() < 1012) {
         return placement;
     }
-    if (entity.owner == drawing_.ModelSpace()) {
-        placement.owner = BlockRecordHandle("*Model_Space");
-    } else if (placement.paperSpace) {
-        placement.owner = BlockRecordHandle("*Paper_Space");
-    } else if (const host::BlockDef* block = drawing_.FindBlock(entity.owner)) {
-        placement.owner = BlockRecordHandle(block->name);
+    auto known = owners_.find(entity.owner);
+    if (known == owners_.end()) {
+        std::string owner;
+        if (entity.owner == drawing_.ModelSpace()) {
+            owner = BlockRecordHandle("*Model_Space");
+        } else if (placement.paperSpace) {
+            owner = BlockRecordHandle("*Paper_Space");
+        } else if (const host::BlockDef* block = drawing_.FindBlock(entity.owner)) {
+            owner = BlockRecordHandle(block->name);
+        }
+        known = owners_.emplace(entity.owner, std::move(owner)).first;
     }
+    placement.owner = known->second;
     return placement;
 }
 
@@ -286,15 +307,41 @@ void Saver::NoteNewHandles(const Records& records) {
     }
 }
 
-void Saver::WriteAhead(const dxf::Entity& record) {
+// The piece the next records are written on: records go straight on at its end, and one that
+// outgrows its room only moves the piece (views into it are taken at the end).
+std::string& Saver::Piece() {
     constexpr std::size_t kPiece = std::size_t{1} << 20;
-    scratch_.clear();
+    if (written_.empty() || written_.back().size() >= kPiece) {
+        written_.emplace_back().reserve(kPiece + kPiece / 16);
+    }
+    return written_.back();
+}
+
+// Records written on the last piece from `from` on: one more null entry in `into`, or the span
+// of the records written just before, grown.
+void Saver::NoteWritten(std::size_t from, Refs& into) {
+    const std::size_t piece = written_.size() - 1;
+    const std::size_t to = written_.back().size();
+    if (to == from) {
+        return;
+    }
+    if (!into.empty() && into.back() == nullptr && !spans_.empty() &&
+        spans_.back().piece == piece && spans_.back().to == from) {
+        spans_.back().to = to;
+        return;
+    }
+    spans_.push_back({piece, from, to});
+    into.push_back(nullptr);
+}
+
+void Saver::WriteAhead(const dxf::Entity& record) {
+    std::string& piece = written_.back();
     const auto group = [&](const dxf::TagGroup& tags) {
         for (const dxf::Tag& tag : tags.tags) {
             if (out_.format == dxf::Format::Binary) {
-                dxf::WriteBinaryTag(scratch_, tag, out_.wideCodes);
+                dxf::WriteBinaryTag(piece, tag, out_.wideCodes);
             } else {
-                dxf::WriteAsciiTag(scratch_, tag, out_.style);
+                dxf::WriteAsciiTag(piece, tag, out_.style);
             }
         }
     };
@@ -302,13 +349,6 @@ void Saver::WriteAhead(const dxf::Entity& record) {
     for (const dxf::TagGroup& sub : record.attached) {
         group(sub);
     }
-    if (written_.empty() || written_.back().capacity() - written_.back().size() < scratch_.size()) {
-        written_.emplace_back().reserve(std::max(kPiece, scratch_.size()));
-    }
-    std::string& piece = written_.back();
-    const std::size_t at = piece.size();
-    piece += scratch_;
-    replacement_.written.emplace_back(piece.data() + at, scratch_.size());
 }
 
 void Saver::EntityRecords(const host::Entity& entity, Refs& into, bool inEntities) {
@@ -324,13 +364,23 @@ void Saver::EntityRecords(const host::Entity& entity, Refs& into, bool inEntitie
             return;
         }
     }
+    // Held as tags until the end, the new records took most of a save's memory; an ASCII
+    // file's need no tags at all.
+    if (writeAhead_ && inEntities && out_.format == dxf::Format::Ascii) {
+        std::string& piece = Piece();
+        const std::size_t from = piece.size();
+        issuedMax_ = std::max(
+            issuedMax_, WriteNewRecords(*this, entity, PlacementOf(entity), out_.style, piece));
+        NoteWritten(from, into);
+        return;
+    }
     Records records = NewRecords(*this, entity, PlacementOf(entity));
     NoteNewHandles(records);
     if (writeAhead_ && inEntities) {
-        // Held as tags until the end, the new records took most of a save's memory.
         for (const dxf::Entity& record : records) {
+            const std::size_t from = Piece().size();
             WriteAhead(record);
-            into.push_back(nullptr);
+            NoteWritten(from, into);
         }
         return;
     }
@@ -577,13 +627,16 @@ void Saver::Run() {
     const dxf::HeaderVars* header = out_.FindHeader();
     usesHandles_ =
         out_.Release() >= 1012 || (header != nullptr && header->Find("$HANDSEED") != nullptr);
-    // The records left out of the copy (entities, block heads) are no longer there to observe.
-    maxModelHandle_ = std::max(MaxModelHandle(), origin_.largestHandle);
     WriteEntities();
     WriteLayers();
     WriteApps();
     WriteViewAndHeader();
     WriteHandleSeed();
+    replacement_.written.reserve(spans_.size());
+    for (const Span& span : spans_) {
+        replacement_.written.emplace_back(written_[span.piece].data() + span.from,
+                                          span.to - span.from);
+    }
     replacement_.entitiesSection = out_.FindSection("ENTITIES");
     replacement_.blocksSection = out_.FindSection("BLOCKS");
 }

@@ -8,6 +8,8 @@
 #include <optional>
 
 #include "dxf/group_code.h"
+#include "dxf/handles.h"
+#include "dxf/tag_writer.h"
 #include "host/dxf_mapping/record_edit.h"
 #include "host/dxf_mapping/xdata_tags.h"
 #include "host/model/geometry.h"
@@ -19,15 +21,20 @@ namespace {
 
 constexpr cad::Point3 kDefaultNormal{0.0, 0.0, 1.0};
 
-// A record being built, values in the document's encoding. The values gather in one string and
-// the tags, made at the end, refer into one block of them: a tag of its own per real took a
-// heap block each, most of the time of writing new records.
+// A record being built, values in the document's encoding. As tags, the values gather in one
+// string and the tags, made at the end, refer into one block of them: a tag of its own per real
+// took a heap block each, most of the time of writing new records. Bound for an ASCII file
+// written ahead, the tags go straight on at the end of `direct` as new tags of `style` are laid
+// out, and no tag is made at all.
 class RecordBuilder {
   public:
-    RecordBuilder(const dxf::Document& document, int release, std::string_view type)
-        : document_(document), modern_(release >= 1012) {
-        bytes_.reserve(256);
-        pending_.reserve(24);
+    RecordBuilder(const dxf::Document& document, int release, std::string_view type,
+                  std::string* direct = nullptr, const dxf::AsciiStyle* style = nullptr)
+        : document_(document), modern_(release >= 1012), direct_(direct), style_(style) {
+        if (direct_ == nullptr) {
+            bytes_.reserve(256);
+            pending_.reserve(24);
+        }
         Add(0, type);
     }
     // Values are checked as a new dxf::Tag checks them, and refused with its dxf::Error.
@@ -46,7 +53,14 @@ class RecordBuilder {
         }
         Put(code, text);
     }
-    void Angle(int code, double radians) { Add(code, AngleText(radians)); }
+    // As AngleText, without a string of its own.
+    void Angle(int code, double radians) { Real(code, radians / kDegree); }
+    void Handle(std::string handle) {
+        Add(5, handle);
+        handle_ = std::move(handle);
+    }
+    // The record's handle; "" without one.
+    const std::string& HandleText() const { return handle_; }
     void Int(int code, long long value) {
         char buffer[24];
         const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
@@ -57,7 +71,22 @@ class RecordBuilder {
         }
         Put(code, text);
     }
-    void Text(int code, const std::string& utf8) { Add(code, document_.Encode(SingleLine(utf8))); }
+    void Text(int code, const std::string& utf8) {
+        // ASCII on one line is its own encoding in every code page, and most texts are.
+        const bool plain = std::all_of(utf8.begin(), utf8.end(), [](char c) {
+            return c != '\0' && c != '\r' && c != '\n' && static_cast<unsigned char>(c) < 0x80;
+        });
+        if (plain) {
+            // Such a text passes every check of a text's code.
+            if (dxf::IsValidCode(code) && dxf::KindOf(code) == dxf::ValueKind::String) {
+                Put(code, utf8);
+            } else {
+                Add(code, utf8);
+            }
+            return;
+        }
+        Add(code, document_.Encode(SingleLine(utf8)));
+    }
     void Point(int code, const cad::Point3& p) {
         Real(code, p.x);
         Real(code + 10, p.y);
@@ -98,6 +127,10 @@ class RecordBuilder {
         std::uint32_t size;
     };
     void Put(int code, std::string_view value) {
+        if (direct_ != nullptr) {
+            dxf::WriteNewAsciiTag(*direct_, code, value, *style_);
+            return;
+        }
         pending_.push_back({code, static_cast<std::uint32_t>(bytes_.size()),
                             static_cast<std::uint32_t>(value.size())});
         bytes_ += value;
@@ -105,23 +138,75 @@ class RecordBuilder {
 
     const dxf::Document& document_;
     bool modern_;
+    std::string* direct_;
+    const dxf::AsciiStyle* style_;
+    std::string handle_;
     std::string bytes_;
     std::vector<Pending> pending_;
 };
+
+// Where the records of a new entity go: tags to keep, or bytes of an ASCII file written ahead.
+class RecordSink {
+  public:
+    RecordSink() = default;
+    RecordSink(std::string& bytes, const dxf::AsciiStyle& style)
+        : direct_(&bytes), style_(&style) {}
+
+    RecordBuilder Start(WriterServices& services, std::string_view type) const {
+        return RecordBuilder(services.Target(), services.Release(), type, direct_, style_);
+    }
+    // A record of its own, and one attached to the last of them (a VERTEX, a SEQEND).
+    void Add(RecordBuilder& record) {
+        Note(record);
+        if (direct_ == nullptr) {
+            records_.emplace_back().group = record.Take();
+        }
+    }
+    void Attach(RecordBuilder& record) {
+        Note(record);
+        if (direct_ == nullptr) {
+            records_.back().attached.push_back(record.Take());
+        }
+    }
+    std::vector<dxf::Entity> TakeRecords() { return std::move(records_); }
+    std::uint64_t LargestHandle() const { return largestHandle_; }
+
+  private:
+    void Note(const RecordBuilder& record) {
+        largestHandle_ =
+            std::max(largestHandle_, dxf::ParseHandle(record.HandleText()).value_or(0));
+    }
+
+    std::string* direct_ = nullptr;
+    const dxf::AsciiStyle* style_ = nullptr;
+    std::vector<dxf::Entity> records_;
+    std::uint64_t largestHandle_ = 0;
+};
+
+// An entity's layer and a text's style as written, without a copy per record.
+const std::string& LayerOf(const host::Entity& entity) {
+    static const std::string kDefault = "0";
+    return entity.layer.empty() ? kDefault : entity.layer;
+}
+
+const std::string& StyleOf(const host::TextData& text) {
+    static const std::string kDefault = "Standard";
+    return text.style.empty() ? kDefault : text.style;
+}
 
 bool IsDefaultArrow(std::string_view block) {
     return block.empty() || block == ".";
 }
 
 // Type, handle, owner and the common entity data.
-RecordBuilder Head(WriterServices& services, const host::Entity& entity, std::string_view type,
-                   const std::string& handle, const Placement& placement) {
-    const dxf::Document& document = services.Target();
-    RecordBuilder record(document, services.Release(), type);
+RecordBuilder Head(WriterServices& services, const RecordSink& sink, const host::Entity& entity,
+                   std::string_view type, const std::string& handle, const Placement& placement) {
+    RecordBuilder record = sink.Start(services, type);
     if (services.UsesHandles()) {
-        record.Add(5, handle.empty() ? services.FreshHandle() : handle);
+        record.Handle(handle.empty() ? services.FreshHandle() : handle);
     }
-    services.RequireLayer(entity.layer.empty() ? std::string("0") : entity.layer);
+    const std::string& layer = LayerOf(entity);
+    services.RequireLayer(layer);
     if (record.Modern()) {
         if (!placement.owner.empty()) {
             record.Add(330, placement.owner);
@@ -131,7 +216,7 @@ RecordBuilder Head(WriterServices& services, const host::Entity& entity, std::st
     if (placement.paperSpace) {
         record.Int(67, 1);
     }
-    record.Text(8, entity.layer.empty() ? std::string("0") : entity.layer);
+    record.Text(8, layer);
     if (!entity.linetype.empty() && !text::EqualsIgnoringAsciiCase(entity.linetype, "ByLayer")) {
         record.Text(6, entity.linetype);
     }
@@ -164,19 +249,10 @@ void AppendXData(WriterServices& services, RecordBuilder& record,
     }
 }
 
-// A list of one record, moved in: a braced list would copy every tag.
-std::vector<dxf::Entity> OneRecord(dxf::Entity record) {
-    std::vector<dxf::Entity> records;
-    records.push_back(std::move(record));
-    return records;
-}
-
-dxf::Entity Finish(WriterServices& services, RecordBuilder& record,
-                   const std::vector<host::AppData>& xdata) {
+void Finish(WriterServices& services, RecordSink& sink, RecordBuilder& record,
+            const std::vector<host::AppData>& xdata) {
     AppendXData(services, record, xdata);
-    dxf::Entity out;
-    out.group = record.Take();
-    return out;
+    sink.Add(record);
 }
 
 void TextBody(RecordBuilder& record, const host::Entity& entity, const host::TextData& text) {
@@ -194,7 +270,7 @@ void TextBody(RecordBuilder& record, const host::Entity& entity, const host::Tex
     if (text.oblique != 0.0) {
         record.Angle(51, text.oblique);
     }
-    record.Text(7, text.style.empty() ? std::string("Standard") : text.style);
+    record.Text(7, StyleOf(text));
     if (text.generation != 0) {
         record.Int(71, text.generation);
     }
@@ -230,10 +306,9 @@ int PolylineFlags(const host::LwPolylineData& polyline) {
 }
 
 // Files before R14 have no LWPOLYLINE: the same polyline as a 2D POLYLINE.
-std::vector<dxf::Entity> HeavyPolyline(WriterServices& services, const host::Entity& entity,
-                                       const host::LwPolylineData& polyline,
-                                       const Placement& placement) {
-    RecordBuilder head = Head(services, entity, "POLYLINE", entity.handle, placement);
+void HeavyPolyline(WriterServices& services, RecordSink& sink, const host::Entity& entity,
+                   const host::LwPolylineData& polyline, const Placement& placement) {
+    RecordBuilder head = Head(services, sink, entity, "POLYLINE", entity.handle, placement);
     head.Subclass("AcDb2dPolyline");
     head.Int(66, 1);
     head.Point(10, {0.0, 0.0, polyline.elevation});
@@ -244,11 +319,12 @@ std::vector<dxf::Entity> HeavyPolyline(WriterServices& services, const host::Ent
         head.Real(41, polyline.constantWidth);
     }
     head.Normal(entity.normal);
-    dxf::Entity out = Finish(services, head, entity.xdata);
+    Finish(services, sink, head, entity.xdata);
 
-    const Placement child{std::string(out.group.Handle()), placement.paperSpace};
+    const Placement child{std::string(dxf::Trim(head.HandleText())), placement.paperSpace};
     for (const host::LwVertex& v : polyline.vertices) {
-        RecordBuilder vertex = Head(services, entity, "VERTEX", services.FreshHandle(), child);
+        RecordBuilder vertex =
+            Head(services, sink, entity, "VERTEX", services.FreshHandle(), child);
         vertex.Subclass("AcDbVertex");
         vertex.Subclass("AcDb2dVertex");
         vertex.Point(10, {v.x, v.y, polyline.elevation});
@@ -260,25 +336,22 @@ std::vector<dxf::Entity> HeavyPolyline(WriterServices& services, const host::Ent
             vertex.Real(42, v.bulge);
         }
         vertex.Int(70, 0);
-        out.attached.push_back(vertex.Take());
+        sink.Attach(vertex);
     }
-    RecordBuilder end = Head(services, entity, "SEQEND", services.FreshHandle(), child);
-    out.attached.push_back(end.Take());
-    return OneRecord(std::move(out));
+    RecordBuilder end = Head(services, sink, entity, "SEQEND", services.FreshHandle(), child);
+    sink.Attach(end);
 }
 
 // R12 has no LEADER: its segments as lines and its arrow as a SOLID, as the host draws them.
-std::vector<dxf::Entity> ExplodedLeader(WriterServices& services, const host::Entity& entity,
-                                        const host::LeaderData& leader,
-                                        const Placement& placement) {
-    std::vector<dxf::Entity> out;
+void ExplodedLeader(WriterServices& services, RecordSink& sink, const host::Entity& entity,
+                    const host::LeaderData& leader, const Placement& placement) {
     const auto& v = leader.vertices;
     for (std::size_t i = 0; i + 1 < v.size(); ++i) {
         const std::string handle = i == 0 ? entity.handle : services.FreshHandle();
-        RecordBuilder line = Head(services, entity, "LINE", handle, placement);
+        RecordBuilder line = Head(services, sink, entity, "LINE", handle, placement);
         line.Point(10, v[i]);
         line.Point(11, v[i + 1]);
-        out.push_back(Finish(services, line, i == 0 ? entity.xdata : std::vector<host::AppData>{}));
+        Finish(services, sink, line, i == 0 ? entity.xdata : std::vector<host::AppData>{});
     }
     const double size = leader.arrowSize * leader.dimScale;
     if (leader.arrowHead && size > 0.0 && v.size() >= 2 && leader.arrowBlock != "_NONE" &&
@@ -291,16 +364,15 @@ std::vector<dxf::Entity> ExplodedLeader(WriterServices& services, const host::En
             const host::Vec2 base = tip - direction * size;
             const host::Vec2 side = host::Vec2{-direction.y, direction.x} * (size / 6.0);
             RecordBuilder solid =
-                Head(services, entity, "SOLID", services.FreshHandle(), placement);
+                Head(services, sink, entity, "SOLID", services.FreshHandle(), placement);
             const double z = v[0].z;
             solid.Point(10, {tip.x, tip.y, z});
             solid.Point(11, {base.x + side.x, base.y + side.y, z});
             solid.Point(12, {base.x - side.x, base.y - side.y, z});
             solid.Point(13, {base.x - side.x, base.y - side.y, z});
-            out.push_back(Finish(services, solid, {}));
+            Finish(services, sink, solid, {});
         }
     }
-    return out;
 }
 
 // ---- leader overrides
@@ -581,39 +653,36 @@ struct GeometryPatcher {
 
 // The records of a new entity, one kind of geometry each, as GeometryPatcher patches them.
 struct RecordWriter {
-    using Records = std::vector<dxf::Entity>;
-
     WriterServices& services;
+    RecordSink& sink;
     const host::Entity& entity;
     const Placement& placement;
 
     RecordBuilder Start(std::string_view type) const {
-        return Head(services, entity, type, entity.handle, placement);
+        return Head(services, sink, entity, type, entity.handle, placement);
     }
-    Records Done(RecordBuilder& record) const {
-        return OneRecord(Finish(services, record, entity.xdata));
-    }
+    void Done(RecordBuilder& record) const { Finish(services, sink, record, entity.xdata); }
     int Release() const { return services.Release(); }
 
-    Records operator()(const host::LineData& line) const {
+    void operator()(const host::LineData& line) const {
         RecordBuilder record = Start("LINE");
         record.Subclass("AcDbLine");
         Thickness(record, entity);
         record.Point(10, line.start);
         record.Point(11, line.end);
         record.Normal(entity.normal);
-        return Done(record);
+        Done(record);
     }
-    Records operator()(const host::CircleData& circle) const {
+    void operator()(const host::CircleData& circle) const {
         RecordBuilder record = Start("CIRCLE");
         record.Subclass("AcDbCircle");
         Thickness(record, entity);
         record.Point(10, circle.center);
         record.Real(40, circle.radius);
         record.Normal(entity.normal);
-        return Done(record);
+        Done(record);
     }
-    Records operator()(const host::ArcData& arc) const {
+    void operator()(const host::ArcData& arc) const {
         RecordBuilder record = Start("ARC");
         record.Subclass("AcDbCircle");
         Thickness(record, entity);
@@ -623,23 +692,23 @@ struct RecordWriter {
         record.Subclass("AcDbArc");
         record.Angle(50, arc.startAngle);
         record.Angle(51, arc.endAngle);
-        return Done(record);
+        Done(record);
     }
-    Records operator()(const host::PointData& point) const {
+    void operator()(const host::PointData& point) const {
         RecordBuilder record = Start("POINT");
         record.Subclass("AcDbPoint");
         record.Point(10, point.position);
         Thickness(record, entity);
         record.Normal(entity.normal);
-        return Done(record);
+        Done(record);
     }
-    Records operator()(const host::TextData& text) const {
-        services.RequireTextStyle(text.style.empty() ? std::string("Standard") : text.style);
+    void operator()(const host::TextData& text) const {
+        services.RequireTextStyle(StyleOf(text));
         RecordBuilder record = Start("TEXT");
         TextBody(record, entity, text);
-        return Done(record);
+        Done(record);
     }
-    Records operator()(const host::InsertData& insert) const {
+    void operator()(const host::InsertData& insert) const {
         RecordBuilder record = Start("INSERT");
         record.Subclass("AcDbBlockReference");
         record.Text(2, insert.block);
@@ -657,11 +726,12 @@ struct RecordWriter {
             record.Angle(50, insert.rotation);
         }
         record.Normal(entity.normal);
-        return Done(record);
+        Done(record);
     }
-    Records operator()(const host::LwPolylineData& polyline) const {
+    void operator()(const host::LwPolylineData& polyline) const {
         if (Release() < 1014) {
-            return HeavyPolyline(services, entity, polyline, placement);
+            HeavyPolyline(services, sink, entity, polyline, placement);
+            return;
         }
         RecordBuilder record = Start("LWPOLYLINE");
         record.Subclass("AcDbPolyline");
@@ -674,11 +744,12 @@ struct RecordWriter {
         Thickness(record, entity);
         LwVertices(record, polyline);
         record.Normal(entity.normal);
-        return Done(record);
+        Done(record);
     }
-    Records operator()(const host::LeaderData& leader) const {
+    void operator()(const host::LeaderData& leader) const {
         if (Release() < 1012) {
-            return ExplodedLeader(services, entity, leader, placement);
+            ExplodedLeader(services, sink, entity, leader, placement);
+            return;
         }
         services.RequireDimStyle(leader);
         RecordBuilder record = Start("LEADER");
@@ -696,10 +767,10 @@ struct RecordWriter {
             record.Point(10, vertex);  // with its 30, which some readers require
         }
         record.Normal(entity.normal);
-        return OneRecord(Finish(services, record, LeaderXData(services, entity)));
+        Finish(services, sink, record, LeaderXData(services, entity));
     }
     // Entities kept as a file gave them have no tags to write without their record.
-    Records operator()(const host::OtherData&) const { return {}; }
+    void operator()(const host::OtherData&) const {}
 };
 
 }  // namespace
@@ -763,7 +834,17 @@ std::vector<host::AppData> LeaderXData(const WriterServices& services, const hos
 
 std::vector<dxf::Entity> NewRecords(WriterServices& services, const host::Entity& entity,
                                     const Placement& placement) {
-    return std::visit(RecordWriter{services, entity, placement}, entity.geometry);
+    RecordSink sink;
+    std::visit(RecordWriter{services, sink, entity, placement}, entity.geometry);
+    return sink.TakeRecords();
+}
+
+std::uint64_t WriteNewRecords(WriterServices& services, const host::Entity& entity,
+                              const Placement& placement, const dxf::AsciiStyle& style,
+                              std::string& bytes) {
+    RecordSink sink(bytes, style);
+    std::visit(RecordWriter{services, sink, entity, placement}, entity.geometry);
+    return sink.LargestHandle();
 }
 
 bool PatchRecord(WriterServices& services, const host::Entity& entity, dxf::Entity& record) {

@@ -2,6 +2,7 @@
 // record of a changed entity patched in place.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,13 @@ struct Placement {
 // no LEADER. Entities the model keeps only as they came give none.
 std::vector<dxf::Entity> NewRecords(WriterServices& services, const host::Entity& entity,
                                     const Placement& placement);
+
+// The same records for an ASCII file, laid out straight at the end of `bytes` as their tags would
+// be written in `style`, with the same calls on `services` in the same order. Gives the largest
+// handle among them, 0 for none.
+std::uint64_t WriteNewRecords(WriterServices& services, const host::Entity& entity,
+                              const Placement& placement, const dxf::AsciiStyle& style,
+                              std::string& bytes);
 
 // Brings a copy of the entity's original record to the model's values. Only the values that
 // changed are written, each in place; tags the model does not interpret keep their place and

@@ -1,5 +1,6 @@
-// Each interpreted entity type through a file and back, text alignments as groups 72/73, typed
-// extended data, code pages, handles and owners of new records, erased records left out.
+// Each interpreted entity type through a file and back and written straight as bytes, text
+// alignments as groups 72/73, typed extended data, code pages, handles and owners of new records,
+// erased records left out.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +8,7 @@
 #include "dxf/group_code.h"
 #include "dxf/handles.h"
 #include "dxf/new_drawing.h"
+#include "dxf/tag_writer.h"
 #include "dxf_mapping_support.h"
 #include "host/model/text_extents.h"
 #include "host/model/transform.h"
@@ -168,6 +170,66 @@ TEST_P(NewEntity, ReadsBackAsWritten) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, NewEntity, ::testing::ValuesIn(kTypes), korvo::testing::RowName());
+
+// An ASCII file's save lays its new records out straight as bytes; a document built whole writes
+// them from tags. Both give the same bytes, in each line style, for each kind of record.
+class StraightBytes : public ::testing::TestWithParam<TypeCase> {};
+
+TEST_P(StraightBytes, AreThoseOfTheTags) {
+    const TypeCase& c = GetParam();
+    for (const dxf::AsciiStyle style : {dxf::AsciiStyle{false, true}, dxf::AsciiStyle{true, false},
+                                        dxf::AsciiStyle{true, true}}) {
+        dxf::Document document = dxf::NewDrawing("ANSI_932");
+        document.Header().Set("$ACADVER", 1, c.version);
+        document.style = style;
+        const DrawingFile file = DrawingFile::FromDocument(std::move(document));
+        host::Drawing& drawing = file.drawing();
+        const host::BlockKey block = drawing.AddBlock("MARK", {1, 1, 0});
+        host::Entity piece;
+        piece.geometry = host::CircleData{{0, 0, 0}, 1};
+        drawing.AddEntity(block, std::move(piece));
+        host::Entity entity;
+        entity.layer = "H_TEXT";  // a layer the file has yet to get
+        entity.color = 3;
+        entity.linetype = "DASHED";
+        entity.geometry = c.geometry;
+        entity.xdata = {
+            {"LT_KORVO", {{1000, 1040, 1070}, {std::string("8.00"), 4.5, std::int16_t{3}}}}};
+        drawing.AddEntity(drawing.ModelSpace(), entity);
+        entity.xdata.clear();
+        drawing.AddEntity(drawing.ModelSpace(), entity);
+        entity.layer = "0";
+        drawing.AddEntity(drawing.PaperSpace(), entity);
+        EXPECT_EQ(file.Serialize(), file.ToDocument().Serialize())
+            << (style.crlf ? "CRLF" : "LF") << (style.padded ? " padded" : "");
+    }
+}
+
+host::Geometry TextOnLines() {
+    host::Geometry text = Text(0, 0);
+    std::get<host::TextData>(text).text = "two\nlines\r";
+    return text;
+}
+
+const TypeCase kStraight[] = {
+    {"Line2000", "AC1015", host::LineData{{1, 2, 3}, {-4.5, 1e7, 0}}},
+    {"Line12", "AC1009", host::LineData{{1, 2, 3}, {-4.5, 1e7, 0}}},
+    {"Polyline2018", "AC1032", Polyline()},
+    {"Polyline12", "AC1009", Polyline()},
+    {"TextJustified2000", "AC1015", Text(2, 3)},
+    {"TextLeft12", "AC1009", Text(0, 0)},
+    {"TextOnLines2018", "AC1032", TextOnLines()},
+    {"Circle2000", "AC1015", host::CircleData{{5, 6, 0}, 500}},
+    {"Circle12", "AC1009", host::CircleData{{5, 6, 0}, 500}},
+    {"Arc2018", "AC1032", host::ArcData{{5, 6, 0}, 50, 0.25, 4.0}},
+    {"Point2000", "AC1015", host::PointData{{7, 8, 9}}},
+    {"Insert2000", "AC1015", host::InsertData{"MARK", {10, 20, 0}, 2.0, 3.0, 1.0, 0.75}},
+    {"Leader2000", "AC1015", Leader()},
+    {"Leader12", "AC1009", Leader()},
+};
+
+INSTANTIATE_TEST_SUITE_P(Types, StraightBytes, ::testing::ValuesIn(kStraight),
+                         korvo::testing::RowName());
 
 TEST(NewEntity, R12HasNoLwpolylineOrLeaderAndGetsTheirEquivalents) {
     const DrawingFile file = NewOfVersion("AC1009");
