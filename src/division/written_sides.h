@@ -14,8 +14,9 @@ namespace division {
 inline constexpr double kSideTolerance = 0.001;
 
 // Sides in the order written. Has answers as geom::HasSegment over all of them would, through a
-// hash of the start points' grid cells instead of a scan. Cells are many tolerances wide, so a
-// look-up mostly probes one cell per end.
+// hash of the pair of grid cells a side's ends lie in instead of a scan. Cells are many
+// tolerances wide, so a look-up mostly probes one pair each way and meets only sides that join
+// both ends' cells.
 class WrittenSides {
   public:
     explicit WrittenSides(double tolerance = kSideTolerance);
@@ -31,21 +32,23 @@ class WrittenSides {
     std::span<const geom::TAcadLine> Sides() const { return sides_; }
 
   private:
-    using Cell = CellKey;
-
     // False for a coordinate too large (or not finite) to have a cell.
-    bool CellOf(geom::TAcadPoint p, Cell& cell) const;
-    bool Spans(geom::TAcadPoint p, CellSpan& x, CellSpan& y) const;
-    bool Joins(const geom::TAcadLine& side, geom::TAcadPoint a, geom::TAcadPoint b) const;
+    bool Spans(const geom::TAcadPoint& p, CellSpan& x, CellSpan& y) const;
+    bool Joins(const geom::TAcadLine& side, const geom::TAcadPoint& a,
+               const geom::TAcadPoint& b) const;
+    // Whether a side from `from`'s cells to `to`'s cells joins a and b.
+    bool Probe(const CellSpan (&from)[2], const CellSpan (&to)[2], const geom::TAcadPoint& a,
+               const geom::TAcadPoint& b) const;
 
     double tolerance_;
     long double cellSize_;
     long double reach_;  // the tolerance in cells, with a margin for the quotient's rounding
     std::vector<geom::TAcadLine> sides_;
-    // The latest side starting in each cell; next_ links each side to the one before in its cell.
-    CellMap<int> byStart_;
+    // The latest side from each cell to each cell; next_ links each side to the one before with
+    // the same cells.
+    CellMap<int, CellPairKey> byCells_;
     std::vector<int> next_;
-    std::vector<int> unindexed_;  // sides whose start has no cell, tried on every look-up
+    std::vector<int> unindexed_;  // sides with an end near or past the cells' limit
 };
 
 }  // namespace division

@@ -67,6 +67,20 @@ const Row kRows[] = {
     // Coordinates with no cell are tried on every look-up.
     {"Huge", {{P(1e17L, 0), P(1, 1)}}, {P(1e17L + 1e-4L, 0), P(1, 1)}, true},
     {"HugeReversed", {{P(1, 1), P(0, -1e30L)}}, {P(0, -1e30L), P(1, 1)}, true},
+    // x / 0.064 is just below 1e15 for the first end and just above it for the second, where
+    // cells end; they are 0.0008 apart.
+    {"OnTheCellsLimit",
+     {{P(64000000000000.0009L, 0), P(1, 1)}},
+     {P(64000000000000.0017L, 0), P(1, 1)},
+     true},
+    {"OnTheCellsLimitReversed",
+     {{P(64000000000000.0009L, 0), P(1, 1)}},
+     {P(1, 1), P(64000000000000.0017L, 0)},
+     true},
+    {"PastTheCellsLimit",
+     {{P(1, 1), P(0, -64000000000000.0017L)}},
+     {P(0, -64000000000000.0009L), P(1, 1)},
+     true},
     {"Infinite", {{P(kInf, 0), P(1, 1)}}, {P(kInf, 0), P(1, 1)}, false},
     {"NaN", {{P(kNaN, 0), P(1, 1)}}, {P(kNaN, 0), P(1, 1)}, false},
     {"Empty", {}, {P(0, 0), P(1, 1)}, false},
