@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstdint>
 #include <iterator>
+#include <limits>
 
 #include "division/cell_map.h"
-#include "geom/geometry.h"
 
 namespace division {
 namespace {
@@ -27,15 +27,18 @@ struct EndEntry {
     int segment = 0;
 };
 
-bool Before(const EndEntry& l, const EndEntry& r) {
-    if (l.cx != r.cx) {
-        return l.cx < r.cx;
+// Inlined into the sort, where a function pointer was a call per comparison.
+struct Before {
+    bool operator()(const EndEntry& l, const EndEntry& r) const {
+        if (l.cx != r.cx) {
+            return l.cx < r.cx;
+        }
+        if (l.cy != r.cy) {
+            return l.cy < r.cy;
+        }
+        return l.segment < r.segment;
     }
-    if (l.cy != r.cy) {
-        return l.cy < r.cy;
-    }
-    return l.segment < r.segment;
-}
+};
 
 std::int64_t CellNumber(long double coordinate) {
     const long double quotient = std::floor(coordinate / kCellSize);
@@ -65,7 +68,7 @@ class EndIndex {
                 }
             }
         }
-        std::sort(entries_.begin(), entries_.end(), Before);
+        std::sort(entries_.begin(), entries_.end(), Before{});
         // One hash probe per cell: a binary search over all ends missed the cache at every step
         // and took most of the time on large selections.
         // Sized for the cells, not the ends: a smaller table stays in the cache.
@@ -86,13 +89,16 @@ class EndIndex {
         }
     }
 
-    // Appends the segments above `after` with an end in the cells around p; repeats possible.
-    void Near(const geom::TAcadPoint& p, int after, std::vector<int>& out) const {
-        if (!Finite(p)) {
+    // Sets `out` to the segments above `after` with an end in the cells around (px, py), ascending
+    // and each once.
+    void Near(long double px, long double py, int after, std::vector<int>& out) const {
+        out.clear();
+        if (!std::isfinite(px) || !std::isfinite(py)) {
             return;
         }
-        const CellSpan sx = SpanOf(p.x);
-        const CellSpan sy = SpanOf(p.y);
+        const CellSpan sx = SpanOf(px);
+        const CellSpan sy = SpanOf(py);
+        int cellsMet = 0;
         for (std::int64_t x = sx.cell + sx.first; x <= sx.cell + sx.last; ++x) {
             for (std::int64_t y = sy.cell + sy.first; y <= sy.cell + sy.last; ++y) {
                 const Range* cell = cells_.Find({x, y});
@@ -101,13 +107,22 @@ class EndIndex {
                 }
                 const auto first = entries_.begin() + cell->begin;
                 const auto last = entries_.begin() + cell->end;
-                for (auto it = std::upper_bound(
-                         first, last, after,
-                         [](int value, const EndEntry& entry) { return value < entry.segment; });
-                     it != last; ++it) {
-                    out.push_back(it->segment);
+                auto it = std::upper_bound(
+                    first, last, after,
+                    [](int value, const EndEntry& entry) { return value < entry.segment; });
+                cellsMet += it != last;
+                // A cell's ends are in segment order; a segment with both ends in it comes twice
+                // in a row.
+                for (; it != last; ++it) {
+                    if (out.empty() || out.back() != it->segment) {
+                        out.push_back(it->segment);
+                    }
                 }
             }
+        }
+        if (cellsMet > 1) {
+            std::sort(out.begin(), out.end());
+            out.erase(std::unique(out.begin(), out.end()), out.end());
         }
     }
 
@@ -140,9 +155,59 @@ class EndIndex {
     CellMap<Range> cells_;
 };
 
-void SortUnique(std::vector<int>& list) {
-    std::sort(list.begin(), list.end());
-    list.erase(std::unique(list.begin(), list.end()), list.end());
+// Ends are compared first in double precision, on copies of the coordinates laid out in the
+// order the segments are visited; only pairs this test cannot reject are tried in extended
+// precision. Both tests need x and y each to differ by less than the tolerance. A coordinate up
+// to 2^30 moves by at most 2^-23 when rounded to double; where the extended difference is below
+// the tolerance (which it represents exactly, so its rounding cannot bring a larger difference
+// below it), the doubles differ by less than tolerance + 2^-22, and their rounded difference by
+// less than tolerance + 2^-21 < kApart. Larger or non-finite coordinates become NaN, which
+// rejects nothing.
+constexpr long double kFilterLimit = 0x1p30L;
+constexpr double kApart = kEndTolerance + 1.0e-6;
+
+double Filtered(long double coordinate) {
+    return std::fabs(coordinate) <= kFilterLimit ? static_cast<double>(coordinate)
+                                                 : std::numeric_limits<double>::quiet_NaN();
+}
+
+bool Apart(double a, double b) {
+    return std::fabs(a - b) >= kApart;
+}
+
+struct Filter {
+    double x;
+    double y;
+};
+
+bool Apart(const Filter& a, const Filter& b) {
+    return Apart(a.x, b.x) || Apart(a.y, b.y);
+}
+
+struct FilterLine {
+    Filter st;
+    Filter ed;
+};
+
+// The plan coordinates of a segment's ends, for the exact tests.
+struct PlanLine {
+    long double stX;
+    long double stY;
+    long double edX;
+    long double edY;
+};
+
+bool Meet(long double ax, long double ay, long double bx, long double by) {
+    const long double dx = ax - bx;
+    const long double dy = ay - by;
+    // As geom::PointDistance, after its coordinate differences are checked on their own.
+    return std::fabs(dx) < kEndTolerance && std::fabs(dy) < kEndTolerance &&
+           std::sqrt(dy * dy + dx * dx) < kEndTolerance;
+}
+
+// As geom::SamePoint with the tolerance.
+bool Same(long double ax, long double ay, long double bx, long double by) {
+    return std::fabs(ax - bx) < kEndTolerance && std::fabs(ay - by) < kEndTolerance;
 }
 
 }  // namespace
@@ -154,99 +219,141 @@ std::vector<geom::TAcadTriangle> FindSegmentTriangles(std::span<const geom::TAca
         return triangles;
     }
     const EndIndex index(segments);
-    // Most pairs of ends tried are far apart; the coordinate test rejects them before the
-    // extended-precision distance, and never rejects a pair the distance would accept.
-    const auto meet = [](const geom::TAcadPoint& a, const geom::TAcadPoint& b) {
-        return std::fabs(a.x - b.x) < kEndTolerance && std::fabs(a.y - b.y) < kEndTolerance &&
-               geom::PointDistance(a, b) < kEndTolerance;
-    };
     // The segments after i with an end near each end of i: the partners j, and, since the
     // closing segment k must reach the other end of i, also every candidate k.
     std::vector<int> nearStart;
     std::vector<int> nearEnd;
     std::vector<int> partners;
-    // The segments are visited, and read, in a copy laid out in spatial order: in the order
-    // given, each candidate was a miss in a large array. Each i finds its triangles on its own,
-    // so sorting them by i afterwards gives the order of the plain loop.
+    // The segments are visited in spatial order, and read in copies laid out so: in the order
+    // given, each candidate was a miss in a large array.
     const std::vector<int> order = index.SpatialOrder(n);
-    std::vector<geom::TAcadLine> local(static_cast<std::size_t>(n));
+    std::vector<FilterLine> filters(static_cast<std::size_t>(n));
+    std::vector<PlanLine> plans(static_cast<std::size_t>(n));
     std::vector<int> at(static_cast<std::size_t>(n));
     for (std::size_t a = 0; a < order.size(); ++a) {
-        local[a] = segments[static_cast<std::size_t>(order[a])];
+        const geom::TAcadLine& line = segments[static_cast<std::size_t>(order[a])];
+        filters[a] = {{Filtered(line.st.x), Filtered(line.st.y)},
+                      {Filtered(line.ed.x), Filtered(line.ed.y)}};
+        plans[a] = {line.st.x, line.st.y, line.ed.x, line.ed.y};
         at[static_cast<std::size_t>(order[a])] = static_cast<int>(a);
     }
-    const auto segment = [&](int s) -> const geom::TAcadLine& {
-        return local[static_cast<std::size_t>(at[static_cast<std::size_t>(s)])];
+    const auto place = [&](int s) {
+        return static_cast<std::size_t>(at[static_cast<std::size_t>(s)]);
     };
+    // A triangle by its first two segments and which of their ends are its corners.
+    enum Corners : std::uint8_t { kPQC, kPQD, kQPC, kQPD };
     struct Found {
         int i;
-        geom::TAcadTriangle corners;
+        int j;
+        Corners corners;
     };
     std::vector<Found> found;
-    for (const int i : order) {
+    // Each i finds its triangles on its own, in one run of `found`: emitting the runs by i gives
+    // the order of the plain loop.
+    struct Run {
+        int begin = 0;
+        int end = 0;
+    };
+    std::vector<Run> runs(static_cast<std::size_t>(n));
+    for (std::size_t a = 0; a < order.size(); ++a) {
+        const int i = order[a];
         if (i + 2 >= n) {
             continue;
         }
-        const geom::TAcadPoint& p = segment(i).st;
-        const geom::TAcadPoint& q = segment(i).ed;
-        nearStart.clear();
-        nearEnd.clear();
-        index.Near(p, i, nearStart);
-        index.Near(q, i, nearEnd);
-        SortUnique(nearStart);
-        SortUnique(nearEnd);
+        const FilterLine& fi = filters[a];
+        const PlanLine& pi = plans[a];
+        index.Near(pi.stX, pi.stY, i, nearStart);
+        index.Near(pi.edX, pi.edY, i, nearEnd);
         partners.clear();
         std::set_union(nearStart.begin(), nearStart.end(), nearEnd.begin(), nearEnd.end(),
                        std::back_inserter(partners));
-        for (int j : partners) {
+        const std::size_t begin = found.size();
+        for (const int j : partners) {
             if (j > n - 2) {
                 break;  // no segment is left to close the triangle
             }
-            const geom::TAcadPoint& d = segment(j).st;
-            const geom::TAcadPoint& c = segment(j).ed;
+            const std::size_t b = place(j);
+            const FilterLine& fj = filters[b];
+            const bool pd = !Apart(fi.st, fj.st);
+            const bool pc = !Apart(fi.st, fj.ed);
+            const bool qd = !Apart(fi.ed, fj.st);
+            const bool qc = !Apart(fi.ed, fj.ed);
+            if (!(pd || pc || qd || qc)) {
+                continue;
+            }
+            // p and q are the ends of i, d and c those of j.
+            const PlanLine& pj = plans[b];
             bool met = false;
-            bool closeAtStart = false;  // X2 is i's start
-            geom::TAcadTriangle corners;
-            if (meet(p, d)) {
+            Corners corners = kPQC;
+            if (pd && Meet(pi.stX, pi.stY, pj.stX, pj.stY)) {
                 met = true;
-                corners = {p, q, c};
+                corners = kPQC;
             }
-            if (meet(p, c)) {
+            if (pc && Meet(pi.stX, pi.stY, pj.edX, pj.edY)) {
                 met = true;
-                corners = {p, q, d};
+                corners = kPQD;
             }
-            if (meet(q, d)) {
+            if (qd && Meet(pi.edX, pi.edY, pj.stX, pj.stY)) {
                 met = true;
-                closeAtStart = true;
-                corners = {q, p, c};
+                corners = kQPC;
             }
-            if (meet(q, c)) {
+            if (qc && Meet(pi.edX, pi.edY, pj.edX, pj.edY)) {
                 met = true;
-                closeAtStart = true;
-                corners = {q, p, d};
+                corners = kQPD;
             }
             if (!met) {
                 continue;
             }
+            // X2 is the other end of i, X3 that of j.
+            const bool closeAtStart = corners == kQPC || corners == kQPD;
+            const bool thirdIsEnd = corners == kPQC || corners == kQPC;
+            const long double x2 = closeAtStart ? pi.stX : pi.edX;
+            const long double y2 = closeAtStart ? pi.stY : pi.edY;
+            const long double x3 = thirdIsEnd ? pj.edX : pj.stX;
+            const long double y3 = thirdIsEnd ? pj.edY : pj.stY;
+            const Filter& f2 = closeAtStart ? fi.st : fi.ed;
+            const Filter& f3 = thirdIsEnd ? fj.ed : fj.st;
             const std::vector<int>& closers = closeAtStart ? nearStart : nearEnd;
             for (auto k = std::upper_bound(closers.begin(), closers.end(), j); k != closers.end();
                  ++k) {
-                const geom::TAcadPoint& s = segment(*k).st;
-                const geom::TAcadPoint& e = segment(*k).ed;
-                if ((geom::SamePoint(corners.p2, s, kEndTolerance) &&
-                     geom::SamePoint(corners.p3, e, kEndTolerance)) ||
-                    (geom::SamePoint(corners.p2, e, kEndTolerance) &&
-                     geom::SamePoint(corners.p3, s, kEndTolerance))) {
-                    found.push_back({i, corners});
+                const std::size_t c = place(*k);
+                const FilterLine& fk = filters[c];
+                const bool forwards = !Apart(f2, fk.st) && !Apart(f3, fk.ed);
+                const bool backwards = !Apart(f2, fk.ed) && !Apart(f3, fk.st);
+                if (!forwards && !backwards) {
+                    continue;
+                }
+                const PlanLine& pk = plans[c];
+                if ((Same(x2, y2, pk.stX, pk.stY) && Same(x3, y3, pk.edX, pk.edY)) ||
+                    (Same(x2, y2, pk.edX, pk.edY) && Same(x3, y3, pk.stX, pk.stY))) {
+                    found.push_back({i, j, corners});
                 }
             }
         }
+        runs[static_cast<std::size_t>(i)] = {static_cast<int>(begin),
+                                             static_cast<int>(found.size())};
     }
-    std::stable_sort(found.begin(), found.end(),
-                     [](const Found& l, const Found& r) { return l.i < r.i; });
     triangles.reserve(found.size());
-    for (const Found& f : found) {
-        triangles.push_back(f.corners);
+    for (const Run& run : runs) {
+        for (int f = run.begin; f < run.end; ++f) {
+            const Found& t = found[static_cast<std::size_t>(f)];
+            const geom::TAcadLine& si = segments[static_cast<std::size_t>(t.i)];
+            const geom::TAcadLine& sj = segments[static_cast<std::size_t>(t.j)];
+            switch (t.corners) {
+                case kPQC:
+                    triangles.push_back({si.st, si.ed, sj.ed});
+                    break;
+                case kPQD:
+                    triangles.push_back({si.st, si.ed, sj.st});
+                    break;
+                case kQPC:
+                    triangles.push_back({si.ed, si.st, sj.ed});
+                    break;
+                case kQPD:
+                    triangles.push_back({si.ed, si.st, sj.st});
+                    break;
+            }
+        }
     }
     return triangles;
 }
