@@ -2,10 +2,12 @@
 #include "division/segment_triangles.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
 #include <limits>
+#include <optional>
 
 #include "division/cell_map.h"
 
@@ -25,20 +27,67 @@ struct EndEntry {
     std::int64_t cx = 0;
     std::int64_t cy = 0;
     int segment = 0;
+    std::uint8_t end = 0;  // 0 the start, 1 the end
 };
 
-// Inlined into the sort, where a function pointer was a call per comparison.
-struct Before {
-    bool operator()(const EndEntry& l, const EndEntry& r) const {
-        if (l.cx != r.cx) {
-            return l.cx < r.cx;
-        }
-        if (l.cy != r.cy) {
-            return l.cy < r.cy;
-        }
-        return l.segment < r.segment;
-    }
+// A run of the index's ends, all in one cell.
+struct Range {
+    int begin = 0;
+    int end = 0;
 };
+
+// Where an end looks for its neighbours: `own` is the run of its own cell where that is the only
+// cell to look in, begin -1 otherwise.
+constexpr Range kLookAround{-1, -1};
+
+// Ends in order of cell, x first, those of one cell in the order put in. A radix sort on the cell
+// numbers' offsets from the least where these fit in a few passes; a comparison sort was most of
+// the index's building.
+void SortByCell(std::vector<EndEntry>& entries) {
+    if (entries.size() < 2) {
+        return;
+    }
+    const auto [minX, maxX] =
+        std::minmax_element(entries.begin(), entries.end(),
+                            [](const EndEntry& l, const EndEntry& r) { return l.cx < r.cx; });
+    const auto [minY, maxY] =
+        std::minmax_element(entries.begin(), entries.end(),
+                            [](const EndEntry& l, const EndEntry& r) { return l.cy < r.cy; });
+    const std::int64_t x0 = minX->cx;
+    const std::int64_t y0 = minY->cy;
+    // Cell numbers are clamped to +-4e18, so their differences fit.
+    const int yBits =
+        std::bit_width(static_cast<std::uint64_t>(maxY->cy) - static_cast<std::uint64_t>(y0));
+    const int bits =
+        std::bit_width(static_cast<std::uint64_t>(maxX->cx) - static_cast<std::uint64_t>(x0)) +
+        yBits;
+    constexpr int kDigitBits = 11;
+    constexpr int kMaxPasses = 4;
+    if (bits > kDigitBits * kMaxPasses) {
+        std::stable_sort(entries.begin(), entries.end(), [](const EndEntry& l, const EndEntry& r) {
+            return l.cx != r.cx ? l.cx < r.cx : l.cy < r.cy;
+        });
+        return;
+    }
+    const auto key = [&](const EndEntry& e) {
+        return (static_cast<std::uint64_t>(e.cx) - static_cast<std::uint64_t>(x0)) << yBits |
+               (static_cast<std::uint64_t>(e.cy) - static_cast<std::uint64_t>(y0));
+    };
+    std::vector<EndEntry> buffer(entries.size());
+    for (int shift = 0; shift < bits; shift += kDigitBits) {
+        std::vector<std::size_t> start((std::size_t{1} << kDigitBits) + 1, 0);
+        for (const EndEntry& e : entries) {
+            ++start[((key(e) >> shift) & ((1U << kDigitBits) - 1)) + 1];
+        }
+        for (std::size_t d = 1; d < start.size(); ++d) {
+            start[d] += start[d - 1];
+        }
+        for (const EndEntry& e : entries) {
+            buffer[start[(key(e) >> shift) & ((1U << kDigitBits) - 1)]++] = e;
+        }
+        entries.swap(buffer);
+    }
+}
 
 std::int64_t CellNumber(long double coordinate) {
     const long double quotient = std::floor(coordinate / kCellSize);
@@ -47,8 +96,8 @@ std::int64_t CellNumber(long double coordinate) {
 
 // Where the fraction says little, every neighbour is looked in.
 CellSpan SpanOf(long double coordinate) {
-    return CellSpanOf(coordinate, kCellSize, kReach)
-        .value_or(CellSpan{CellNumber(coordinate), -1, 1});
+    const std::optional<CellSpan> span = CellSpanOf(coordinate, kCellSize, kReach);
+    return span ? *span : CellSpan{CellNumber(coordinate), -1, 1};
 }
 
 bool Finite(const geom::TAcadPoint& p) {
@@ -58,17 +107,24 @@ bool Finite(const geom::TAcadPoint& p) {
 // The segments with an end near a point, by the cells around it.
 class EndIndex {
   public:
-    explicit EndIndex(std::span<const geom::TAcadLine> segments) {
+    explicit EndIndex(std::span<const geom::TAcadLine> segments)
+        : own_(2 * segments.size(), kLookAround) {
         entries_.reserve(segments.size() * 2);
         for (int s = 0; s < static_cast<int>(segments.size()); ++s) {
-            for (const geom::TAcadPoint& end : {segments[s].st, segments[s].ed}) {
+            for (const std::uint8_t e : {0, 1}) {
+                const geom::TAcadPoint& end = e == 0 ? segments[s].st : segments[s].ed;
                 // An end that is not finite meets nothing: every comparison with it fails.
                 if (Finite(end)) {
-                    entries_.push_back({CellNumber(end.x), CellNumber(end.y), s});
+                    const CellSpan sx = SpanOf(end.x);
+                    const CellSpan sy = SpanOf(end.y);
+                    entries_.push_back({sx.cell, sy.cell, s, e});
+                    if (sx.first == 0 && sx.last == 0 && sy.first == 0 && sy.last == 0) {
+                        own_[2 * static_cast<std::size_t>(s) + e] = {};  // filled in below
+                    }
                 }
             }
         }
-        std::sort(entries_.begin(), entries_.end(), Before{});
+        SortByCell(entries_);
         // One hash probe per cell: a binary search over all ends missed the cache at every step
         // and took most of the time on large selections.
         // Sized for the cells, not the ends: a smaller table stays in the cache.
@@ -83,16 +139,32 @@ class EndIndex {
                    entries_[end].cy == entries_[begin].cy) {
                 ++end;
             }
-            cells_.TryEmplace({entries_[begin].cx, entries_[begin].cy},
-                              Range{static_cast<int>(begin), static_cast<int>(end)});
+            const Range run{static_cast<int>(begin), static_cast<int>(end)};
+            cells_.TryEmplace({entries_[begin].cx, entries_[begin].cy}, run);
+            for (std::size_t e = begin; e < end; ++e) {
+                Range& own =
+                    own_[2 * static_cast<std::size_t>(entries_[e].segment) + entries_[e].end];
+                if (own.begin != kLookAround.begin) {
+                    own = run;
+                }
+            }
             begin = end;
         }
     }
 
+    // The run of an end's own cell where that is all it needs to look in; kLookAround if not.
+    Range Own(int segment, int end) const {
+        return own_[2 * static_cast<std::size_t>(segment) + static_cast<std::size_t>(end)];
+    }
+
     // Sets `out` to the segments above `after` with an end in the cells around (px, py), ascending
     // and each once.
-    void Near(long double px, long double py, int after, std::vector<int>& out) const {
+    void Near(long double px, long double py, Range own, int after, std::vector<int>& out) const {
         out.clear();
+        if (own.begin != kLookAround.begin) {
+            Append(own, after, out);
+            return;
+        }
         if (!std::isfinite(px) || !std::isfinite(py)) {
             return;
         }
@@ -102,21 +174,8 @@ class EndIndex {
         for (std::int64_t x = sx.cell + sx.first; x <= sx.cell + sx.last; ++x) {
             for (std::int64_t y = sy.cell + sy.first; y <= sy.cell + sy.last; ++y) {
                 const Range* cell = cells_.Find({x, y});
-                if (cell == nullptr) {
-                    continue;
-                }
-                const auto first = entries_.begin() + cell->begin;
-                const auto last = entries_.begin() + cell->end;
-                auto it = std::upper_bound(
-                    first, last, after,
-                    [](int value, const EndEntry& entry) { return value < entry.segment; });
-                cellsMet += it != last;
-                // A cell's ends are in segment order; a segment with both ends in it comes twice
-                // in a row.
-                for (; it != last; ++it) {
-                    if (out.empty() || out.back() != it->segment) {
-                        out.push_back(it->segment);
-                    }
+                if (cell != nullptr) {
+                    cellsMet += Append(*cell, after, out);
                 }
             }
         }
@@ -147,12 +206,27 @@ class EndIndex {
     }
 
   private:
-    struct Range {
-        int begin = 0;
-        int end = 0;
-    };
+    // Appends the segments above `after` with an end in the run; whether there were any.
+    bool Append(Range run, int after, std::vector<int>& out) const {
+        const auto first = entries_.begin() + run.begin;
+        const auto last = entries_.begin() + run.end;
+        auto it = std::upper_bound(first, last, after, [](int value, const EndEntry& entry) {
+            return value < entry.segment;
+        });
+        const bool any = it != last;
+        // A cell's ends are in segment order; a segment with both ends in it comes twice in a
+        // row.
+        for (; it != last; ++it) {
+            if (out.empty() || out.back() != it->segment) {
+                out.push_back(it->segment);
+            }
+        }
+        return any;
+    }
+
     std::vector<EndEntry> entries_;
     CellMap<Range> cells_;
+    std::vector<Range> own_;  // by segment and end
 };
 
 // Ends are compared first in double precision, on copies of the coordinates laid out in the
@@ -229,13 +303,20 @@ std::vector<geom::TAcadTriangle> FindSegmentTriangles(std::span<const geom::TAca
     const std::vector<int> order = index.SpatialOrder(n);
     std::vector<FilterLine> filters(static_cast<std::size_t>(n));
     std::vector<PlanLine> plans(static_cast<std::size_t>(n));
+    std::vector<Range> own(2 * static_cast<std::size_t>(n));
     std::vector<int> at(static_cast<std::size_t>(n));
     for (std::size_t a = 0; a < order.size(); ++a) {
-        const geom::TAcadLine& line = segments[static_cast<std::size_t>(order[a])];
+        at[static_cast<std::size_t>(order[a])] = static_cast<int>(a);
+    }
+    // Read in the order given and written in place: scattered writes stall less than reads.
+    for (int s = 0; s < n; ++s) {
+        const geom::TAcadLine& line = segments[static_cast<std::size_t>(s)];
+        const std::size_t a = static_cast<std::size_t>(at[static_cast<std::size_t>(s)]);
         filters[a] = {{Filtered(line.st.x), Filtered(line.st.y)},
                       {Filtered(line.ed.x), Filtered(line.ed.y)}};
         plans[a] = {line.st.x, line.st.y, line.ed.x, line.ed.y};
-        at[static_cast<std::size_t>(order[a])] = static_cast<int>(a);
+        own[2 * a] = index.Own(s, 0);
+        own[2 * a + 1] = index.Own(s, 1);
     }
     const auto place = [&](int s) {
         return static_cast<std::size_t>(at[static_cast<std::size_t>(s)]);
@@ -262,8 +343,8 @@ std::vector<geom::TAcadTriangle> FindSegmentTriangles(std::span<const geom::TAca
         }
         const FilterLine& fi = filters[a];
         const PlanLine& pi = plans[a];
-        index.Near(pi.stX, pi.stY, i, nearStart);
-        index.Near(pi.edX, pi.edY, i, nearEnd);
+        index.Near(pi.stX, pi.stY, own[2 * a], i, nearStart);
+        index.Near(pi.edX, pi.edY, own[2 * a + 1], i, nearEnd);
         partners.clear();
         std::set_union(nearStart.begin(), nearStart.end(), nearEnd.begin(), nearEnd.end(),
                        std::back_inserter(partners));
