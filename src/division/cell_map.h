@@ -18,24 +18,6 @@ struct CellKey {
     friend bool operator==(const CellKey&, const CellKey&) = default;
 };
 
-// The cells of both ends of a side.
-struct CellPairKey {
-    CellKey first;
-    CellKey second;
-    friend bool operator==(const CellPairKey&, const CellPairKey&) = default;
-};
-
-inline std::uint64_t HashOf(const CellKey& key) {
-    std::uint64_t h = static_cast<std::uint64_t>(key.x) * 0x9E3779B97F4A7C15ULL;
-    h ^= (static_cast<std::uint64_t>(key.y) + 0x7F4A7C159E3779B9ULL) * 0xC2B2AE3D27D4EB4FULL;
-    return h;
-}
-
-inline std::uint64_t HashOf(const CellPairKey& key) {
-    const std::uint64_t h = HashOf(key.first);
-    return (h ^ (h >> 29)) * 0xBF58476D1CE4E5B9ULL + HashOf(key.second);
-}
-
 // A coordinate's cell along one axis, and the neighbours (-1 to 1) that a point within `reach`
 // cells of it may lie in: the left one only near the cell's left edge, the right one only near
 // its right edge.
@@ -59,7 +41,7 @@ inline std::optional<CellSpan> CellSpanOf(long double coordinate, long double ce
                     fraction > 1 - reach ? 1 : 0};
 }
 
-template <class Value, class Key = CellKey>
+template <class Value>
 class CellMap {
   public:
     // Room for `count` cells without growing.
@@ -73,7 +55,7 @@ class CellMap {
         }
     }
 
-    const Value* Find(const Key& key) const {
+    const Value* Find(const CellKey& key) const {
         if (slots_.empty()) {
             return nullptr;
         }
@@ -89,7 +71,7 @@ class CellMap {
     }
 
     // The cell's value, `value` put in first when the cell had none; and whether it was put in.
-    std::pair<Value*, bool> TryEmplace(const Key& key, const Value& value) {
+    std::pair<Value*, bool> TryEmplace(const CellKey& key, const Value& value) {
         if (2 * (size_ + 1) > slots_.size()) {
             Rehash(slots_.empty() ? 16 : 2 * slots_.size());
         }
@@ -110,13 +92,14 @@ class CellMap {
 
   private:
     struct Slot {
-        Key key;
+        CellKey key;
         Value value{};
         bool used = false;
     };
 
-    static std::size_t Hash(const Key& key) {
-        const std::uint64_t h = HashOf(key);
+    static std::size_t Hash(const CellKey& key) {
+        std::uint64_t h = static_cast<std::uint64_t>(key.x) * 0x9E3779B97F4A7C15ULL;
+        h ^= (static_cast<std::uint64_t>(key.y) + 0x7F4A7C159E3779B9ULL) * 0xC2B2AE3D27D4EB4FULL;
         return static_cast<std::size_t>(h ^ (h >> 31));
     }
 

@@ -23,6 +23,32 @@ bool Near(const geom::TAcadPoint& a, const geom::TAcadPoint& b, long double tole
     return std::fabs(a.x - b.x) < tolerance && std::fabs(a.y - b.y) < tolerance;
 }
 
+bool Before(const CellKey& l, const CellKey& r) {
+    return l.x != r.x ? l.x < r.x : l.y < r.y;
+}
+
+std::uint64_t Mix(std::uint64_t h) {
+    h ^= h >> 31;
+    h *= 0xBF58476D1CE4E5B9ULL;
+    return h ^ (h >> 29);
+}
+
+// The same for both orders of the cells; never 0.
+std::uint64_t HashOf(CellKey a, CellKey b) {
+    if (Before(b, a)) {
+        std::swap(a, b);
+    }
+    std::uint64_t h = Mix(static_cast<std::uint64_t>(a.x) + 0x9E3779B97F4A7C15ULL);
+    h = Mix(h ^ static_cast<std::uint64_t>(a.y));
+    h = Mix(h ^ static_cast<std::uint64_t>(b.x));
+    h = Mix(h ^ static_cast<std::uint64_t>(b.y));
+    return h == 0 ? 1 : h;
+}
+
+std::uint32_t TagOf(std::uint64_t hash) {
+    return static_cast<std::uint32_t>(hash >> 32);
+}
+
 }  // namespace
 
 WrittenSides::WrittenSides(double tolerance)
@@ -30,9 +56,23 @@ WrittenSides::WrittenSides(double tolerance)
       cellSize_(kCellTolerances * static_cast<long double>(tolerance)),
       reach_(1 / kCellTolerances + kMargin) {}
 
-// A point's cell spans on both axes; false where either has none. The margin in reach_ covers
-// the rounding of the quotient.
-bool WrittenSides::Spans(const geom::TAcadPoint& p, CellSpan& x, CellSpan& y) const {
+void WrittenSides::Reserve(std::size_t count) {
+    sides_.reserve(count);
+    next_.reserve(count);
+    hashes_.reserve(count);
+    // Slots for half as many cell pairs as sides at most: the table stays small enough for the
+    // cache, and grows when needed.
+    std::size_t capacity = 16;
+    while (capacity < count) {
+        capacity *= 2;
+    }
+    if (capacity > slots_.size()) {
+        Rehash(capacity);
+    }
+}
+
+// The margin in reach_ covers the rounding of the quotient.
+bool WrittenSides::SpansOf(const geom::TAcadPoint& p, Spans& spans) const {
     if (!(cellSize_ > 0)) {
         return false;
     }
@@ -41,8 +81,7 @@ bool WrittenSides::Spans(const geom::TAcadPoint& p, CellSpan& x, CellSpan& y) co
     if (!sx || !sy) {
         return false;
     }
-    x = *sx;
-    y = *sy;
+    spans = {*sx, *sy};
     return true;
 }
 
@@ -54,18 +93,63 @@ bool WrittenSides::Joins(const geom::TAcadLine& side, const geom::TAcadPoint& a,
            (Near(a, side.ed, tolerance) && Near(b, side.st, tolerance));
 }
 
-bool WrittenSides::Probe(const CellSpan (&from)[2], const CellSpan (&to)[2],
-                         const geom::TAcadPoint& a, const geom::TAcadPoint& b) const {
-    for (int fx = from[0].first; fx <= from[0].last; ++fx) {
-        for (int fy = from[1].first; fy <= from[1].last; ++fy) {
-            const CellKey start{from[0].cell + fx, from[1].cell + fy};
-            for (int tx = to[0].first; tx <= to[0].last; ++tx) {
-                for (int ty = to[1].first; ty <= to[1].last; ++ty) {
-                    const int* latest = byCells_.Find({start, {to[0].cell + tx, to[1].cell + ty}});
-                    if (latest == nullptr) {
-                        continue;
-                    }
-                    for (int i = *latest; i >= 0; i = next_[static_cast<std::size_t>(i)]) {
+std::size_t WrittenSides::SlotOf(std::uint64_t hash) const {
+    const std::size_t mask = slots_.size() - 1;
+    const std::uint32_t tag = TagOf(hash);
+    for (std::size_t i = static_cast<std::size_t>(hash) & mask;; i = (i + 1) & mask) {
+        if (slots_[i].latest < 0 || slots_[i].tag == tag) {
+            return i;
+        }
+    }
+}
+
+void WrittenSides::Link(int side, std::uint64_t hash) {
+    Slot& slot = slots_[SlotOf(hash)];
+    if (slot.latest < 0) {
+        slot.tag = TagOf(hash);
+        ++used_;
+    }
+    next_[static_cast<std::size_t>(side)] = std::exchange(slot.latest, side);
+}
+
+// Chains are rebuilt in the order written, as only the sides know their hashes.
+void WrittenSides::Rehash(std::size_t capacity) {
+    slots_.assign(capacity, Slot{});
+    used_ = 0;
+    for (std::size_t i = 0; i < hashes_.size(); ++i) {
+        if (hashes_[i] != 0) {
+            Link(static_cast<int>(i), hashes_[i]);
+        }
+    }
+}
+
+bool WrittenSides::Has(geom::TAcadPoint a, geom::TAcadPoint b) const {
+    for (const int i : unindexed_) {
+        if (Joins(sides_[static_cast<std::size_t>(i)], a, b)) {
+            return true;
+        }
+    }
+    // A point with no cell matches only unindexed sides.
+    Spans sa, sb;
+    lastSpansValid_ = false;
+    if (!SpansOf(a, sa) || !SpansOf(b, sb)) {
+        return false;
+    }
+    lastLookUp_ = {a, b};
+    lastSpans_[0] = sa;
+    lastSpans_[1] = sb;
+    lastSpansValid_ = true;
+    if (used_ == 0) {
+        return false;
+    }
+    // A matching side, either way round, joins a cell of a's spans with one of b's.
+    for (int ax = sa.x.first; ax <= sa.x.last; ++ax) {
+        for (int ay = sa.y.first; ay <= sa.y.last; ++ay) {
+            const CellKey ca{sa.x.cell + ax, sa.y.cell + ay};
+            for (int bx = sb.x.first; bx <= sb.x.last; ++bx) {
+                for (int by = sb.y.first; by <= sb.y.last; ++by) {
+                    const Slot& slot = slots_[SlotOf(HashOf(ca, {sb.x.cell + bx, sb.y.cell + by}))];
+                    for (int i = slot.latest; i >= 0; i = next_[static_cast<std::size_t>(i)]) {
                         if (Joins(sides_[static_cast<std::size_t>(i)], a, b)) {
                             return true;
                         }
@@ -77,35 +161,29 @@ bool WrittenSides::Probe(const CellSpan (&from)[2], const CellSpan (&to)[2],
     return false;
 }
 
-bool WrittenSides::Has(geom::TAcadPoint a, geom::TAcadPoint b) const {
-    for (const int i : unindexed_) {
-        if (Joins(sides_[static_cast<std::size_t>(i)], a, b)) {
-            return true;
-        }
-    }
-    // A point with no cell matches only unindexed sides.
-    CellSpan sa[2], sb[2];
-    if (byCells_.Size() == 0 || !Spans(a, sa[0], sa[1]) || !Spans(b, sb[0], sb[1])) {
-        return false;
-    }
-    // A side matching forwards runs from a's cells to b's, one matching backwards the other way.
-    return Probe(sa, sb, a, b) || Probe(sb, sa, a, b);
-}
-
 void WrittenSides::Add(geom::TAcadPoint st, geom::TAcadPoint ed) {
     const int index = static_cast<int>(sides_.size());
     sides_.push_back({st, ed});
     next_.push_back(-1);
-    CellSpan s[2], e[2];
-    if (Spans(st, s[0], s[1]) && Spans(ed, e[0], e[1]) && Indexed(s[0]) && Indexed(s[1]) &&
-        Indexed(e[0]) && Indexed(e[1])) {
-        const auto [latest, added] =
-            byCells_.TryEmplace({{s[0].cell, s[1].cell}, {e[0].cell, e[1].cell}}, index);
-        if (!added) {
-            next_.back() = std::exchange(*latest, index);
-        }
+    Spans s, e;
+    bool spanned = false;
+    if (lastSpansValid_ && lastLookUp_ == sides_.back()) {
+        s = lastSpans_[0];
+        e = lastSpans_[1];
+        spanned = true;
     } else {
+        spanned = SpansOf(st, s) && SpansOf(ed, e);
+    }
+    if (!spanned || !Indexed(s.x) || !Indexed(s.y) || !Indexed(e.x) || !Indexed(e.y)) {
+        hashes_.push_back(0);
         unindexed_.push_back(index);
+        return;
+    }
+    hashes_.push_back(HashOf({s.x.cell, s.y.cell}, {e.x.cell, e.y.cell}));
+    if (2 * (used_ + 1) > slots_.size()) {
+        Rehash(slots_.empty() ? 16 : 2 * slots_.size());
+    } else {
+        Link(index, hashes_.back());
     }
 }
 

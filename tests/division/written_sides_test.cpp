@@ -138,5 +138,32 @@ TEST(WrittenSides, MatchesTheScanOnJitteredLattices) {
     }
 }
 
+// Sides added other than the one just looked up (reversed, or another pair), into a table
+// reserved too small, so that it grows while chains are long.
+TEST(WrittenSides, MatchesTheScanWhenOtherSidesAreAdded) {
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> node(-2, 2);
+    std::uniform_real_distribution<double> jitter(-0.0012, 0.0012);
+    const auto point = [&] {
+        return P(node(rng) * 0.064L + jitter(rng), node(rng) * 0.002L + jitter(rng));
+    };
+    WrittenSides sides;
+    sides.Reserve(20);
+    std::vector<TAcadLine> written;
+    int hits = 0;
+    for (int i = 0; i < 2000; ++i) {
+        const TAcadPoint a = point(), b = point();
+        const bool scanned =
+            geom::HasSegment(a, b, written, static_cast<int>(written.size()), kSideTolerance);
+        ASSERT_EQ(sides.Has(a, b), scanned) << "side " << i;
+        hits += scanned;
+        const TAcadLine added = i % 2 == 0 ? TAcadLine{b, a} : TAcadLine{point(), point()};
+        sides.Add(added.st, added.ed);
+        written.push_back(added);
+    }
+    EXPECT_GT(hits, 100);
+    EXPECT_EQ(sides.Sides().size(), written.size());
+}
+
 }  // namespace
 }  // namespace division
