@@ -5,7 +5,6 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <iterator>
 #include <limits>
 #include <optional>
 
@@ -157,8 +156,8 @@ class EndIndex {
         return own_[2 * static_cast<std::size_t>(segment) + static_cast<std::size_t>(end)];
     }
 
-    // Sets `out` to the segments above `after` with an end in the cells around (px, py), ascending
-    // and each once.
+    // Sets `out` to the ends of the segments above `after` in the cells around (px, py), as
+    // 2 * segment + end (0 the start, 1 the end), ascending.
     void Near(long double px, long double py, Range own, int after, std::vector<int>& out) const {
         out.clear();
         if (own.begin != kLookAround.begin) {
@@ -181,7 +180,6 @@ class EndIndex {
         }
         if (cellsMet > 1) {
             std::sort(out.begin(), out.end());
-            out.erase(std::unique(out.begin(), out.end()), out.end());
         }
     }
 
@@ -206,7 +204,7 @@ class EndIndex {
     }
 
   private:
-    // Appends the segments above `after` with an end in the run; whether there were any.
+    // Appends the ends of the segments above `after` in the run; whether there were any.
     bool Append(Range run, int after, std::vector<int>& out) const {
         const auto first = entries_.begin() + run.begin;
         const auto last = entries_.begin() + run.end;
@@ -214,12 +212,9 @@ class EndIndex {
             return value < entry.segment;
         });
         const bool any = it != last;
-        // A cell's ends are in segment order; a segment with both ends in it comes twice in a
-        // row.
+        // A cell's ends are in segment order, a start before its end.
         for (; it != last; ++it) {
-            if (out.empty() || out.back() != it->segment) {
-                out.push_back(it->segment);
-            }
+            out.push_back(2 * it->segment + it->end);
         }
         return any;
     }
@@ -293,11 +288,18 @@ std::vector<geom::TAcadTriangle> FindSegmentTriangles(std::span<const geom::TAca
         return triangles;
     }
     const EndIndex index(segments);
-    // The segments after i with an end near each end of i: the partners j, and, since the
-    // closing segment k must reach the other end of i, also every candidate k.
+    // The ends of the segments after i near each end of i: those of the partners j, and, since
+    // the closing segment k must reach the other end of i, also those of every candidate k. An
+    // end that is not in a list is not near enough to meet, so only the pairs of ends listed are
+    // tried.
     std::vector<int> nearStart;
     std::vector<int> nearEnd;
-    std::vector<int> partners;
+    struct Partner {
+        int segment;
+        unsigned ends;  // of kStartNearP, kEndNearP, kStartNearQ, kEndNearQ
+    };
+    constexpr unsigned kStartNearP = 1, kEndNearP = 2, kStartNearQ = 4, kEndNearQ = 8;
+    std::vector<Partner> partners;
     // The segments are visited in spatial order, and read in copies laid out so: in the order
     // given, each candidate was a miss in a large array.
     const std::vector<int> order = index.SpatialOrder(n);
@@ -346,19 +348,31 @@ std::vector<geom::TAcadTriangle> FindSegmentTriangles(std::span<const geom::TAca
         index.Near(pi.stX, pi.stY, own[2 * a], i, nearStart);
         index.Near(pi.edX, pi.edY, own[2 * a + 1], i, nearEnd);
         partners.clear();
-        std::set_union(nearStart.begin(), nearStart.end(), nearEnd.begin(), nearEnd.end(),
-                       std::back_inserter(partners));
+        for (auto ps = nearStart.begin(), qs = nearEnd.begin();
+             ps != nearStart.end() || qs != nearEnd.end();) {
+            const int j =
+                std::min(ps != nearStart.end() ? *ps / 2 : n, qs != nearEnd.end() ? *qs / 2 : n);
+            unsigned ends = 0;
+            for (; ps != nearStart.end() && *ps / 2 == j; ++ps) {
+                ends |= kStartNearP << (*ps % 2);
+            }
+            for (; qs != nearEnd.end() && *qs / 2 == j; ++qs) {
+                ends |= kStartNearQ << (*qs % 2);
+            }
+            partners.push_back({j, ends});
+        }
         const std::size_t begin = found.size();
-        for (const int j : partners) {
+        for (const Partner& partner : partners) {
+            const int j = partner.segment;
             if (j > n - 2) {
                 break;  // no segment is left to close the triangle
             }
             const std::size_t b = place(j);
             const FilterLine& fj = filters[b];
-            const bool pd = !Apart(fi.st, fj.st);
-            const bool pc = !Apart(fi.st, fj.ed);
-            const bool qd = !Apart(fi.ed, fj.st);
-            const bool qc = !Apart(fi.ed, fj.ed);
+            const bool pd = (partner.ends & kStartNearP) != 0 && !Apart(fi.st, fj.st);
+            const bool pc = (partner.ends & kEndNearP) != 0 && !Apart(fi.st, fj.ed);
+            const bool qd = (partner.ends & kStartNearQ) != 0 && !Apart(fi.ed, fj.st);
+            const bool qc = (partner.ends & kEndNearQ) != 0 && !Apart(fi.ed, fj.ed);
             if (!(pd || pc || qd || qc)) {
                 continue;
             }
@@ -395,18 +409,25 @@ std::vector<geom::TAcadTriangle> FindSegmentTriangles(std::span<const geom::TAca
             const Filter& f2 = closeAtStart ? fi.st : fi.ed;
             const Filter& f3 = thirdIsEnd ? fj.ed : fj.st;
             const std::vector<int>& closers = closeAtStart ? nearStart : nearEnd;
-            for (auto k = std::upper_bound(closers.begin(), closers.end(), j); k != closers.end();
-                 ++k) {
-                const std::size_t c = place(*k);
+            for (auto k = std::upper_bound(closers.begin(), closers.end(), 2 * j + 1);
+                 k != closers.end();) {
+                // Which ends of k are near X2.
+                const int segment = *k / 2;
+                bool startNear = false;
+                bool endNear = false;
+                for (; k != closers.end() && *k / 2 == segment; ++k) {
+                    (*k % 2 == 0 ? startNear : endNear) = true;
+                }
+                const std::size_t c = place(segment);
                 const FilterLine& fk = filters[c];
-                const bool forwards = !Apart(f2, fk.st) && !Apart(f3, fk.ed);
-                const bool backwards = !Apart(f2, fk.ed) && !Apart(f3, fk.st);
+                const bool forwards = startNear && !Apart(f2, fk.st) && !Apart(f3, fk.ed);
+                const bool backwards = endNear && !Apart(f2, fk.ed) && !Apart(f3, fk.st);
                 if (!forwards && !backwards) {
                     continue;
                 }
                 const PlanLine& pk = plans[c];
-                if ((Same(x2, y2, pk.stX, pk.stY) && Same(x3, y3, pk.edX, pk.edY)) ||
-                    (Same(x2, y2, pk.edX, pk.edY) && Same(x3, y3, pk.stX, pk.stY))) {
+                if ((forwards && Same(x2, y2, pk.stX, pk.stY) && Same(x3, y3, pk.edX, pk.edY)) ||
+                    (backwards && Same(x2, y2, pk.edX, pk.edY) && Same(x3, y3, pk.stX, pk.stY))) {
                     found.push_back({i, j, corners});
                 }
             }
