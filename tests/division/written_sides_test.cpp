@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -163,6 +164,65 @@ TEST(WrittenSides, MatchesTheScanWhenOtherSidesAreAdded) {
     }
     EXPECT_GT(hits, 100);
     EXPECT_EQ(sides.Sides().size(), written.size());
+}
+
+// A coordinate's cell spans, as std::floor of the quotient gives them, where integers, halves
+// (which round to even), signs and the limit of 1e15 cells meet.
+TEST(CellSpans, MatchTheFloorOfTheQuotient) {
+    const auto reference = [](long double q, long double reach) -> std::optional<CellSpan> {
+        const long double floor = std::floor(q);
+        if (!(std::fabs(floor) < 1.0e15L)) {
+            return std::nullopt;
+        }
+        const long double fraction = q - floor;
+        return CellSpan{static_cast<std::int64_t>(floor), fraction < reach ? -1 : 0,
+                        fraction > 1 - reach ? 1 : 0};
+    };
+    const long double quotients[] = {0.0L,
+                                     -0.0L,
+                                     0.5L,
+                                     1.5L,
+                                     2.5L,
+                                     -0.5L,
+                                     -1.5L,
+                                     -2.5L,
+                                     -3.0L,
+                                     7.0L,
+                                     std::nextafter(7.0L, 0.0L),
+                                     std::nextafter(-7.0L, 0.0L),
+                                     std::nextafter(-7.0L, -8.0L),
+                                     0.01L,
+                                     0.99L,
+                                     -0.01L,
+                                     -0.99L,
+                                     -1e-30L,
+                                     1e-4000L,
+                                     -35000.0L / 0.064L,
+                                     999'999'999'999'999.5L,
+                                     999'999'999'999'999.0L,
+                                     1.0e15L,
+                                     -999'999'999'999'999.0L,
+                                     -999'999'999'999'999.5L,
+                                     -1.0e15L,
+                                     123'456'789'012.75L,
+                                     -123'456'789'012.25L,
+                                     1e300L,
+                                     -1e4000L,
+                                     kInf,
+                                     -kInf,
+                                     kNaN};
+    for (const long double q : quotients) {
+        for (const long double reach : {0.0656L, 0.5L}) {
+            const std::optional<CellSpan> expected = reference(q, reach);
+            const std::optional<CellSpan> got = CellSpanOf(q, 1.0L, reach);
+            ASSERT_EQ(got.has_value(), expected.has_value()) << static_cast<double>(q);
+            if (expected) {
+                EXPECT_EQ(got->cell, expected->cell) << static_cast<double>(q);
+                EXPECT_EQ(got->first, expected->first) << static_cast<double>(q);
+                EXPECT_EQ(got->last, expected->last) << static_cast<double>(q);
+            }
+        }
+    }
 }
 
 }  // namespace
