@@ -37,6 +37,12 @@ constexpr long double RoundingShift() {
     return shift;
 }
 
+// What a span's reach adds to the tolerance in cells. Below 1e15 cells an extended-precision
+// quotient is off by less than 1e15 * 2^-64 < 6e-5 cells, so two points within the tolerance
+// have quotients less than the tolerance plus 1.2e-4 cells apart; a wider margin only makes
+// more points look in their neighbours.
+inline constexpr long double kCellRoundingMargin = 0.001L;
+
 // Empty from cell number 1e15 on (and for NaN), where the quotient's rounding says little about
 // where in its cell the coordinate lies.
 inline std::optional<CellSpan> CellSpanOf(long double coordinate, long double cellSize,

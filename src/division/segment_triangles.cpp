@@ -17,7 +17,7 @@ namespace {
 // is looked in only when the end lies within the tolerance (and a margin) of their common edge.
 // In extended precision, as the coordinates are: the quotient's rounding stays far below a cell.
 constexpr long double kCellSize = 64 * static_cast<long double>(kEndTolerance);
-constexpr long double kReach = 1.0L / 64 + 0.05L;
+constexpr long double kReach = 1.0L / 64 + kCellRoundingMargin;
 // Cell numbers are clamped here; clamping keeps neighbours neighbours, and coordinates this far
 // out meet only their own kind.
 constexpr long double kCellLimit = 4.0e18L;

@@ -10,7 +10,6 @@ namespace {
 // Cells are this many tolerances wide: points that match lie in the same or neighbouring cells,
 // and a neighbour is looked in only for a point within the tolerance of the cell's edge.
 constexpr long double kCellTolerances = 64;
-constexpr long double kMargin = 0.05L;
 // A side is indexed only with every end's cell well inside the cells' limit: a point past it has
 // no cell, and the sides it may match, a fraction of a cell away, are then all unindexed.
 constexpr std::int64_t kIndexedCells = 999'999'999'999'990;
@@ -54,7 +53,7 @@ std::uint32_t TagOf(std::uint64_t hash) {
 WrittenSides::WrittenSides(double tolerance)
     : tolerance_(tolerance),
       cellSize_(kCellTolerances * static_cast<long double>(tolerance)),
-      reach_(1 / kCellTolerances + kMargin) {}
+      reach_(1 / kCellTolerances + kCellRoundingMargin) {}
 
 void WrittenSides::Reserve(std::size_t count) {
     sides_.reserve(count);

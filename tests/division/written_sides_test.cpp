@@ -52,6 +52,16 @@ const Row kRows[] = {
      {{P(0.1285L, -0.0637L), P(-1, -1)}},
      {P(-1, -1), P(0.1277L, -0.0643L)},
      true},
+    // Ends just short of the tolerance apart across a cell edge, the far one as far into its
+    // cell as it can be: a neighbour must be looked in from either side.
+    {"AcrossTheCellWidthByNearlyTheTolerance",
+     {{P(0.0639996L, -0.0640004L), P(3, 3)}},
+     {P(0.0649991L, -0.0630009L), P(3, 3)},
+     true},
+    {"AcrossTheCellWidthByNearlyTheToleranceReversed",
+     {{P(3, 3), P(-0.0649991L, 0.1289991L)}},
+     {P(-0.0639996L, 0.1279996L), P(3, 3)},
+     true},
     {"JustOutsideAcrossTheCellWidth", {{P(0.0634L, 1), P(2, 2)}}, {P(0.0645L, 1), P(2, 2)}, false},
     {"TwoCellsAway", {{P(0.0019L, 0), P(1, 1)}}, {P(0.0041L, 0), P(1, 1)}, false},
     {"ToleranceIsStrict", {{P(0, 0), P(10, 0)}}, {P(0, 0), P(10.001L, 0)}, false},
