@@ -225,23 +225,20 @@ class EndIndex {
 };
 
 // Ends are compared first in double precision, on copies of the coordinates laid out in the
-// order the segments are visited; only pairs this test cannot reject are tried in extended
-// precision. Both tests need x and y each to differ by less than the tolerance. A coordinate up
-// to 2^30 moves by at most 2^-23 when rounded to double; where the extended difference is below
-// the tolerance (which it represents exactly, so its rounding cannot bring a larger difference
-// below it), the doubles differ by less than tolerance + 2^-22, and their rounded difference by
-// less than tolerance + 2^-21 < kApart. Larger or non-finite coordinates become NaN, which
-// rejects nothing.
+// order the segments are visited; only where that cannot decide are they compared in extended
+// precision. A coordinate up to 2^30 moves by at most 2^-24 when rounded to double, a difference
+// of two by 2^-23, and its own rounding and that of squares and their sum add relative errors of
+// about 2^-52 each: a double-precision difference or plan distance is within 3e-7 of the exact
+// one near the tolerance. The extended tests err far less and cannot cross the tolerance, which
+// they represent exactly; so below kSure they pass and from kApart on they fail. Larger or
+// non-finite coordinates become NaN, which decides nothing.
 constexpr long double kFilterLimit = 0x1p30L;
-constexpr double kApart = kEndTolerance + 1.0e-6;
+constexpr double kSure = kEndTolerance - 2.0e-6;
+constexpr double kApart = kEndTolerance + 2.0e-6;
 
 double Filtered(long double coordinate) {
     return std::fabs(coordinate) <= kFilterLimit ? static_cast<double>(coordinate)
                                                  : std::numeric_limits<double>::quiet_NaN();
-}
-
-bool Apart(double a, double b) {
-    return std::fabs(a - b) >= kApart;
 }
 
 struct Filter {
@@ -249,8 +246,42 @@ struct Filter {
     double y;
 };
 
-bool Apart(const Filter& a, const Filter& b) {
-    return Apart(a.x, b.x) || Apart(a.y, b.y);
+enum class Verdict : std::uint8_t { kNo, kYes, kExact };
+
+// Whether x and y each differ by less than the tolerance, as the exact Same.
+Verdict SameVerdict(const Filter& a, const Filter& b) {
+    const double dx = std::fabs(a.x - b.x);
+    const double dy = std::fabs(a.y - b.y);
+    if (dx < kSure && dy < kSure) {
+        return Verdict::kYes;
+    }
+    if (dx >= kApart || dy >= kApart) {
+        return Verdict::kNo;
+    }
+    return Verdict::kExact;
+}
+
+// Whether the plan distance is below the tolerance, as the exact Meet.
+Verdict MeetVerdict(const Filter& a, const Filter& b) {
+    const double dx = a.x - b.x;
+    const double dy = a.y - b.y;
+    const double squared = dx * dx + dy * dy;
+    if (squared < kSure * kSure) {
+        return Verdict::kYes;
+    }
+    if (squared >= kApart * kApart) {
+        return Verdict::kNo;
+    }
+    return Verdict::kExact;
+}
+
+// Whether both tests pass, by their verdicts, or by `exact` where one of them needs it.
+template <class Exact>
+bool Both(Verdict first, Verdict second, Exact exact) {
+    if (first == Verdict::kNo || second == Verdict::kNo) {
+        return false;
+    }
+    return (first == Verdict::kYes && second == Verdict::kYes) || exact();
 }
 
 struct FilterLine {
@@ -369,46 +400,46 @@ std::vector<geom::TAcadTriangle> FindSegmentTriangles(std::span<const geom::TAca
             }
             const std::size_t b = place(j);
             const FilterLine& fj = filters[b];
-            const bool pd = (partner.ends & kStartNearP) != 0 && !Apart(fi.st, fj.st);
-            const bool pc = (partner.ends & kEndNearP) != 0 && !Apart(fi.st, fj.ed);
-            const bool qd = (partner.ends & kStartNearQ) != 0 && !Apart(fi.ed, fj.st);
-            const bool qc = (partner.ends & kEndNearQ) != 0 && !Apart(fi.ed, fj.ed);
-            if (!(pd || pc || qd || qc)) {
-                continue;
-            }
+            const PlanLine& pj = plans[b];  // read only for an exact test
+            // Whether the listed ends meet.
+            const auto meets = [](unsigned listed, const Filter& fa, const Filter& fb, auto exact) {
+                if (listed == 0) {
+                    return false;
+                }
+                const Verdict verdict = MeetVerdict(fa, fb);
+                return verdict == Verdict::kYes || (verdict == Verdict::kExact && exact());
+            };
             // p and q are the ends of i, d and c those of j.
-            const PlanLine& pj = plans[b];
-            bool met = false;
+            const bool pd = meets(partner.ends & kStartNearP, fi.st, fj.st,
+                                  [&] { return Meet(pi.stX, pi.stY, pj.stX, pj.stY); });
+            const bool pc = meets(partner.ends & kEndNearP, fi.st, fj.ed,
+                                  [&] { return Meet(pi.stX, pi.stY, pj.edX, pj.edY); });
+            const bool qd = meets(partner.ends & kStartNearQ, fi.ed, fj.st,
+                                  [&] { return Meet(pi.edX, pi.edY, pj.stX, pj.stY); });
+            const bool qc = meets(partner.ends & kEndNearQ, fi.ed, fj.ed,
+                                  [&] { return Meet(pi.edX, pi.edY, pj.edX, pj.edY); });
+            // The last pair that meets decides the corners.
             Corners corners = kPQC;
-            if (pd && Meet(pi.stX, pi.stY, pj.stX, pj.stY)) {
-                met = true;
-                corners = kPQC;
-            }
-            if (pc && Meet(pi.stX, pi.stY, pj.edX, pj.edY)) {
-                met = true;
-                corners = kPQD;
-            }
-            if (qd && Meet(pi.edX, pi.edY, pj.stX, pj.stY)) {
-                met = true;
-                corners = kQPC;
-            }
-            if (qc && Meet(pi.edX, pi.edY, pj.edX, pj.edY)) {
-                met = true;
+            if (qc) {
                 corners = kQPD;
-            }
-            if (!met) {
+            } else if (qd) {
+                corners = kQPC;
+            } else if (pc) {
+                corners = kPQD;
+            } else if (!pd) {
                 continue;
             }
             // X2 is the other end of i, X3 that of j.
             const bool closeAtStart = corners == kQPC || corners == kQPD;
             const bool thirdIsEnd = corners == kPQC || corners == kQPC;
-            const long double x2 = closeAtStart ? pi.stX : pi.edX;
-            const long double y2 = closeAtStart ? pi.stY : pi.edY;
-            const long double x3 = thirdIsEnd ? pj.edX : pj.stX;
-            const long double y3 = thirdIsEnd ? pj.edY : pj.stY;
             const Filter& f2 = closeAtStart ? fi.st : fi.ed;
             const Filter& f3 = thirdIsEnd ? fj.ed : fj.st;
             const std::vector<int>& closers = closeAtStart ? nearStart : nearEnd;
+            const long double& x2 = closeAtStart ? pi.stX : pi.edX;
+            const long double& y2 = closeAtStart ? pi.stY : pi.edY;
+            const long double& x3 = thirdIsEnd ? pj.edX : pj.stX;
+            const long double& y3 = thirdIsEnd ? pj.edY : pj.stY;
+
             for (auto k = std::upper_bound(closers.begin(), closers.end(), 2 * j + 1);
                  k != closers.end();) {
                 // Which ends of k are near X2.
@@ -420,14 +451,16 @@ std::vector<geom::TAcadTriangle> FindSegmentTriangles(std::span<const geom::TAca
                 }
                 const std::size_t c = place(segment);
                 const FilterLine& fk = filters[c];
-                const bool forwards = startNear && !Apart(f2, fk.st) && !Apart(f3, fk.ed);
-                const bool backwards = endNear && !Apart(f2, fk.ed) && !Apart(f3, fk.st);
-                if (!forwards && !backwards) {
-                    continue;
-                }
-                const PlanLine& pk = plans[c];
-                if ((forwards && Same(x2, y2, pk.stX, pk.stY) && Same(x3, y3, pk.edX, pk.edY)) ||
-                    (backwards && Same(x2, y2, pk.edX, pk.edY) && Same(x3, y3, pk.stX, pk.stY))) {
+                const PlanLine& pk = plans[c];  // read only for an exact test
+                const bool forwards =
+                    startNear && Both(SameVerdict(f2, fk.st), SameVerdict(f3, fk.ed), [&] {
+                        return Same(x2, y2, pk.stX, pk.stY) && Same(x3, y3, pk.edX, pk.edY);
+                    });
+                const bool backwards =
+                    endNear && Both(SameVerdict(f2, fk.ed), SameVerdict(f3, fk.st), [&] {
+                        return Same(x2, y2, pk.edX, pk.edY) && Same(x3, y3, pk.stX, pk.stY);
+                    });
+                if (forwards || backwards) {
                     found.push_back({i, j, corners});
                 }
             }

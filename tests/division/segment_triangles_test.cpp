@@ -179,6 +179,8 @@ const PlaceCase kPlaces[] = {
     {"AcrossTheDoubleFilterLimit", 1073741823.99, 1073741824.0, 0},
     {"JustOutsideTheTolerance", 0, 500, 0.0010005L},
     {"JustInsideTheTolerance", 0, 500, 0.0009995L},
+    {"ClearlyInsideTheTolerance", 0, 500, 0.000997L},
+    {"ClearlyOutsideTheTolerance", 0, 500, 0.0010025L},
     {"JustInsideTheToleranceFarOut", 1.0e9, 1.0e9 + 500, 0.0009995L},
 };
 
