@@ -156,19 +156,19 @@ class EndIndex {
         return own_[2 * static_cast<std::size_t>(segment) + static_cast<std::size_t>(end)];
     }
 
-    // Sets `out` to the ends of the segments above `after` in the cells around (px, py), as
+    // Sets `out` to the ends of the segments above `after` in the cells around p, as
     // 2 * segment + end (0 the start, 1 the end), ascending.
-    void Near(long double px, long double py, Range own, int after, std::vector<int>& out) const {
+    void Near(const geom::TAcadPoint& p, Range own, int after, std::vector<int>& out) const {
         out.clear();
         if (own.begin != kLookAround.begin) {
             Append(own, after, out);
             return;
         }
-        if (!std::isfinite(px) || !std::isfinite(py)) {
+        if (!Finite(p)) {
             return;
         }
-        const CellSpan sx = SpanOf(px);
-        const CellSpan sy = SpanOf(py);
+        const CellSpan sx = SpanOf(p.x);
+        const CellSpan sy = SpanOf(p.y);
         int cellsMet = 0;
         for (std::int64_t x = sx.cell + sx.first; x <= sx.cell + sx.last; ++x) {
             for (std::int64_t y = sy.cell + sy.first; y <= sy.cell + sy.last; ++y) {
@@ -289,14 +289,6 @@ struct FilterLine {
     Filter ed;
 };
 
-// The plan coordinates of a segment's ends, for the exact tests.
-struct PlanLine {
-    long double stX;
-    long double stY;
-    long double edX;
-    long double edY;
-};
-
 bool Meet(long double ax, long double ay, long double bx, long double by) {
     const long double dx = ax - bx;
     const long double dy = ay - by;
@@ -331,11 +323,10 @@ std::vector<geom::TAcadTriangle> FindSegmentTriangles(std::span<const geom::TAca
     };
     constexpr unsigned kStartNearP = 1, kEndNearP = 2, kStartNearQ = 4, kEndNearQ = 8;
     std::vector<Partner> partners;
-    // The segments are visited in spatial order, and read in copies laid out so: in the order
-    // given, each candidate was a miss in a large array.
+    // The segments are visited in spatial order, and their double-precision copies laid out so:
+    // in the order given, each candidate was a miss in a large array.
     const std::vector<int> order = index.SpatialOrder(n);
     std::vector<FilterLine> filters(static_cast<std::size_t>(n));
-    std::vector<PlanLine> plans(static_cast<std::size_t>(n));
     std::vector<Range> own(2 * static_cast<std::size_t>(n));
     std::vector<int> at(static_cast<std::size_t>(n));
     for (std::size_t a = 0; a < order.size(); ++a) {
@@ -347,7 +338,6 @@ std::vector<geom::TAcadTriangle> FindSegmentTriangles(std::span<const geom::TAca
         const std::size_t a = static_cast<std::size_t>(at[static_cast<std::size_t>(s)]);
         filters[a] = {{Filtered(line.st.x), Filtered(line.st.y)},
                       {Filtered(line.ed.x), Filtered(line.ed.y)}};
-        plans[a] = {line.st.x, line.st.y, line.ed.x, line.ed.y};
         own[2 * a] = index.Own(s, 0);
         own[2 * a + 1] = index.Own(s, 1);
     }
@@ -375,9 +365,11 @@ std::vector<geom::TAcadTriangle> FindSegmentTriangles(std::span<const geom::TAca
             continue;
         }
         const FilterLine& fi = filters[a];
-        const PlanLine& pi = plans[a];
-        index.Near(pi.stX, pi.stY, own[2 * a], i, nearStart);
-        index.Near(pi.edX, pi.edY, own[2 * a + 1], i, nearEnd);
+        // The segments themselves are read only for the exact tests, and where an end looks in
+        // its neighbours: both are rare.
+        const geom::TAcadLine& si = segments[static_cast<std::size_t>(i)];
+        index.Near(si.st, own[2 * a], i, nearStart);
+        index.Near(si.ed, own[2 * a + 1], i, nearEnd);
         partners.clear();
         for (auto ps = nearStart.begin(), qs = nearEnd.begin();
              ps != nearStart.end() || qs != nearEnd.end();) {
@@ -400,7 +392,7 @@ std::vector<geom::TAcadTriangle> FindSegmentTriangles(std::span<const geom::TAca
             }
             const std::size_t b = place(j);
             const FilterLine& fj = filters[b];
-            const PlanLine& pj = plans[b];  // read only for an exact test
+            const geom::TAcadLine& sj = segments[static_cast<std::size_t>(j)];
             // Whether the listed ends meet.
             const auto meets = [](unsigned listed, const Filter& fa, const Filter& fb, auto exact) {
                 if (listed == 0) {
@@ -411,13 +403,13 @@ std::vector<geom::TAcadTriangle> FindSegmentTriangles(std::span<const geom::TAca
             };
             // p and q are the ends of i, d and c those of j.
             const bool pd = meets(partner.ends & kStartNearP, fi.st, fj.st,
-                                  [&] { return Meet(pi.stX, pi.stY, pj.stX, pj.stY); });
+                                  [&] { return Meet(si.st.x, si.st.y, sj.st.x, sj.st.y); });
             const bool pc = meets(partner.ends & kEndNearP, fi.st, fj.ed,
-                                  [&] { return Meet(pi.stX, pi.stY, pj.edX, pj.edY); });
+                                  [&] { return Meet(si.st.x, si.st.y, sj.ed.x, sj.ed.y); });
             const bool qd = meets(partner.ends & kStartNearQ, fi.ed, fj.st,
-                                  [&] { return Meet(pi.edX, pi.edY, pj.stX, pj.stY); });
+                                  [&] { return Meet(si.ed.x, si.ed.y, sj.st.x, sj.st.y); });
             const bool qc = meets(partner.ends & kEndNearQ, fi.ed, fj.ed,
-                                  [&] { return Meet(pi.edX, pi.edY, pj.edX, pj.edY); });
+                                  [&] { return Meet(si.ed.x, si.ed.y, sj.ed.x, sj.ed.y); });
             // The last pair that meets decides the corners.
             Corners corners = kPQC;
             if (qc) {
@@ -435,10 +427,10 @@ std::vector<geom::TAcadTriangle> FindSegmentTriangles(std::span<const geom::TAca
             const Filter& f2 = closeAtStart ? fi.st : fi.ed;
             const Filter& f3 = thirdIsEnd ? fj.ed : fj.st;
             const std::vector<int>& closers = closeAtStart ? nearStart : nearEnd;
-            const long double& x2 = closeAtStart ? pi.stX : pi.edX;
-            const long double& y2 = closeAtStart ? pi.stY : pi.edY;
-            const long double& x3 = thirdIsEnd ? pj.edX : pj.stX;
-            const long double& y3 = thirdIsEnd ? pj.edY : pj.stY;
+            const long double& x2 = closeAtStart ? si.st.x : si.ed.x;
+            const long double& y2 = closeAtStart ? si.st.y : si.ed.y;
+            const long double& x3 = thirdIsEnd ? sj.ed.x : sj.st.x;
+            const long double& y3 = thirdIsEnd ? sj.ed.y : sj.st.y;
 
             for (auto k = std::upper_bound(closers.begin(), closers.end(), 2 * j + 1);
                  k != closers.end();) {
@@ -451,14 +443,14 @@ std::vector<geom::TAcadTriangle> FindSegmentTriangles(std::span<const geom::TAca
                 }
                 const std::size_t c = place(segment);
                 const FilterLine& fk = filters[c];
-                const PlanLine& pk = plans[c];  // read only for an exact test
+                const geom::TAcadLine& sk = segments[static_cast<std::size_t>(segment)];
                 const bool forwards =
                     startNear && Both(SameVerdict(f2, fk.st), SameVerdict(f3, fk.ed), [&] {
-                        return Same(x2, y2, pk.stX, pk.stY) && Same(x3, y3, pk.edX, pk.edY);
+                        return Same(x2, y2, sk.st.x, sk.st.y) && Same(x3, y3, sk.ed.x, sk.ed.y);
                     });
                 const bool backwards =
                     endNear && Both(SameVerdict(f2, fk.ed), SameVerdict(f3, fk.st), [&] {
-                        return Same(x2, y2, pk.edX, pk.edY) && Same(x3, y3, pk.stX, pk.stY);
+                        return Same(x2, y2, sk.ed.x, sk.ed.y) && Same(x3, y3, sk.st.x, sk.st.y);
                     });
                 if (forwards || backwards) {
                     found.push_back({i, j, corners});
