@@ -26,7 +26,8 @@ struct EndEntry {
     std::int64_t cx = 0;
     std::int64_t cy = 0;
     int segment = 0;
-    std::uint8_t end = 0;  // 0 the start, 1 the end
+    std::uint8_t end = 0;      // 0 the start, 1 the end
+    bool ownCellOnly = false;  // whether the end looks in no neighbour
 };
 
 // A run of the index's ends, all in one cell.
@@ -106,24 +107,40 @@ bool Finite(const geom::TAcadPoint& p) {
 // The segments with an end near a point, by the cells around it.
 class EndIndex {
   public:
-    explicit EndIndex(std::span<const geom::TAcadLine> segments)
-        : own_(2 * segments.size(), kLookAround) {
+    explicit EndIndex(std::span<const geom::TAcadLine> segments) {
+        const int count = static_cast<int>(segments.size());
         entries_.reserve(segments.size() * 2);
-        for (int s = 0; s < static_cast<int>(segments.size()); ++s) {
+        for (int s = 0; s < count; ++s) {
             for (const std::uint8_t e : {0, 1}) {
                 const geom::TAcadPoint& end = e == 0 ? segments[s].st : segments[s].ed;
                 // An end that is not finite meets nothing: every comparison with it fails.
                 if (Finite(end)) {
                     const CellSpan sx = SpanOf(end.x);
                     const CellSpan sy = SpanOf(end.y);
-                    entries_.push_back({sx.cell, sy.cell, s, e});
-                    if (sx.first == 0 && sx.last == 0 && sy.first == 0 && sy.last == 0) {
-                        own_[2 * static_cast<std::size_t>(s) + e] = {};  // filled in below
-                    }
+                    entries_.push_back(
+                        {sx.cell, sy.cell, s, e,
+                         sx.first == 0 && sx.last == 0 && sy.first == 0 && sy.last == 0});
                 }
             }
         }
         SortByCell(entries_);
+        // Every segment once, those with an end in the same cell together (cells in order),
+        // those with no finite end last: segments that meet lie near each other in this order.
+        order_.reserve(segments.size());
+        position_.assign(segments.size(), -1);
+        for (const EndEntry& entry : entries_) {
+            int& position = position_[static_cast<std::size_t>(entry.segment)];
+            if (position < 0) {
+                position = static_cast<int>(order_.size());
+                order_.push_back(entry.segment);
+            }
+        }
+        for (int s = 0; s < count; ++s) {
+            if (position_[static_cast<std::size_t>(s)] < 0) {
+                position_[static_cast<std::size_t>(s)] = static_cast<int>(order_.size());
+                order_.push_back(s);
+            }
+        }
         // One hash probe per cell: a binary search over all ends missed the cache at every step
         // and took most of the time on large selections.
         // Sized for the cells, not the ends: a smaller table stays in the cache.
@@ -132,6 +149,7 @@ class EndIndex {
             cells += entries_[e].cx != entries_[e - 1].cx || entries_[e].cy != entries_[e - 1].cy;
         }
         cells_.Reserve(cells);
+        own_.assign(2 * segments.size(), kLookAround);
         for (std::size_t begin = 0; begin < entries_.size();) {
             std::size_t end = begin + 1;
             while (end < entries_.size() && entries_[end].cx == entries_[begin].cx &&
@@ -141,19 +159,25 @@ class EndIndex {
             const Range run{static_cast<int>(begin), static_cast<int>(end)};
             cells_.TryEmplace({entries_[begin].cx, entries_[begin].cy}, run);
             for (std::size_t e = begin; e < end; ++e) {
-                Range& own =
-                    own_[2 * static_cast<std::size_t>(entries_[e].segment) + entries_[e].end];
-                if (own.begin != kLookAround.begin) {
-                    own = run;
+                if (entries_[e].ownCellOnly) {
+                    own_[2 * static_cast<std::size_t>(Position(entries_[e].segment)) +
+                         entries_[e].end] = run;
                 }
             }
             begin = end;
         }
     }
 
-    // The run of an end's own cell where that is all it needs to look in; kLookAround if not.
-    Range Own(int segment, int end) const {
-        return own_[2 * static_cast<std::size_t>(segment) + static_cast<std::size_t>(end)];
+    // The segments in spatial order, and where each is in it.
+    const std::vector<int>& Order() const { return order_; }
+    std::size_t Position(int segment) const {
+        return static_cast<std::size_t>(position_[static_cast<std::size_t>(segment)]);
+    }
+
+    // For the segment at a position in the order, the run of an end's own cell where that is all
+    // the end needs to look in; kLookAround if not.
+    Range Own(std::size_t position, int end) const {
+        return own_[2 * position + static_cast<std::size_t>(end)];
     }
 
     // Sets `out` to the ends of the segments above `after` in the cells around p, as
@@ -183,26 +207,6 @@ class EndIndex {
         }
     }
 
-    // Every segment once, those with an end in the same cell together (cells in order), those
-    // with no finite end last: segments that meet lie near each other in this order.
-    std::vector<int> SpatialOrder(int count) const {
-        std::vector<int> order;
-        order.reserve(static_cast<std::size_t>(count));
-        std::vector<bool> placed(static_cast<std::size_t>(count), false);
-        for (const EndEntry& entry : entries_) {
-            if (!placed[static_cast<std::size_t>(entry.segment)]) {
-                placed[static_cast<std::size_t>(entry.segment)] = true;
-                order.push_back(entry.segment);
-            }
-        }
-        for (int s = 0; s < count; ++s) {
-            if (!placed[static_cast<std::size_t>(s)]) {
-                order.push_back(s);
-            }
-        }
-        return order;
-    }
-
   private:
     // Appends the ends of the segments above `after` in the run; whether there were any.
     bool Append(Range run, int after, std::vector<int>& out) const {
@@ -221,7 +225,9 @@ class EndIndex {
 
     std::vector<EndEntry> entries_;
     CellMap<Range> cells_;
-    std::vector<Range> own_;  // by segment and end
+    std::vector<int> order_;
+    std::vector<int> position_;  // by segment
+    std::vector<Range> own_;     // by position and end
 };
 
 // Ends are compared first in double precision, on copies of the coordinates laid out in the
@@ -325,25 +331,15 @@ std::vector<geom::TAcadTriangle> FindSegmentTriangles(std::span<const geom::TAca
     std::vector<Partner> partners;
     // The segments are visited in spatial order, and their double-precision copies laid out so:
     // in the order given, each candidate was a miss in a large array.
-    const std::vector<int> order = index.SpatialOrder(n);
+    const std::vector<int>& order = index.Order();
     std::vector<FilterLine> filters(static_cast<std::size_t>(n));
-    std::vector<Range> own(2 * static_cast<std::size_t>(n));
-    std::vector<int> at(static_cast<std::size_t>(n));
-    for (std::size_t a = 0; a < order.size(); ++a) {
-        at[static_cast<std::size_t>(order[a])] = static_cast<int>(a);
-    }
     // Read in the order given and written in place: scattered writes stall less than reads.
     for (int s = 0; s < n; ++s) {
         const geom::TAcadLine& line = segments[static_cast<std::size_t>(s)];
-        const std::size_t a = static_cast<std::size_t>(at[static_cast<std::size_t>(s)]);
-        filters[a] = {{Filtered(line.st.x), Filtered(line.st.y)},
-                      {Filtered(line.ed.x), Filtered(line.ed.y)}};
-        own[2 * a] = index.Own(s, 0);
-        own[2 * a + 1] = index.Own(s, 1);
+        filters[index.Position(s)] = {{Filtered(line.st.x), Filtered(line.st.y)},
+                                      {Filtered(line.ed.x), Filtered(line.ed.y)}};
     }
-    const auto place = [&](int s) {
-        return static_cast<std::size_t>(at[static_cast<std::size_t>(s)]);
-    };
+    const auto place = [&](int s) { return index.Position(s); };
     // A triangle by its first two segments and which of their ends are its corners.
     enum Corners : std::uint8_t { kPQC, kPQD, kQPC, kQPD };
     struct Found {
@@ -368,8 +364,8 @@ std::vector<geom::TAcadTriangle> FindSegmentTriangles(std::span<const geom::TAca
         // The segments themselves are read only for the exact tests, and where an end looks in
         // its neighbours: both are rare.
         const geom::TAcadLine& si = segments[static_cast<std::size_t>(i)];
-        index.Near(si.st, own[2 * a], i, nearStart);
-        index.Near(si.ed, own[2 * a + 1], i, nearEnd);
+        index.Near(si.st, index.Own(a, 0), i, nearStart);
+        index.Near(si.ed, index.Own(a, 1), i, nearEnd);
         partners.clear();
         for (auto ps = nearStart.begin(), qs = nearEnd.begin();
              ps != nearStart.end() || qs != nearEnd.end();) {
