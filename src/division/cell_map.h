@@ -38,16 +38,18 @@ constexpr long double RoundingShift() {
 }
 
 // What a span's reach adds to the tolerance in cells. Below 1e15 cells an extended-precision
-// quotient is off by less than 1e15 * 2^-64 < 6e-5 cells, so two points within the tolerance
-// have quotients less than the tolerance plus 1.2e-4 cells apart; a wider margin only makes
-// more points look in their neighbours.
+// quotient, taken as a product with the cell size's reciprocal, is off by less than
+// 1e15 * 2^-63 < 1.1e-4 cells, so two points within the tolerance have quotients less than the
+// tolerance plus 2.2e-4 cells apart, however each was computed; a wider margin only makes more
+// points look in their neighbours.
 inline constexpr long double kCellRoundingMargin = 0.001L;
 
 // Empty from cell number 1e15 on (and for NaN), where the quotient's rounding says little about
-// where in its cell the coordinate lies.
-inline std::optional<CellSpan> CellSpanOf(long double coordinate, long double cellSize,
+// where in its cell the coordinate lies. A product, not a quotient: a division takes several
+// times as long.
+inline std::optional<CellSpan> CellSpanOf(long double coordinate, long double cellsPerUnit,
                                           long double reach) {
-    const long double quotient = coordinate / cellSize;
+    const long double quotient = coordinate * cellsPerUnit;
     // Where the floor lies within +-1e15 exclusive.
     if (!(quotient >= -999'999'999'999'999.0L && quotient < 1.0e15L)) {
         return std::nullopt;

@@ -96,7 +96,7 @@ std::int64_t CellNumber(long double coordinate) {
 
 // Where the fraction says little, every neighbour is looked in.
 CellSpan SpanOf(long double coordinate) {
-    const std::optional<CellSpan> span = CellSpanOf(coordinate, kCellSize, kReach);
+    const std::optional<CellSpan> span = CellSpanOf(coordinate, 1 / kCellSize, kReach);
     return span ? *span : CellSpan{CellNumber(coordinate), -1, 1};
 }
 

@@ -52,7 +52,7 @@ std::uint32_t TagOf(std::uint64_t hash) {
 
 WrittenSides::WrittenSides(double tolerance)
     : tolerance_(tolerance),
-      cellSize_(kCellTolerances * static_cast<long double>(tolerance)),
+      cellsPerUnit_(1 / (kCellTolerances * static_cast<long double>(tolerance))),
       reach_(1 / kCellTolerances + kCellRoundingMargin) {}
 
 void WrittenSides::Reserve(std::size_t count) {
@@ -72,11 +72,11 @@ void WrittenSides::Reserve(std::size_t count) {
 
 // The margin in reach_ covers the rounding of the quotient.
 bool WrittenSides::SpansOf(const geom::TAcadPoint& p, Spans& spans) const {
-    if (!(cellSize_ > 0)) {
+    if (!(cellsPerUnit_ > 0) || std::isinf(cellsPerUnit_)) {
         return false;
     }
-    const std::optional<CellSpan> sx = CellSpanOf(p.x, cellSize_, reach_);
-    const std::optional<CellSpan> sy = CellSpanOf(p.y, cellSize_, reach_);
+    const std::optional<CellSpan> sx = CellSpanOf(p.x, cellsPerUnit_, reach_);
+    const std::optional<CellSpan> sy = CellSpanOf(p.y, cellsPerUnit_, reach_);
     if (!sx || !sy) {
         return false;
     }

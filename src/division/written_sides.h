@@ -50,8 +50,8 @@ class WrittenSides {
     void Rehash(std::size_t capacity);
 
     double tolerance_;
-    long double cellSize_;
-    long double reach_;  // the tolerance in cells, with a margin for the quotient's rounding
+    long double cellsPerUnit_;  // cells are many tolerances wide
+    long double reach_;         // the tolerance in cells, with a margin for the quotient's rounding
     std::vector<geom::TAcadLine> sides_;
     // By the unordered pair of a side's end cells: the latest side in each slot; next_ links each
     // side to the one before in its slot.
