@@ -30,15 +30,22 @@ struct EndEntry {
     bool ownCellOnly = false;  // whether the end looks in no neighbour
 };
 
+// The cells an end looks in, on either axis.
+struct Around {
+    CellSpan x;
+    CellSpan y;
+};
+
 // A run of the index's ends, all in one cell.
 struct Range {
     int begin = 0;
     int end = 0;
 };
 
-// Where an end looks for its neighbours: `own` is the run of its own cell where that is the only
-// cell to look in, begin -1 otherwise.
-constexpr Range kLookAround{-1, -1};
+// Where an end looks for its neighbours: the run of its own cell where that is the only cell to
+// look in; otherwise begin -2 - k for the k-th entry of the cells to look around, or kNowhere for
+// an end that is not finite.
+constexpr Range kNowhere{-1, -1};
 
 // Ends in order of cell, x first, those of one cell in the order put in. A radix sort on the cell
 // numbers' offsets from the least where these fit in a few passes; a comparison sort was most of
@@ -110,6 +117,12 @@ class EndIndex {
     explicit EndIndex(std::span<const geom::TAcadLine> segments) {
         const int count = static_cast<int>(segments.size());
         entries_.reserve(segments.size() * 2);
+        struct Pending {
+            int segment;
+            int end;
+            Around around;
+        };
+        std::vector<Pending> pending;
         for (int s = 0; s < count; ++s) {
             for (const std::uint8_t e : {0, 1}) {
                 const geom::TAcadPoint& end = e == 0 ? segments[s].st : segments[s].ed;
@@ -117,9 +130,12 @@ class EndIndex {
                 if (Finite(end)) {
                     const CellSpan sx = SpanOf(end.x);
                     const CellSpan sy = SpanOf(end.y);
-                    entries_.push_back(
-                        {sx.cell, sy.cell, s, e,
-                         sx.first == 0 && sx.last == 0 && sy.first == 0 && sy.last == 0});
+                    const bool ownCellOnly =
+                        sx.first == 0 && sx.last == 0 && sy.first == 0 && sy.last == 0;
+                    entries_.push_back({sx.cell, sy.cell, s, e, ownCellOnly});
+                    if (!ownCellOnly) {
+                        pending.push_back({s, e, {sx, sy}});
+                    }
                 }
             }
         }
@@ -149,7 +165,13 @@ class EndIndex {
             cells += entries_[e].cx != entries_[e - 1].cx || entries_[e].cy != entries_[e - 1].cy;
         }
         cells_.Reserve(cells);
-        own_.assign(2 * segments.size(), kLookAround);
+        own_.assign(2 * segments.size(), kNowhere);
+        around_.reserve(pending.size());
+        for (const Pending& end : pending) {
+            own_[2 * Position(end.segment) + static_cast<std::size_t>(end.end)] = {
+                -2 - static_cast<int>(around_.size()), 0};
+            around_.push_back(end.around);
+        }
         for (std::size_t begin = 0; begin < entries_.size();) {
             std::size_t end = begin + 1;
             while (end < entries_.size() && entries_[end].cx == entries_[begin].cx &&
@@ -174,25 +196,24 @@ class EndIndex {
         return static_cast<std::size_t>(position_[static_cast<std::size_t>(segment)]);
     }
 
-    // For the segment at a position in the order, the run of an end's own cell where that is all
-    // the end needs to look in; kLookAround if not.
+    // For the segment at a position in the order, where an end looks for its neighbours.
     Range Own(std::size_t position, int end) const {
         return own_[2 * position + static_cast<std::size_t>(end)];
     }
 
-    // Sets `out` to the ends of the segments above `after` in the cells around p, as
-    // 2 * segment + end (0 the start, 1 the end), ascending.
-    void Near(const geom::TAcadPoint& p, Range own, int after, std::vector<int>& out) const {
+    // Sets `out` to the ends of the segments above `after` in the cells where an end looks (`own`
+    // from Own), as 2 * segment + end (0 the start, 1 the end), ascending.
+    void Near(Range own, int after, std::vector<int>& out) const {
         out.clear();
-        if (own.begin != kLookAround.begin) {
+        if (own.begin >= 0) {
             Append(own, after, out);
             return;
         }
-        if (!Finite(p)) {
+        if (own.begin == kNowhere.begin) {
             return;
         }
-        const CellSpan sx = SpanOf(p.x);
-        const CellSpan sy = SpanOf(p.y);
+        const CellSpan& sx = around_[static_cast<std::size_t>(-2 - own.begin)].x;
+        const CellSpan& sy = around_[static_cast<std::size_t>(-2 - own.begin)].y;
         int cellsMet = 0;
         for (std::int64_t x = sx.cell + sx.first; x <= sx.cell + sx.last; ++x) {
             for (std::int64_t y = sy.cell + sy.first; y <= sy.cell + sy.last; ++y) {
@@ -228,6 +249,7 @@ class EndIndex {
     std::vector<int> order_;
     std::vector<int> position_;  // by segment
     std::vector<Range> own_;     // by position and end
+    std::vector<Around> around_;
 };
 
 // Ends are compared first in double precision, on copies of the coordinates laid out in the
@@ -361,11 +383,10 @@ std::vector<geom::TAcadTriangle> FindSegmentTriangles(std::span<const geom::TAca
             continue;
         }
         const FilterLine& fi = filters[a];
-        // The segments themselves are read only for the exact tests, and where an end looks in
-        // its neighbours: both are rare.
+        // The segments themselves are read only for the rare exact tests.
         const geom::TAcadLine& si = segments[static_cast<std::size_t>(i)];
-        index.Near(si.st, index.Own(a, 0), i, nearStart);
-        index.Near(si.ed, index.Own(a, 1), i, nearEnd);
+        index.Near(index.Own(a, 0), i, nearStart);
+        index.Near(index.Own(a, 1), i, nearEnd);
         partners.clear();
         for (auto ps = nearStart.begin(), qs = nearEnd.begin();
              ps != nearStart.end() || qs != nearEnd.end();) {
