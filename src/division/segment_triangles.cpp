@@ -26,8 +26,16 @@ struct EndEntry {
     std::int64_t cx = 0;
     std::int64_t cy = 0;
     int segment = 0;
+    int position = 0;          // the segment's in the spatial order
     std::uint8_t end = 0;      // 0 the start, 1 the end
     bool ownCellOnly = false;  // whether the end looks in no neighbour
+};
+
+// An end near another: 2 * segment + end (0 the start, 1 the end), and where its segment is in
+// the spatial order.
+struct Listed {
+    int code;
+    int position;
 };
 
 // The cells an end looks in, on either axis.
@@ -132,7 +140,7 @@ class EndIndex {
                     const CellSpan sy = SpanOf(end.y);
                     const bool ownCellOnly =
                         sx.first == 0 && sx.last == 0 && sy.first == 0 && sy.last == 0;
-                    entries_.push_back({sx.cell, sy.cell, s, e, ownCellOnly});
+                    entries_.push_back({sx.cell, sy.cell, s, 0, e, ownCellOnly});
                     if (!ownCellOnly) {
                         pending.push_back({s, e, {sx, sy}});
                     }
@@ -156,6 +164,9 @@ class EndIndex {
                 position_[static_cast<std::size_t>(s)] = static_cast<int>(order_.size());
                 order_.push_back(s);
             }
+        }
+        for (EndEntry& entry : entries_) {
+            entry.position = position_[static_cast<std::size_t>(entry.segment)];
         }
         // One hash probe per cell: a binary search over all ends missed the cache at every step
         // and took most of the time on large selections.
@@ -182,8 +193,8 @@ class EndIndex {
             cells_.TryEmplace({entries_[begin].cx, entries_[begin].cy}, run);
             for (std::size_t e = begin; e < end; ++e) {
                 if (entries_[e].ownCellOnly) {
-                    own_[2 * static_cast<std::size_t>(Position(entries_[e].segment)) +
-                         entries_[e].end] = run;
+                    own_[2 * static_cast<std::size_t>(entries_[e].position) + entries_[e].end] =
+                        run;
                 }
             }
             begin = end;
@@ -202,8 +213,8 @@ class EndIndex {
     }
 
     // Sets `out` to the ends of the segments above `after` in the cells where an end looks (`own`
-    // from Own), as 2 * segment + end (0 the start, 1 the end), ascending.
-    void Near(Range own, int after, std::vector<int>& out) const {
+    // from Own), ascending.
+    void Near(Range own, int after, std::vector<Listed>& out) const {
         out.clear();
         if (own.begin >= 0) {
             Append(own, after, out);
@@ -224,13 +235,14 @@ class EndIndex {
             }
         }
         if (cellsMet > 1) {
-            std::sort(out.begin(), out.end());
+            std::sort(out.begin(), out.end(),
+                      [](const Listed& l, const Listed& r) { return l.code < r.code; });
         }
     }
 
   private:
     // Appends the ends of the segments above `after` in the run; whether there were any.
-    bool Append(Range run, int after, std::vector<int>& out) const {
+    bool Append(Range run, int after, std::vector<Listed>& out) const {
         const auto first = entries_.begin() + run.begin;
         const auto last = entries_.begin() + run.end;
         auto it = std::upper_bound(first, last, after, [](int value, const EndEntry& entry) {
@@ -239,7 +251,7 @@ class EndIndex {
         const bool any = it != last;
         // A cell's ends are in segment order, a start before its end.
         for (; it != last; ++it) {
-            out.push_back(2 * it->segment + it->end);
+            out.push_back({2 * it->segment + it->end, it->position});
         }
         return any;
     }
@@ -343,10 +355,11 @@ std::vector<geom::TAcadTriangle> FindSegmentTriangles(std::span<const geom::TAca
     // the closing segment k must reach the other end of i, also those of every candidate k. An
     // end that is not in a list is not near enough to meet, so only the pairs of ends listed are
     // tried.
-    std::vector<int> nearStart;
-    std::vector<int> nearEnd;
+    std::vector<Listed> nearStart;
+    std::vector<Listed> nearEnd;
     struct Partner {
         int segment;
+        int position;
         unsigned ends;  // of kStartNearP, kEndNearP, kStartNearQ, kEndNearQ
     };
     constexpr unsigned kStartNearP = 1, kEndNearP = 2, kStartNearQ = 4, kEndNearQ = 8;
@@ -361,7 +374,6 @@ std::vector<geom::TAcadTriangle> FindSegmentTriangles(std::span<const geom::TAca
         filters[index.Position(s)] = {{Filtered(line.st.x), Filtered(line.st.y)},
                                       {Filtered(line.ed.x), Filtered(line.ed.y)}};
     }
-    const auto place = [&](int s) { return index.Position(s); };
     // A triangle by its first two segments and which of their ends are its corners.
     enum Corners : std::uint8_t { kPQC, kPQD, kQPC, kQPD };
     struct Found {
@@ -390,16 +402,18 @@ std::vector<geom::TAcadTriangle> FindSegmentTriangles(std::span<const geom::TAca
         partners.clear();
         for (auto ps = nearStart.begin(), qs = nearEnd.begin();
              ps != nearStart.end() || qs != nearEnd.end();) {
-            const int j =
-                std::min(ps != nearStart.end() ? *ps / 2 : n, qs != nearEnd.end() ? *qs / 2 : n);
+            const bool fromStart =
+                qs == nearEnd.end() || (ps != nearStart.end() && ps->code < qs->code);
+            const int j = (fromStart ? ps : qs)->code / 2;
+            const int position = (fromStart ? ps : qs)->position;
             unsigned ends = 0;
-            for (; ps != nearStart.end() && *ps / 2 == j; ++ps) {
-                ends |= kStartNearP << (*ps % 2);
+            for (; ps != nearStart.end() && ps->code / 2 == j; ++ps) {
+                ends |= kStartNearP << (ps->code % 2);
             }
-            for (; qs != nearEnd.end() && *qs / 2 == j; ++qs) {
-                ends |= kStartNearQ << (*qs % 2);
+            for (; qs != nearEnd.end() && qs->code / 2 == j; ++qs) {
+                ends |= kStartNearQ << (qs->code % 2);
             }
-            partners.push_back({j, ends});
+            partners.push_back({j, position, ends});
         }
         const std::size_t begin = found.size();
         for (const Partner& partner : partners) {
@@ -407,7 +421,7 @@ std::vector<geom::TAcadTriangle> FindSegmentTriangles(std::span<const geom::TAca
             if (j > n - 2) {
                 break;  // no segment is left to close the triangle
             }
-            const std::size_t b = place(j);
+            const auto b = static_cast<std::size_t>(partner.position);
             const FilterLine& fj = filters[b];
             const geom::TAcadLine& sj = segments[static_cast<std::size_t>(j)];
             // Whether the listed ends meet.
@@ -443,22 +457,24 @@ std::vector<geom::TAcadTriangle> FindSegmentTriangles(std::span<const geom::TAca
             const bool thirdIsEnd = corners == kPQC || corners == kQPC;
             const Filter& f2 = closeAtStart ? fi.st : fi.ed;
             const Filter& f3 = thirdIsEnd ? fj.ed : fj.st;
-            const std::vector<int>& closers = closeAtStart ? nearStart : nearEnd;
+            const std::vector<Listed>& closers = closeAtStart ? nearStart : nearEnd;
             const long double& x2 = closeAtStart ? si.st.x : si.ed.x;
             const long double& y2 = closeAtStart ? si.st.y : si.ed.y;
             const long double& x3 = thirdIsEnd ? sj.ed.x : sj.st.x;
             const long double& y3 = thirdIsEnd ? sj.ed.y : sj.st.y;
 
-            for (auto k = std::upper_bound(closers.begin(), closers.end(), 2 * j + 1);
+            for (auto k = std::upper_bound(
+                     closers.begin(), closers.end(), 2 * j + 1,
+                     [](int code, const Listed& listed) { return code < listed.code; });
                  k != closers.end();) {
                 // Which ends of k are near X2.
-                const int segment = *k / 2;
+                const int segment = k->code / 2;
+                const auto c = static_cast<std::size_t>(k->position);
                 bool startNear = false;
                 bool endNear = false;
-                for (; k != closers.end() && *k / 2 == segment; ++k) {
-                    (*k % 2 == 0 ? startNear : endNear) = true;
+                for (; k != closers.end() && k->code / 2 == segment; ++k) {
+                    (k->code % 2 == 0 ? startNear : endNear) = true;
                 }
-                const std::size_t c = place(segment);
                 const FilterLine& fk = filters[c];
                 const geom::TAcadLine& sk = segments[static_cast<std::size_t>(segment)];
                 const bool forwards =
