@@ -172,12 +172,15 @@ void BM_GeosPick(benchmark::State& state) {
 }
 
 // A divided area's segments in selection order: a grid of squares, each cut by a diagonal, its
-// lines shuffled; every square gives two triangles.
-std::vector<geom::TAcadLine> DividedGrid(int targetSegments) {
+// lines shuffled; every square gives two triangles. With jitter, every end is moved by up to
+// that on x and y, as ends drawn by hand are, so that ends of one corner do not coincide.
+std::vector<geom::TAcadLine> DividedGrid(int targetSegments, double jitter = 0) {
     const int side = std::max(1, static_cast<int>(std::sqrt(targetSegments / 3.0)));
     std::vector<geom::TAcadLine> segments;
-    const auto at = [](int i, int j) {
-        return geom::TAcadPoint{kEast + i * 10.0, kNorth + j * 10.0, 0};
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> offset(-jitter, jitter);
+    const auto at = [&](int i, int j) {
+        return geom::TAcadPoint{kEast + i * 10.0 + offset(rng), kNorth + j * 10.0 + offset(rng), 0};
     };
     for (int i = 0; i <= side; ++i) {
         for (int j = 0; j <= side; ++j) {
@@ -196,8 +199,10 @@ std::vector<geom::TAcadLine> DividedGrid(int targetSegments) {
     return segments;
 }
 
+// The second argument is the ends' jitter in tenths of a millimetre.
 void BM_GroupSelectionSearch(benchmark::State& state) {
-    const std::vector<geom::TAcadLine> segments = DividedGrid(static_cast<int>(state.range(0)));
+    const std::vector<geom::TAcadLine> segments =
+        DividedGrid(static_cast<int>(state.range(0)), static_cast<double>(state.range(1)) * 1e-4);
     std::size_t triangles = 0;
     for (auto _ : state) {
         triangles = division::FindSegmentTriangles(segments).size();
@@ -285,9 +290,10 @@ BENCHMARK(BM_GeosPick)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMil
 BENCHMARK(BM_BoundaryOfParcelOutline)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TriangulateParcelOutline)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GroupSelectionSearch)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
+    ->Args({1000, 0})
+    ->Args({10000, 0})
+    ->Args({100000, 0})
+    ->Args({100000, 4})
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

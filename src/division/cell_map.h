@@ -2,9 +2,9 @@
 // line) where a node-based map chases a bucket and then its nodes.
 #pragma once
 
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -27,18 +27,44 @@ struct CellSpan {
     int last = 0;
 };
 
+// 1.5 times the power of two whose unit in the last place is 1: added to a number of smaller
+// magnitude and taken away again, it rounds the number to an integer.
+constexpr long double RoundingShift() {
+    long double shift = 1.5L;
+    for (int d = 1; d < std::numeric_limits<long double>::digits; ++d) {
+        shift *= 2;
+    }
+    return shift;
+}
+
+// What a span's reach adds to the tolerance in cells. Below 1e15 cells an extended-precision
+// quotient, taken as a product with the cell size's reciprocal, is off by less than
+// 1e15 * 2^-63 < 1.1e-4 cells, so two points within the tolerance have quotients less than the
+// tolerance plus 2.2e-4 cells apart, however each was computed; a wider margin only makes more
+// points look in their neighbours.
+inline constexpr long double kCellRoundingMargin = 0.001L;
+
 // Empty from cell number 1e15 on (and for NaN), where the quotient's rounding says little about
-// where in its cell the coordinate lies.
-inline std::optional<CellSpan> CellSpanOf(long double coordinate, long double cellSize,
+// where in its cell the coordinate lies. A product, not a quotient: a division takes several
+// times as long.
+inline std::optional<CellSpan> CellSpanOf(long double coordinate, long double cellsPerUnit,
                                           long double reach) {
-    const long double quotient = coordinate / cellSize;
-    const long double floor = std::floor(quotient);
-    if (!(std::fabs(floor) < 1.0e15L)) {
+    const long double quotient = coordinate * cellsPerUnit;
+    // Where the floor lies within +-1e15 exclusive.
+    if (!(quotient >= -999'999'999'999'999.0L && quotient < 1.0e15L)) {
         return std::nullopt;
     }
+    // The floor without std::floor, which switches the x87 rounding mode there and back at a
+    // cost of many divisions; the integer goes through double, exact below 2^53, for the same
+    // reason.
+    constexpr long double kShift = RoundingShift();
+    long double floor = (quotient + kShift) - kShift;
+    if (floor > quotient) {
+        floor -= 1;
+    }
     const long double fraction = quotient - floor;
-    return CellSpan{static_cast<std::int64_t>(floor), fraction < reach ? -1 : 0,
-                    fraction > 1 - reach ? 1 : 0};
+    return CellSpan{static_cast<std::int64_t>(static_cast<double>(floor)),
+                    fraction < reach ? -1 : 0, fraction > 1 - reach ? 1 : 0};
 }
 
 template <class Value>

@@ -4,74 +4,154 @@
 #include <cmath>
 #include <utility>
 
-#include "geom/geometry.h"
-
 namespace division {
 namespace {
 
 // Cells are this many tolerances wide: points that match lie in the same or neighbouring cells,
 // and a neighbour is looked in only for a point within the tolerance of the cell's edge.
 constexpr long double kCellTolerances = 64;
-constexpr long double kMargin = 0.05L;
+// A side is indexed only with every end's cell well inside the cells' limit: a point past it has
+// no cell, and the sides it may match, a fraction of a cell away, are then all unindexed.
+constexpr std::int64_t kIndexedCells = 999'999'999'999'990;
+
+bool Indexed(const CellSpan& span) {
+    return span.cell < kIndexedCells && span.cell > -kIndexedCells;
+}
+
+bool Near(const geom::TAcadPoint& a, const geom::TAcadPoint& b, long double tolerance) {
+    return std::fabs(a.x - b.x) < tolerance && std::fabs(a.y - b.y) < tolerance;
+}
+
+bool Before(const CellKey& l, const CellKey& r) {
+    return l.x != r.x ? l.x < r.x : l.y < r.y;
+}
+
+std::uint64_t Mix(std::uint64_t h) {
+    h ^= h >> 31;
+    h *= 0xBF58476D1CE4E5B9ULL;
+    return h ^ (h >> 29);
+}
+
+// The same for both orders of the cells; never 0.
+std::uint64_t HashOf(CellKey a, CellKey b) {
+    if (Before(b, a)) {
+        std::swap(a, b);
+    }
+    std::uint64_t h = Mix(static_cast<std::uint64_t>(a.x) + 0x9E3779B97F4A7C15ULL);
+    h = Mix(h ^ static_cast<std::uint64_t>(a.y));
+    h = Mix(h ^ static_cast<std::uint64_t>(b.x));
+    h = Mix(h ^ static_cast<std::uint64_t>(b.y));
+    return h == 0 ? 1 : h;
+}
+
+std::uint32_t TagOf(std::uint64_t hash) {
+    return static_cast<std::uint32_t>(hash >> 32);
+}
 
 }  // namespace
 
 WrittenSides::WrittenSides(double tolerance)
     : tolerance_(tolerance),
-      cellSize_(kCellTolerances * static_cast<long double>(tolerance)),
-      reach_(1 / kCellTolerances + kMargin) {}
+      cellsPerUnit_(1 / (kCellTolerances * static_cast<long double>(tolerance))),
+      reach_(1 / kCellTolerances + kCellRoundingMargin) {}
 
-bool WrittenSides::CellOf(geom::TAcadPoint p, Cell& cell) const {
-    CellSpan x, y;
-    if (!Spans(p, x, y)) {
-        return false;
+void WrittenSides::Reserve(std::size_t count) {
+    sides_.reserve(count);
+    next_.reserve(count);
+    hashes_.reserve(count);
+    // Slots for half as many cell pairs as sides at most: the table stays small enough for the
+    // cache, and grows when needed.
+    std::size_t capacity = 16;
+    while (capacity < count) {
+        capacity *= 2;
     }
-    cell = {x.cell, y.cell};
-    return true;
+    if (capacity > slots_.size()) {
+        Rehash(capacity);
+    }
 }
 
-// A point's cell spans on both axes; false where either has none. The margin in reach_ covers
-// the rounding of the quotient.
-bool WrittenSides::Spans(geom::TAcadPoint p, CellSpan& x, CellSpan& y) const {
-    if (!(cellSize_ > 0)) {
+// The margin in reach_ covers the rounding of the quotient.
+bool WrittenSides::SpansOf(const geom::TAcadPoint& p, Spans& spans) const {
+    if (!(cellsPerUnit_ > 0) || std::isinf(cellsPerUnit_)) {
         return false;
     }
-    const std::optional<CellSpan> sx = CellSpanOf(p.x, cellSize_, reach_);
-    const std::optional<CellSpan> sy = CellSpanOf(p.y, cellSize_, reach_);
+    const std::optional<CellSpan> sx = CellSpanOf(p.x, cellsPerUnit_, reach_);
+    const std::optional<CellSpan> sy = CellSpanOf(p.y, cellsPerUnit_, reach_);
     if (!sx || !sy) {
         return false;
     }
-    x = *sx;
-    y = *sy;
+    spans = {*sx, *sy};
     return true;
 }
 
-bool WrittenSides::Joins(const geom::TAcadLine& side, geom::TAcadPoint a,
-                         geom::TAcadPoint b) const {
-    return geom::HasSegment(a, b, std::span(&side, 1), 1, tolerance_);
+// As geom::HasSegment on the one side.
+bool WrittenSides::Joins(const geom::TAcadLine& side, const geom::TAcadPoint& a,
+                         const geom::TAcadPoint& b) const {
+    const long double tolerance = tolerance_;
+    return (Near(a, side.st, tolerance) && Near(b, side.ed, tolerance)) ||
+           (Near(a, side.ed, tolerance) && Near(b, side.st, tolerance));
+}
+
+std::size_t WrittenSides::SlotOf(std::uint64_t hash) const {
+    const std::size_t mask = slots_.size() - 1;
+    const std::uint32_t tag = TagOf(hash);
+    for (std::size_t i = static_cast<std::size_t>(hash) & mask;; i = (i + 1) & mask) {
+        if (slots_[i].latest < 0 || slots_[i].tag == tag) {
+            return i;
+        }
+    }
+}
+
+void WrittenSides::Link(int side, std::uint64_t hash) {
+    Slot& slot = slots_[SlotOf(hash)];
+    if (slot.latest < 0) {
+        slot.tag = TagOf(hash);
+        ++used_;
+    }
+    next_[static_cast<std::size_t>(side)] = std::exchange(slot.latest, side);
+}
+
+// Chains are rebuilt in the order written, as only the sides know their hashes.
+void WrittenSides::Rehash(std::size_t capacity) {
+    slots_.assign(capacity, Slot{});
+    used_ = 0;
+    for (std::size_t i = 0; i < hashes_.size(); ++i) {
+        if (hashes_[i] != 0) {
+            Link(static_cast<int>(i), hashes_[i]);
+        }
+    }
 }
 
 bool WrittenSides::Has(geom::TAcadPoint a, geom::TAcadPoint b) const {
     for (const int i : unindexed_) {
-        if (Joins(sides_[i], a, b)) {
+        if (Joins(sides_[static_cast<std::size_t>(i)], a, b)) {
             return true;
         }
     }
-    // A side matching forwards starts near a, one matching backwards near b.
-    for (const geom::TAcadPoint end : {a, b}) {
-        CellSpan x, y;
-        if (!Spans(end, x, y)) {
-            continue;
-        }
-        for (int dx = x.first; dx <= x.last; ++dx) {
-            for (int dy = y.first; dy <= y.last; ++dy) {
-                const int* latest = byStart_.Find({x.cell + dx, y.cell + dy});
-                if (latest == nullptr) {
-                    continue;
-                }
-                for (int i = *latest; i >= 0; i = next_[static_cast<std::size_t>(i)]) {
-                    if (Joins(sides_[static_cast<std::size_t>(i)], a, b)) {
-                        return true;
+    // A point with no cell matches only unindexed sides.
+    Spans sa, sb;
+    lastSpansValid_ = false;
+    if (!SpansOf(a, sa) || !SpansOf(b, sb)) {
+        return false;
+    }
+    lastLookUp_ = {a, b};
+    lastSpans_[0] = sa;
+    lastSpans_[1] = sb;
+    lastSpansValid_ = true;
+    if (used_ == 0) {
+        return false;
+    }
+    // A matching side, either way round, joins a cell of a's spans with one of b's.
+    for (int ax = sa.x.first; ax <= sa.x.last; ++ax) {
+        for (int ay = sa.y.first; ay <= sa.y.last; ++ay) {
+            const CellKey ca{sa.x.cell + ax, sa.y.cell + ay};
+            for (int bx = sb.x.first; bx <= sb.x.last; ++bx) {
+                for (int by = sb.y.first; by <= sb.y.last; ++by) {
+                    const Slot& slot = slots_[SlotOf(HashOf(ca, {sb.x.cell + bx, sb.y.cell + by}))];
+                    for (int i = slot.latest; i >= 0; i = next_[static_cast<std::size_t>(i)]) {
+                        if (Joins(sides_[static_cast<std::size_t>(i)], a, b)) {
+                            return true;
+                        }
                     }
                 }
             }
@@ -84,14 +164,25 @@ void WrittenSides::Add(geom::TAcadPoint st, geom::TAcadPoint ed) {
     const int index = static_cast<int>(sides_.size());
     sides_.push_back({st, ed});
     next_.push_back(-1);
-    Cell cell;
-    if (CellOf(st, cell)) {
-        const auto [latest, added] = byStart_.TryEmplace(cell, index);
-        if (!added) {
-            next_.back() = std::exchange(*latest, index);
-        }
+    Spans s, e;
+    bool spanned = false;
+    if (lastSpansValid_ && lastLookUp_ == sides_.back()) {
+        s = lastSpans_[0];
+        e = lastSpans_[1];
+        spanned = true;
     } else {
+        spanned = SpansOf(st, s) && SpansOf(ed, e);
+    }
+    if (!spanned || !Indexed(s.x) || !Indexed(s.y) || !Indexed(e.x) || !Indexed(e.y)) {
+        hashes_.push_back(0);
         unindexed_.push_back(index);
+        return;
+    }
+    hashes_.push_back(HashOf({s.x.cell, s.y.cell}, {e.x.cell, e.y.cell}));
+    if (2 * (used_ + 1) > slots_.size()) {
+        Rehash(slots_.empty() ? 16 : 2 * slots_.size());
+    } else {
+        Link(index, hashes_.back());
     }
 }
 

@@ -14,8 +14,8 @@ namespace division {
 inline constexpr double kSideTolerance = 0.001;
 
 // Sides in the order written. Has answers as geom::HasSegment over all of them would, through a
-// hash of the start points' grid cells instead of a scan. Cells are many tolerances wide, so a
-// look-up mostly probes one cell per end.
+// hash of the two grid cells a side's ends lie in instead of a scan. Cells are many tolerances
+// wide, so a look-up mostly makes one probe and meets only sides that join both ends' cells.
 class WrittenSides {
   public:
     explicit WrittenSides(double tolerance = kSideTolerance);
@@ -24,28 +24,47 @@ class WrittenSides {
     bool Has(geom::TAcadPoint a, geom::TAcadPoint b) const;
     void Add(geom::TAcadPoint st, geom::TAcadPoint ed);
     // Room for `count` sides without moving the ones written.
-    void Reserve(std::size_t count) {
-        sides_.reserve(count);
-        next_.reserve(count);
-    }
+    void Reserve(std::size_t count);
     std::span<const geom::TAcadLine> Sides() const { return sides_; }
 
   private:
-    using Cell = CellKey;
+    // A point's cell spans on both axes.
+    struct Spans {
+        CellSpan x;
+        CellSpan y;
+    };
+    // The head of a chain of sides whose cells hash alike. Only a part of the hash is kept:
+    // cells that share it share a chain, which costs a comparison, never a side.
+    struct Slot {
+        std::uint32_t tag = 0;
+        int latest = -1;  // -1 for a free slot
+    };
 
     // False for a coordinate too large (or not finite) to have a cell.
-    bool CellOf(geom::TAcadPoint p, Cell& cell) const;
-    bool Spans(geom::TAcadPoint p, CellSpan& x, CellSpan& y) const;
-    bool Joins(const geom::TAcadLine& side, geom::TAcadPoint a, geom::TAcadPoint b) const;
+    bool SpansOf(const geom::TAcadPoint& p, Spans& spans) const;
+    bool Joins(const geom::TAcadLine& side, const geom::TAcadPoint& a,
+               const geom::TAcadPoint& b) const;
+    // The slot of a hash: the one with its tag, or the free one where it would go.
+    std::size_t SlotOf(std::uint64_t hash) const;
+    void Link(int side, std::uint64_t hash);
+    void Rehash(std::size_t capacity);
 
     double tolerance_;
-    long double cellSize_;
-    long double reach_;  // the tolerance in cells, with a margin for the quotient's rounding
+    long double cellsPerUnit_;  // cells are many tolerances wide
+    long double reach_;         // the tolerance in cells, with a margin for the quotient's rounding
     std::vector<geom::TAcadLine> sides_;
-    // The latest side starting in each cell; next_ links each side to the one before in its cell.
-    CellMap<int> byStart_;
+    // By the unordered pair of a side's end cells: the latest side in each slot; next_ links each
+    // side to the one before in its slot.
+    std::vector<Slot> slots_;
+    std::size_t used_ = 0;
     std::vector<int> next_;
-    std::vector<int> unindexed_;  // sides whose start has no cell, tried on every look-up
+    std::vector<std::uint64_t> hashes_;  // by side; 0 for the unindexed
+    std::vector<int> unindexed_;         // sides with an end near or past the cells' limit
+    // The points of the latest look-up and their spans: a side is mostly added right after a
+    // look-up of the same points has missed.
+    mutable geom::TAcadLine lastLookUp_{};
+    mutable Spans lastSpans_[2]{};
+    mutable bool lastSpansValid_ = false;
 };
 
 }  // namespace division

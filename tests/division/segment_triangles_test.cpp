@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <string>
 #include <vector>
@@ -160,6 +161,56 @@ TEST(GroupSelection, HashedSearchMatchesTheTripleLoopOnRandomSoups) {
     }
     EXPECT_GT(total, 1000u);  // the soups do exercise the search
 }
+
+// Soups in two places at once: far apart (cell numbers too wide for a few radix passes, or
+// clamped), across the largest coordinate compared first in double precision, and with ends that
+// are not finite. The second soup's ends are moved by about the tolerance plus or minus the
+// double-precision margin, where only the extended test can decide.
+struct PlaceCase {
+    const char* name;
+    double firstX;
+    double secondX;
+    long double nudge;
+};
+
+const PlaceCase kPlaces[] = {
+    {"TwoTownsFarApart", -1.0e12, 1.0e12, 0},
+    {"BeyondTheCellLimit", -1.0e17, 1.0e17, 0},
+    {"AcrossTheDoubleFilterLimit", 1073741823.99, 1073741824.0, 0},
+    {"JustOutsideTheTolerance", 0, 500, 0.0010005L},
+    {"JustInsideTheTolerance", 0, 500, 0.0009995L},
+    {"ClearlyInsideTheTolerance", 0, 500, 0.000997L},
+    {"ClearlyOutsideTheTolerance", 0, 500, 0.0010025L},
+    {"JustInsideTheToleranceFarOut", 1.0e9, 1.0e9 + 500, 0.0009995L},
+};
+
+class SegmentTrianglesPlaces : public ::testing::TestWithParam<PlaceCase> {};
+
+TEST_P(SegmentTrianglesPlaces, MatchTheTripleLoop) {
+    const PlaceCase& c = GetParam();
+    for (unsigned seed = 1; seed <= 4; ++seed) {
+        Segments segments = Soup(seed, 60, seed % 2 == 0 ? 1.0 : 0.0015, c.firstX);
+        const Segments second = Soup(seed + 100, 60, seed % 2 == 0 ? 1.0 : 0.0015, c.secondX);
+        for (std::size_t s = 0; s < second.size(); ++s) {
+            TAcadLine line = second[s];
+            if (s % 3 == 0) {
+                line.st.x += c.nudge;
+                line.ed.y -= c.nudge;
+            }
+            segments.push_back(line);
+        }
+        segments.push_back({{std::nan(""), 0, 0}, segments[0].ed});
+        segments.push_back({segments[1].st, {0, HUGE_VAL, 0}});
+        segments.push_back(segments[0]);
+        segments.push_back(segments[2]);
+        const Triangles expected = TripleLoop(segments);
+        EXPECT_FALSE(expected.empty());
+        ASSERT_EQ(FindSegmentTriangles(segments), expected) << "seed " << seed;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(GroupSelection, SegmentTrianglesPlaces, ::testing::ValuesIn(kPlaces),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // The store's polylines become line records after the lines, polyline by polyline in selection
 // order, each in vertex order with a closed one's closing segment last.

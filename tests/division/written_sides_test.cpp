@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -51,6 +52,16 @@ const Row kRows[] = {
      {{P(0.1285L, -0.0637L), P(-1, -1)}},
      {P(-1, -1), P(0.1277L, -0.0643L)},
      true},
+    // Ends just short of the tolerance apart across a cell edge, the far one as far into its
+    // cell as it can be: a neighbour must be looked in from either side.
+    {"AcrossTheCellWidthByNearlyTheTolerance",
+     {{P(0.0639996L, -0.0640004L), P(3, 3)}},
+     {P(0.0649991L, -0.0630009L), P(3, 3)},
+     true},
+    {"AcrossTheCellWidthByNearlyTheToleranceReversed",
+     {{P(3, 3), P(-0.0649991L, 0.1289991L)}},
+     {P(-0.0639996L, 0.1279996L), P(3, 3)},
+     true},
     {"JustOutsideAcrossTheCellWidth", {{P(0.0634L, 1), P(2, 2)}}, {P(0.0645L, 1), P(2, 2)}, false},
     {"TwoCellsAway", {{P(0.0019L, 0), P(1, 1)}}, {P(0.0041L, 0), P(1, 1)}, false},
     {"ToleranceIsStrict", {{P(0, 0), P(10, 0)}}, {P(0, 0), P(10.001L, 0)}, false},
@@ -67,6 +78,20 @@ const Row kRows[] = {
     // Coordinates with no cell are tried on every look-up.
     {"Huge", {{P(1e17L, 0), P(1, 1)}}, {P(1e17L + 1e-4L, 0), P(1, 1)}, true},
     {"HugeReversed", {{P(1, 1), P(0, -1e30L)}}, {P(0, -1e30L), P(1, 1)}, true},
+    // x / 0.064 is just below 1e15 for the first end and just above it for the second, where
+    // cells end; they are 0.0008 apart.
+    {"OnTheCellsLimit",
+     {{P(64000000000000.0009L, 0), P(1, 1)}},
+     {P(64000000000000.0017L, 0), P(1, 1)},
+     true},
+    {"OnTheCellsLimitReversed",
+     {{P(64000000000000.0009L, 0), P(1, 1)}},
+     {P(1, 1), P(64000000000000.0017L, 0)},
+     true},
+    {"PastTheCellsLimit",
+     {{P(1, 1), P(0, -64000000000000.0017L)}},
+     {P(0, -64000000000000.0009L), P(1, 1)},
+     true},
     {"Infinite", {{P(kInf, 0), P(1, 1)}}, {P(kInf, 0), P(1, 1)}, false},
     {"NaN", {{P(kNaN, 0), P(1, 1)}}, {P(kNaN, 0), P(1, 1)}, false},
     {"Empty", {}, {P(0, 0), P(1, 1)}, false},
@@ -120,6 +145,92 @@ TEST(WrittenSides, MatchesTheScanOnJitteredLattices) {
             }
             EXPECT_GT(hits, 100);
             EXPECT_EQ(sides.Sides().size(), written.size());
+        }
+    }
+}
+
+// Sides added other than the one just looked up (reversed, or another pair), into a table
+// reserved too small, so that it grows while chains are long.
+TEST(WrittenSides, MatchesTheScanWhenOtherSidesAreAdded) {
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> node(-2, 2);
+    std::uniform_real_distribution<double> jitter(-0.0012, 0.0012);
+    const auto point = [&] {
+        return P(node(rng) * 0.064L + jitter(rng), node(rng) * 0.002L + jitter(rng));
+    };
+    WrittenSides sides;
+    sides.Reserve(20);
+    std::vector<TAcadLine> written;
+    int hits = 0;
+    for (int i = 0; i < 2000; ++i) {
+        const TAcadPoint a = point(), b = point();
+        const bool scanned =
+            geom::HasSegment(a, b, written, static_cast<int>(written.size()), kSideTolerance);
+        ASSERT_EQ(sides.Has(a, b), scanned) << "side " << i;
+        hits += scanned;
+        const TAcadLine added = i % 2 == 0 ? TAcadLine{b, a} : TAcadLine{point(), point()};
+        sides.Add(added.st, added.ed);
+        written.push_back(added);
+    }
+    EXPECT_GT(hits, 100);
+    EXPECT_EQ(sides.Sides().size(), written.size());
+}
+
+// A coordinate's cell spans, as std::floor of the quotient gives them, where integers, halves
+// (which round to even), signs and the limit of 1e15 cells meet.
+TEST(CellSpans, MatchTheFloorOfTheQuotient) {
+    const auto reference = [](long double q, long double reach) -> std::optional<CellSpan> {
+        const long double floor = std::floor(q);
+        if (!(std::fabs(floor) < 1.0e15L)) {
+            return std::nullopt;
+        }
+        const long double fraction = q - floor;
+        return CellSpan{static_cast<std::int64_t>(floor), fraction < reach ? -1 : 0,
+                        fraction > 1 - reach ? 1 : 0};
+    };
+    const long double quotients[] = {0.0L,
+                                     -0.0L,
+                                     0.5L,
+                                     1.5L,
+                                     2.5L,
+                                     -0.5L,
+                                     -1.5L,
+                                     -2.5L,
+                                     -3.0L,
+                                     7.0L,
+                                     std::nextafter(7.0L, 0.0L),
+                                     std::nextafter(-7.0L, 0.0L),
+                                     std::nextafter(-7.0L, -8.0L),
+                                     0.01L,
+                                     0.99L,
+                                     -0.01L,
+                                     -0.99L,
+                                     -1e-30L,
+                                     1e-4000L,
+                                     -35000.0L / 0.064L,
+                                     999'999'999'999'999.5L,
+                                     999'999'999'999'999.0L,
+                                     1.0e15L,
+                                     -999'999'999'999'999.0L,
+                                     -999'999'999'999'999.5L,
+                                     -1.0e15L,
+                                     123'456'789'012.75L,
+                                     -123'456'789'012.25L,
+                                     1e300L,
+                                     -1e4000L,
+                                     kInf,
+                                     -kInf,
+                                     kNaN};
+    for (const long double q : quotients) {
+        for (const long double reach : {0.0656L, 0.5L}) {
+            const std::optional<CellSpan> expected = reference(q, reach);
+            const std::optional<CellSpan> got = CellSpanOf(q, 1.0L, reach);
+            ASSERT_EQ(got.has_value(), expected.has_value()) << static_cast<double>(q);
+            if (expected) {
+                EXPECT_EQ(got->cell, expected->cell) << static_cast<double>(q);
+                EXPECT_EQ(got->first, expected->first) << static_cast<double>(q);
+                EXPECT_EQ(got->last, expected->last) << static_cast<double>(q);
+            }
         }
     }
 }
