@@ -63,4 +63,13 @@ void AnnotateDividedTriangle(const annotate::Target& target, const geom::TAcadTr
     annotate::WriteBaseHeightMark(target, triangle, number, ReadMarkStyle(palette, style), parts);
 }
 
+void ExpectDividedTriangle(const geom::TAcadTriangle& triangle, const WrittenSides& writtenSides,
+                           const DivisionStyle& style) {
+    if (style.areaMethod != 1) {
+        writtenSides.Expect(triangle.p1, triangle.p2);
+        writtenSides.Expect(triangle.p2, triangle.p3);
+        writtenSides.Expect(triangle.p3, triangle.p1);
+    }
+}
+
 }  // namespace division

@@ -35,4 +35,9 @@ DivisionStyle PrepareDivision(cad::Document& document, cad::Palette& palette, do
 void AnnotateDividedTriangle(const annotate::Target& target, const geom::TAcadTriangle& triangle,
                              WrittenSides& writtenSides, const DivisionStyle& style);
 
+// Readies the look-ups of written sides that AnnotateDividedTriangle makes for the triangle
+// (ﾍﾛﾝ's three sides), so that a caller annotating many can start them a few triangles early.
+void ExpectDividedTriangle(const geom::TAcadTriangle& triangle, const WrittenSides& writtenSides,
+                           const DivisionStyle& style);
+
 }  // namespace division

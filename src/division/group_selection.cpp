@@ -82,8 +82,17 @@ void TrianglesFromSegments(cad::CadSession& session, cad::Palette& palette, cad:
     const annotate::Target target{*document, palette, session};
     WrittenSides writtenSides;
     writtenSides.Reserve(3 * triangles.size());
-    for (const geom::TAcadTriangle& triangle : triangles) {
-        AnnotateDividedTriangle(target, triangle, writtenSides, style);
+    // Triangles come in no spatial order, so each look-up of a written side would wait on
+    // memory: they are readied two triangles ahead.
+    constexpr std::size_t kAhead = 2;
+    for (std::size_t t = 0; t < kAhead && t < triangles.size(); ++t) {
+        ExpectDividedTriangle(triangles[t], writtenSides, style);
+    }
+    for (std::size_t t = 0; t < triangles.size(); ++t) {
+        if (t + kAhead < triangles.size()) {
+            ExpectDividedTriangle(triangles[t + kAhead], writtenSides, style);
+        }
+        AnnotateDividedTriangle(target, triangles[t], writtenSides, style);
         palette.SetCounter(palette.Counter() + 1);
     }
     cad::BringCadToFront(session);

@@ -1,7 +1,9 @@
 // The sides whose length a division has written, found again by their end points.
 #include "division/written_sides.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace division {
@@ -16,6 +18,35 @@ constexpr std::int64_t kIndexedCells = 999'999'999'999'990;
 
 bool Indexed(const CellSpan& span) {
     return span.cell < kIndexedCells && span.cell > -kIndexedCells;
+}
+
+// Sides are compared first in double precision, exactly only where that cannot decide. A
+// coordinate up to 2^30 moves by at most 2^-24 when rounded to double, a difference of two by
+// 2^-23, and the difference's own rounding adds at most 2^-22; the extended-precision difference
+// errs by less than 2^-33. So below the tolerance less kMargin the exact test passes, and from
+// the tolerance and kMargin on it fails. Larger or non-finite coordinates become NaN, which
+// decides nothing.
+constexpr long double kCompactLimit = 0x1p30L;
+constexpr double kMargin = 2.0e-6;
+
+double Compacted(long double coordinate) {
+    return std::fabs(coordinate) <= kCompactLimit ? static_cast<double>(coordinate)
+                                                  : std::numeric_limits<double>::quiet_NaN();
+}
+
+enum class Verdict : std::uint8_t { kNo, kYes, kExact };
+
+// Whether x and y each differ by less than the tolerance, as the exact Near.
+Verdict NearVerdict(double ax, double ay, double bx, double by, double sure, double apart) {
+    const double dx = std::fabs(ax - bx);
+    const double dy = std::fabs(ay - by);
+    if (dx < sure && dy < sure) {
+        return Verdict::kYes;
+    }
+    if (dx >= apart || dy >= apart) {
+        return Verdict::kNo;
+    }
+    return Verdict::kExact;
 }
 
 bool Near(const geom::TAcadPoint& a, const geom::TAcadPoint& b, long double tolerance) {
@@ -53,10 +84,16 @@ std::uint32_t TagOf(std::uint64_t hash) {
 WrittenSides::WrittenSides(double tolerance)
     : tolerance_(tolerance),
       cellsPerUnit_(1 / (kCellTolerances * static_cast<long double>(tolerance))),
-      reach_(1 / kCellTolerances + kCellRoundingMargin) {}
+      reach_(1 / kCellTolerances + kCellRoundingMargin),
+      // The margin holds for any tolerance up to 1; beyond, or for NaN, every test is exact.
+      sure_(tolerance > 0 && tolerance <= 1 ? tolerance - kMargin
+                                            : std::numeric_limits<double>::quiet_NaN()),
+      apart_(tolerance > 0 && tolerance <= 1 ? tolerance + kMargin
+                                             : std::numeric_limits<double>::quiet_NaN()) {}
 
 void WrittenSides::Reserve(std::size_t count) {
     sides_.reserve(count);
+    compact_.reserve(count);
     next_.reserve(count);
     hashes_.reserve(count);
     // Slots for half as many cell pairs as sides at most: the table stays small enough for the
@@ -84,12 +121,26 @@ bool WrittenSides::SpansOf(const geom::TAcadPoint& p, Spans& spans) const {
     return true;
 }
 
-// As geom::HasSegment on the one side.
-bool WrittenSides::Joins(const geom::TAcadLine& side, const geom::TAcadPoint& a,
-                         const geom::TAcadPoint& b) const {
+// As geom::HasSegment on the one side; `query` is a and b in double precision.
+bool WrittenSides::Joins(int side, const geom::TAcadPoint& a, const geom::TAcadPoint& b,
+                         const Compact& query) const {
+    const Compact& c = compact_[static_cast<std::size_t>(side)];
     const long double tolerance = tolerance_;
-    return (Near(a, side.st, tolerance) && Near(b, side.ed, tolerance)) ||
-           (Near(a, side.ed, tolerance) && Near(b, side.st, tolerance));
+    const geom::TAcadLine& exact = sides_[static_cast<std::size_t>(side)];
+    // Whether a lies near `to` and b near `from`, by the verdicts where they decide.
+    const auto way = [&](Verdict first, Verdict second, const geom::TAcadPoint& to,
+                         const geom::TAcadPoint& from) {
+        if (first == Verdict::kNo || second == Verdict::kNo) {
+            return false;
+        }
+        return (first == Verdict::kYes && second == Verdict::kYes) ||
+               (Near(a, to, tolerance) && Near(b, from, tolerance));
+    };
+    return way(NearVerdict(query.stX, query.stY, c.stX, c.stY, sure_, apart_),
+               NearVerdict(query.edX, query.edY, c.edX, c.edY, sure_, apart_), exact.st,
+               exact.ed) ||
+           way(NearVerdict(query.stX, query.stY, c.edX, c.edY, sure_, apart_),
+               NearVerdict(query.edX, query.edY, c.stX, c.stY, sure_, apart_), exact.ed, exact.st);
 }
 
 std::size_t WrittenSides::SlotOf(std::uint64_t hash) const {
@@ -122,16 +173,61 @@ void WrittenSides::Rehash(std::size_t capacity) {
     }
 }
 
+void WrittenSides::Expect(geom::TAcadPoint a, geom::TAcadPoint b) const {
+    Prepared& prepared = prepared_[preparedCount_ % kPrepared];
+    prepared.points = {a, b};
+    prepared.spanned = SpansOf(a, prepared.spans[0]) && SpansOf(b, prepared.spans[1]);
+    prepared.hash = 0;
+    if (prepared.spanned) {
+        prepared.hash = HashOf({prepared.spans[0].x.cell, prepared.spans[0].y.cell},
+                               {prepared.spans[1].x.cell, prepared.spans[1].y.cell});
+        if (!slots_.empty()) {
+            __builtin_prefetch(&slots_[prepared.hash & (slots_.size() - 1)]);
+        }
+    }
+    ++preparedCount_;
+    // The slot of a look-up readied this many calls before has mostly arrived by now (a caller
+    // readies a triangle's three sides at a time): its latest side is fetched in turn.
+    constexpr std::size_t kSideLag = 3;
+    if (preparedCount_ > kSideLag && !slots_.empty()) {
+        const Prepared& earlier = prepared_[(preparedCount_ - 1 - kSideLag) % kPrepared];
+        if (earlier.hash != 0) {
+            const int latest = slots_[earlier.hash & (slots_.size() - 1)].latest;
+            if (latest >= 0) {
+                __builtin_prefetch(&compact_[static_cast<std::size_t>(latest)]);
+            }
+        }
+    }
+}
+
 bool WrittenSides::Has(geom::TAcadPoint a, geom::TAcadPoint b) const {
+    const Compact query{Compacted(a.x), Compacted(a.y), Compacted(b.x), Compacted(b.y)};
     for (const int i : unindexed_) {
-        if (Joins(sides_[static_cast<std::size_t>(i)], a, b)) {
+        if (Joins(i, a, b, query)) {
             return true;
+        }
+    }
+    // A look-up readied is mostly the next one from the cursor.
+    const Prepared* ready = nullptr;
+    const std::size_t oldest = preparedCount_ > kPrepared ? preparedCount_ - kPrepared : 0;
+    for (std::size_t n = std::max(cursor_, oldest); n < preparedCount_; ++n) {
+        const Prepared& prepared = prepared_[n % kPrepared];
+        if (prepared.points.st == a && prepared.points.ed == b) {
+            ready = &prepared;
+            cursor_ = n + 1;
+            break;
         }
     }
     // A point with no cell matches only unindexed sides.
     Spans sa, sb;
     lastSpansValid_ = false;
-    if (!SpansOf(a, sa) || !SpansOf(b, sb)) {
+    if (ready != nullptr) {
+        if (!ready->spanned) {
+            return false;
+        }
+        sa = ready->spans[0];
+        sb = ready->spans[1];
+    } else if (!SpansOf(a, sa) || !SpansOf(b, sb)) {
         return false;
     }
     lastLookUp_ = {a, b};
@@ -149,7 +245,7 @@ bool WrittenSides::Has(geom::TAcadPoint a, geom::TAcadPoint b) const {
                 for (int by = sb.y.first; by <= sb.y.last; ++by) {
                     const Slot& slot = slots_[SlotOf(HashOf(ca, {sb.x.cell + bx, sb.y.cell + by}))];
                     for (int i = slot.latest; i >= 0; i = next_[static_cast<std::size_t>(i)]) {
-                        if (Joins(sides_[static_cast<std::size_t>(i)], a, b)) {
+                        if (Joins(i, a, b, query)) {
                             return true;
                         }
                     }
@@ -163,6 +259,7 @@ bool WrittenSides::Has(geom::TAcadPoint a, geom::TAcadPoint b) const {
 void WrittenSides::Add(geom::TAcadPoint st, geom::TAcadPoint ed) {
     const int index = static_cast<int>(sides_.size());
     sides_.push_back({st, ed});
+    compact_.push_back({Compacted(st.x), Compacted(st.y), Compacted(ed.x), Compacted(ed.y)});
     next_.push_back(-1);
     Spans s, e;
     bool spanned = false;

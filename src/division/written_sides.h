@@ -1,6 +1,7 @@
 // The sides whose length a division has written, found again by their end points.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -22,6 +23,10 @@ class WrittenSides {
 
     // Whether a written side joins a and b, in either direction.
     bool Has(geom::TAcadPoint a, geom::TAcadPoint b) const;
+    // Readies a look-up of a and b that is to come: its cells are worked out and its slot
+    // fetched, and the side in the slot of a look-up readied a few calls before. A caller that
+    // knows its next look-ups so hides the wait on memory; the answers stay the same.
+    void Expect(geom::TAcadPoint a, geom::TAcadPoint b) const;
     void Add(geom::TAcadPoint st, geom::TAcadPoint ed);
     // Room for `count` sides without moving the ones written.
     void Reserve(std::size_t count);
@@ -33,6 +38,17 @@ class WrittenSides {
         CellSpan x;
         CellSpan y;
     };
+    // A side's ends in double precision, NaN where that cannot decide.
+    struct alignas(32) Compact {
+        double stX, stY, edX, edY;
+    };
+    // A look-up's points and what is known of them before it is made.
+    struct Prepared {
+        geom::TAcadLine points;
+        Spans spans[2];
+        std::uint64_t hash = 0;  // of the ends' own cells; 0 where a point has none
+        bool spanned = false;
+    };
     // The head of a chain of sides whose cells hash alike. Only a part of the hash is kept:
     // cells that share it share a chain, which costs a comparison, never a side.
     struct Slot {
@@ -42,8 +58,8 @@ class WrittenSides {
 
     // False for a coordinate too large (or not finite) to have a cell.
     bool SpansOf(const geom::TAcadPoint& p, Spans& spans) const;
-    bool Joins(const geom::TAcadLine& side, const geom::TAcadPoint& a,
-               const geom::TAcadPoint& b) const;
+    bool Joins(int side, const geom::TAcadPoint& a, const geom::TAcadPoint& b,
+               const Compact& query) const;
     // The slot of a hash: the one with its tag, or the free one where it would go.
     std::size_t SlotOf(std::uint64_t hash) const;
     void Link(int side, std::uint64_t hash);
@@ -52,7 +68,10 @@ class WrittenSides {
     double tolerance_;
     long double cellsPerUnit_;  // cells are many tolerances wide
     long double reach_;         // the tolerance in cells, with a margin for the quotient's rounding
+    double sure_;   // the tolerance less a margin for the rounding to double; NaN where unused
+    double apart_;  // the tolerance and the margin
     std::vector<geom::TAcadLine> sides_;
+    std::vector<Compact> compact_;  // by side
     // By the unordered pair of a side's end cells: the latest side in each slot; next_ links each
     // side to the one before in its slot.
     std::vector<Slot> slots_;
@@ -65,6 +84,11 @@ class WrittenSides {
     mutable geom::TAcadLine lastLookUp_{};
     mutable Spans lastSpans_[2]{};
     mutable bool lastSpansValid_ = false;
+    // Look-ups readied by Expect, in a ring; Has looks from the cursor on.
+    static constexpr std::size_t kPrepared = 16;
+    mutable std::array<Prepared, kPrepared> prepared_{};
+    mutable std::size_t preparedCount_ = 0;  // ever readied
+    mutable std::size_t cursor_ = 0;         // the first not yet asked, as a count
 };
 
 }  // namespace division
