@@ -96,6 +96,13 @@ class CellMap {
         }
     }
 
+    // Starts fetching the slot where a look-up of the cell begins.
+    void Prefetch(const CellKey& key) const {
+        if (!slots_.empty()) {
+            __builtin_prefetch(&slots_[Hash(key) & mask_]);
+        }
+    }
+
     // The cell's value, `value` put in first when the cell had none; and whether it was put in.
     std::pair<Value*, bool> TryEmplace(const CellKey& key, const Value& value) {
         if (2 * (size_ + 1) > slots_.size()) {

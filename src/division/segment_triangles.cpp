@@ -177,11 +177,18 @@ class EndIndex {
         }
         cells_.Reserve(cells);
         own_.assign(2 * segments.size(), kNowhere);
+        for (std::size_t p = 0; p < pending.size(); ++p) {
+            own_[2 * Position(pending[p].segment) + static_cast<std::size_t>(pending[p].end)] = {
+                -2 - static_cast<int>(p), 0};
+        }
+        // Laid out again by position, as the search reads them: by segment, each was a miss.
         around_.reserve(pending.size());
-        for (const Pending& end : pending) {
-            own_[2 * Position(end.segment) + static_cast<std::size_t>(end.end)] = {
-                -2 - static_cast<int>(around_.size()), 0};
-            around_.push_back(end.around);
+        for (Range& own : own_) {
+            if (own.begin <= -2) {
+                const Pending& end = pending[static_cast<std::size_t>(-2 - own.begin)];
+                own.begin = -2 - static_cast<int>(around_.size());
+                around_.push_back(end.around);
+            }
         }
         for (std::size_t begin = 0; begin < entries_.size();) {
             std::size_t end = begin + 1;
@@ -237,6 +244,20 @@ class EndIndex {
         if (cellsMet > 1) {
             std::sort(out.begin(), out.end(),
                       [](const Listed& l, const Listed& r) { return l.code < r.code; });
+        }
+    }
+
+    // Starts fetching what Near reads from the hash for an end (`own` from Own).
+    void Prefetch(Range own) const {
+        if (own.begin >= kNowhere.begin) {
+            return;
+        }
+        const CellSpan& sx = around_[static_cast<std::size_t>(-2 - own.begin)].x;
+        const CellSpan& sy = around_[static_cast<std::size_t>(-2 - own.begin)].y;
+        for (std::int64_t x = sx.cell + sx.first; x <= sx.cell + sx.last; ++x) {
+            for (std::int64_t y = sy.cell + sy.first; y <= sy.cell + sy.last; ++y) {
+                cells_.Prefetch({x, y});
+            }
         }
     }
 
@@ -389,7 +410,14 @@ std::vector<geom::TAcadTriangle> FindSegmentTriangles(std::span<const geom::TAca
         int end = 0;
     };
     std::vector<Run> runs(static_cast<std::size_t>(n));
+    // An end near a cell edge looks in the hash, at a slot of its own: fetched a few segments
+    // early, its wait overlaps the work on those.
+    constexpr std::size_t kAhead = 4;
     for (std::size_t a = 0; a < order.size(); ++a) {
+        if (a + kAhead < order.size()) {
+            index.Prefetch(index.Own(a + kAhead, 0));
+            index.Prefetch(index.Own(a + kAhead, 1));
+        }
         const int i = order[a];
         if (i + 2 >= n) {
             continue;
