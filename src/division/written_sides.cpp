@@ -174,9 +174,25 @@ void WrittenSides::Rehash(std::size_t capacity) {
 }
 
 void WrittenSides::Expect(geom::TAcadPoint a, geom::TAcadPoint b) const {
+    // A triangle's sides share their corners: a point of the two look-ups readied before keeps
+    // its spans.
+    const auto spansOf = [&](const geom::TAcadPoint& p, Spans& spans) {
+        for (std::size_t back = 1; back <= 2 && back <= preparedCount_; ++back) {
+            const Prepared& earlier = prepared_[(preparedCount_ - back) % kPrepared];
+            if (earlier.spanned && earlier.points.st == p) {
+                spans = earlier.spans[0];
+                return true;
+            }
+            if (earlier.spanned && earlier.points.ed == p) {
+                spans = earlier.spans[1];
+                return true;
+            }
+        }
+        return SpansOf(p, spans);
+    };
     Prepared& prepared = prepared_[preparedCount_ % kPrepared];
     prepared.points = {a, b};
-    prepared.spanned = SpansOf(a, prepared.spans[0]) && SpansOf(b, prepared.spans[1]);
+    prepared.spanned = spansOf(a, prepared.spans[0]) && spansOf(b, prepared.spans[1]);
     prepared.hash = 0;
     if (prepared.spanned) {
         prepared.hash = HashOf({prepared.spans[0].x.cell, prepared.spans[0].y.cell},
@@ -243,7 +259,10 @@ bool WrittenSides::Has(geom::TAcadPoint a, geom::TAcadPoint b) const {
             const CellKey ca{sa.x.cell + ax, sa.y.cell + ay};
             for (int bx = sb.x.first; bx <= sb.x.last; ++bx) {
                 for (int by = sb.y.first; by <= sb.y.last; ++by) {
-                    const Slot& slot = slots_[SlotOf(HashOf(ca, {sb.x.cell + bx, sb.y.cell + by}))];
+                    // The own cells' hash is the readied one's.
+                    const bool own = ready != nullptr && ax == 0 && ay == 0 && bx == 0 && by == 0;
+                    const Slot& slot = slots_[SlotOf(
+                        own ? ready->hash : HashOf(ca, {sb.x.cell + bx, sb.y.cell + by}))];
                     for (int i = slot.latest; i >= 0; i = next_[static_cast<std::size_t>(i)]) {
                         if (Joins(i, a, b, query)) {
                             return true;

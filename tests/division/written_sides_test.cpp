@@ -65,6 +65,18 @@ const Row kRows[] = {
     {"JustOutsideAcrossTheCellWidth", {{P(0.0634L, 1), P(2, 2)}}, {P(0.0645L, 1), P(2, 2)}, false},
     {"TwoCellsAway", {{P(0.0019L, 0), P(1, 1)}}, {P(0.0041L, 0), P(1, 1)}, false},
     {"ToleranceIsStrict", {{P(0, 0), P(10, 0)}}, {P(0, 0), P(10.001L, 0)}, false},
+    // Closer to the tolerance than the double-precision comparison can tell, on either side.
+    {"JustWithinTheTolerance", {{P(0, 0), P(10, 0)}}, {P(0.0009999L, 0), P(10, 0)}, true},
+    {"JustOutsideTheTolerance", {{P(0, 0), P(10, 0)}}, {P(0, -0.0010001L), P(10, 0)}, false},
+    // Beyond what double precision compares closely enough, though cells still reach.
+    {"FarBeyondDoublePrecision",
+     {{P(3e9L, 1), P(3e9L + 5, 1)}},
+     {P(3e9L + 5.0009L, 1), P(3e9L - 0.0009L, 1.0009L)},
+     true},
+    {"FarBeyondDoublePrecisionJustOutside",
+     {{P(3e9L, 1), P(3e9L + 5, 1)}},
+     {P(3e9L + 0.0010001L, 1), P(3e9L + 5, 1)},
+     false},
     {"EndsOfDifferentSides",
      {{P(0, 0), P(10, 0)}, {P(10, 0), P(10, 10)}},
      {P(0, 0), P(10, 10)},
@@ -174,6 +186,55 @@ TEST(WrittenSides, MatchesTheScanWhenOtherSidesAreAdded) {
     }
     EXPECT_GT(hits, 100);
     EXPECT_EQ(sides.Sides().size(), written.size());
+}
+
+// Look-ups readied ahead as a division readies a triangle's sides, some in another order, some
+// never made, some made without being readied, with the table growing meanwhile: the answers are
+// the scan's.
+TEST(WrittenSides, MatchesTheScanWithLookUpsReadied) {
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> node(-3, 3);
+    std::uniform_real_distribution<double> jitter(-0.0012, 0.0012);
+    std::uniform_int_distribution<int> choice(0, 9);
+    const auto point = [&] {
+        return P(node(rng) * 0.064L + jitter(rng), node(rng) * 0.002L + jitter(rng));
+    };
+    std::vector<TAcadLine> queries;
+    for (int t = 0; t < 1000; ++t) {
+        const TAcadPoint a = point(), b = point(), c = point();
+        queries.insert(queries.end(), {{a, b}, {b, c}, {c, a}});
+    }
+    WrittenSides sides;
+    std::vector<TAcadLine> written;
+    const auto expect = [&](std::size_t q) {
+        if (q < queries.size()) {
+            const int how = choice(rng);
+            if (how == 0) {
+                sides.Expect(queries[q].ed, queries[q].st);
+            } else if (how == 1) {
+                sides.Expect(point(), point());
+            } else if (how != 2) {
+                sides.Expect(queries[q].st, queries[q].ed);
+            }
+        }
+    };
+    for (std::size_t q = 0; q < 6; ++q) {
+        expect(q);
+    }
+    int hits = 0;
+    for (std::size_t q = 0; q < queries.size(); ++q) {
+        expect(q + 6);
+        const TAcadLine& query = queries[q];
+        const bool scanned = geom::HasSegment(query.st, query.ed, written,
+                                              static_cast<int>(written.size()), kSideTolerance);
+        ASSERT_EQ(sides.Has(query.st, query.ed), scanned) << "look-up " << q;
+        hits += scanned;
+        if (!scanned) {
+            sides.Add(query.st, query.ed);
+            written.push_back(query);
+        }
+    }
+    EXPECT_GT(hits, 100);
 }
 
 // A coordinate's cell spans, as std::floor of the quotient gives them, where integers, halves
