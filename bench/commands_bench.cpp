@@ -182,12 +182,17 @@ double CpuSeconds() {
     return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
 }
 
-// CPU seconds of one call: on a shared machine the ratios of CPU times hold where those of wall
-// times do not.
+// CPU seconds of a call, the least of three: on a shared machine the ratios of CPU times hold
+// where those of wall times do not, and a single run of a short anchor varied by half.
 double Seconds(const std::function<void()>& call) {
-    const double start = CpuSeconds();
-    call();
-    return CpuSeconds() - start;
+    double least = 0.0;
+    for (int run = 0; run < 3; ++run) {
+        const double start = CpuSeconds();
+        call();
+        const double seconds = CpuSeconds() - start;
+        least = run == 0 ? seconds : std::min(least, seconds);
+    }
+    return least;
 }
 
 // The exponent of the growth from the size measured before under the same name.
@@ -216,6 +221,8 @@ void BM_GroupSelectionCommand(benchmark::State& state) {
     const double command = Seconds([&] { Run(map.drawing, map.script); });
     const double anchor = Seconds([&] { Run(map.drawing, map.unchanged); });
     state.counters["x_load_save"] = command / anchor;
+    state.counters["command_ms"] = 1000 * command;
+    state.counters["anchor_ms"] = 1000 * anchor;
     state.counters["growth"] = Growth("group", static_cast<double>(state.range(0)), command);
 }
 BENCHMARK(BM_GroupSelectionCommand)
