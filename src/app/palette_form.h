@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "app/control.h"
@@ -15,6 +16,7 @@
 #include "app/settings_file.h"
 #include "cad/palette.h"
 #include "geom/acad_types.h"
+#include "text/string_hash.h"
 
 namespace app {
 
@@ -164,7 +166,7 @@ class TForm1 final : public cad::Palette {
     PaletteView& view_;
     std::optional<SettingsLocation> settings_;
     std::vector<Control> controls_;
-    std::map<std::string, std::size_t, std::less<>> byName_;
+    std::unordered_map<std::string, std::size_t, text::StringHash, std::equal_to<>> byName_;
     std::map<std::string, Operation, std::less<>> operations_;
     OperationWrapper wrapper_;
     std::string activePage_;

@@ -211,6 +211,7 @@ std::vector<std::string> SysVars::Names() const {
     for (const auto& entry : vars_) {
         names.push_back(entry.first);
     }
+    std::sort(names.begin(), names.end());
     return names;
 }
 

@@ -1,12 +1,13 @@
 // System variables of a drawing: typed values with the defaults of a new metric drawing.
 #pragma once
 
-#include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "cad/automation.h"
+#include "text/string_hash.h"
 
 namespace host {
 
@@ -42,7 +43,7 @@ class SysVars {
 
   private:
     SysVar& Find(std::string_view name);
-    std::map<std::string, SysVar, std::less<>> vars_;
+    std::unordered_map<std::string, SysVar, text::StringHash, std::equal_to<>> vars_;
 };
 
 // Conversions with the automation interface's rules; AutomationError otherwise.
