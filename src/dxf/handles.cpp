@@ -25,8 +25,12 @@ std::optional<std::uint64_t> ParseHandle(std::string_view text) {
 
 std::string FormatHandle(std::uint64_t handle) {
     char buffer[17];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, handle, 16).ptr;
-    return text::AsciiUpper(std::string_view(buffer, end));
+    char* const end = std::to_chars(buffer, buffer + sizeof buffer, handle, 16).ptr;
+    // In place: every entity a command adds gets one, and a copy per handle showed.
+    for (char* c = buffer; c != end; ++c) {
+        *c = text::AsciiUpper(*c);
+    }
+    return std::string(buffer, end);
 }
 
 void HandleAllocator::Observe(std::uint64_t handle) {
