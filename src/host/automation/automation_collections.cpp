@@ -84,25 +84,17 @@ class ContainerObject : public Interface {
         }
         TextData data;
         data.text = placed.text;
-        data.insertion = placed.insertion;
-        data.alignment = placed.insertion;
         data.height = placed.height;
         data.style = ToText(drawing.Variables().Get("TEXTSTYLE").value);
         SetAlignmentGroups(data, placed.alignment);
-        if (!IsJustified(data)) {
+        // Only a text hung on its alignment point is placed here: its place follows from that
+        // point, its rotation and its box, so the points the steps set before are all replaced.
+        // Left, aligned and fit texts take the steps.
+        if (!IsJustified(data) || SpansTwoPoints(data)) {
             return Interface::AddPlacedText(placed);
         }
-        if (SpansTwoPoints(data)) {
-            data.halign = data.valign = 0;
-            RotateText(data, placed.rotation);
-            SetAlignmentKeepingPlace(data, placed.alignment);
-            HangText(data, placed.alignmentPoint);
-        } else {
-            // Hung on its alignment point, such a text's place follows from that point, its
-            // rotation and box alone: the steps' points before it are all replaced.
-            data.rotation = NormalizeAngle(placed.rotation);
-            HangText(data, placed.alignmentPoint);
-        }
+        data.rotation = NormalizeAngle(placed.rotation);
+        HangText(data, placed.alignmentPoint);
         const ObjectId id = AddOnLayer(std::move(data), placed.layer);
         if (!placed.xdata.empty()) {
             drawing.SetXData(id, placed.xdata);
