@@ -171,6 +171,18 @@ bool IsValidValue(int code, std::string_view value) {
 }
 
 std::size_t FormatDouble(double value, char (&buffer)[64]) {
+    // A whole number under 10^5 in size comes out of the shortest form as its digits, the fixed
+    // form being no longer than the exponent one. A third of the reals of new records are such
+    // (zero elevations, text heights, radii), and digits cost a tenth of the search.
+    if (value > -1e5 && value < 1e5) {
+        const auto whole = static_cast<int>(value);
+        if (whole == value && (whole != 0 || !std::signbit(value))) {
+            char* end = std::to_chars(buffer, buffer + sizeof buffer, whole).ptr;
+            *end++ = '.';
+            *end++ = '0';
+            return static_cast<std::size_t>(end - buffer);
+        }
+    }
     // The shortest form is at most 24 characters: room for the ".0".
     const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer - 2, value);
     std::size_t size = ec == std::errc() ? static_cast<std::size_t>(end - buffer) : 0;

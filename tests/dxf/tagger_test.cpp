@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <charconv>
+#include <cmath>
 
 #include "dxf/document.h"
 #include "dxf/error.h"
+#include "dxf/group_code.h"
 #include "dxf/tagger.h"
 #include "support/bytes.h"
 #include "support/dxf_text.h"
@@ -256,6 +259,29 @@ TEST(Layout, ValuesThatWouldBreakTheFileAreRefused) {
 }
 
 // R12 binary files use one-byte group codes, 255 escaping to a two-byte code.
+// Whole numbers take a shorter way than other reals; they must come out as the shortest form
+// gives them, with ".0" where it has neither a point nor an exponent.
+TEST(Reals, WholeNumbersComeOutAsTheShortestForm) {
+    const auto shortest = [](double value) {
+        char buffer[64];
+        std::string text(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+        if (text.find_first_of(".e") == std::string::npos && std::isfinite(value)) {
+            text += ".0";
+        }
+        return text;
+    };
+    std::vector<double> values{-0.0, 1e5, -1e5, 99999.5, -99999.5, 0.5, -0.5, 1e-300, 123456.0, 200000.0, 1e6};
+    values.push_back(std::nextafter(1e5, 0.0));
+    values.push_back(std::nextafter(-1e5, 0.0));
+    values.push_back(std::nextafter(0.0, 1.0));
+    for (int whole = -100000; whole <= 100000; ++whole) {
+        values.push_back(whole);
+    }
+    for (const double value : values) {
+        ASSERT_EQ(FormatDouble(value), shortest(value)) << value;
+    }
+}
+
 TEST(Binary, R12OneByteCodesRoundTripAndEdit) {
     std::string bytes(kBinarySentinel);
     const auto text = [&bytes](int code, std::string_view value) {
