@@ -270,7 +270,8 @@ TEST(Reals, WholeNumbersComeOutAsTheShortestForm) {
         }
         return text;
     };
-    std::vector<double> values{-0.0, 1e5, -1e5, 99999.5, -99999.5, 0.5, -0.5, 1e-300, 123456.0, 200000.0, 1e6};
+    std::vector<double> values{-0.0, 1e5,    -1e5,     99999.5,  -99999.5, 0.5,
+                               -0.5, 1e-300, 123456.0, 200000.0, 1e6};
     values.push_back(std::nextafter(1e5, 0.0));
     values.push_back(std::nextafter(-1e5, 0.0));
     values.push_back(std::nextafter(0.0, 1.0));
