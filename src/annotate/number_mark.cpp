@@ -2,6 +2,7 @@
 #include "annotate/number_mark.h"
 
 #include <string>
+#include <utility>
 
 #include "geom/geometry.h"
 
@@ -15,7 +16,7 @@ double Distance(const geom::TAcadPoint& a, const geom::TAcadPoint& b) {
 
 void WriteMark(const Target& target, const geom::TAcadTriangle& triangle, int number,
                const MarkStyle& style, const geom::TAcadPoint& at) {
-    const cad::GroupData record = SideLengthRecord(triangle);
+    cad::GroupData record = SideLengthRecord(triangle);
     const cad::Point3 centre = ToPoint3(at);
     const std::string layer = target.palette.TextLayer();
     cad::EnsureLayer(target.document, layer, false);
@@ -33,7 +34,7 @@ void WriteMark(const Target& target, const geom::TAcadTriangle& triangle, int nu
     placed.alignment = cad::acAlignmentMiddleCenter;
     placed.alignmentPoint = centre;
     placed.layer = layer;
-    placed.xdata = record;
+    placed.xdata = std::move(record);
     const auto text = modelSpace->AddPlacedText(placed);
     target.Record(*text);
 }

@@ -63,6 +63,10 @@ int ToInteger(const cad::Variant& value) {
 }
 
 std::string ToText(const cad::Variant& value) {
+    return TextOf(value);
+}
+
+const std::string& TextOf(const cad::Variant& value) {
     if (const auto* s = std::get_if<std::string>(&value)) {
         return *s;
     }

@@ -50,6 +50,8 @@ class SysVars {
 double ToReal(const cad::Variant& value);
 int ToInteger(const cad::Variant& value);
 std::string ToText(const cad::Variant& value);
+// The text a variable holds, without a copy.
+const std::string& TextOf(const cad::Variant& value);
 cad::Point3 ToPoint(const cad::Variant& value);
 
 }  // namespace host
