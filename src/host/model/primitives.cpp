@@ -2,6 +2,8 @@
 #include "host/model/primitives.h"
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "host/model/drawing.h"
 #include "host/model/text_extents.h"
@@ -221,10 +223,17 @@ Box2 EntityBounds(const Drawing& drawing, const Entity& entity) {
         box.Add(x.Apply(Vec2{inner.max.x, inner.min.y}));
         return box;
     }
-    std::vector<Primitive> pieces;
+    // Every entity added to the model is measured: a list kept between calls spares a heap
+    // block each. Taken while in use, so that a nested call starts a list of its own.
+    thread_local std::vector<Primitive> spare;
+    std::vector<Primitive> pieces = std::move(spare);
+    pieces.clear();
     AppendPrimitives(drawing, entity, pieces);
     for (const Primitive& p : pieces) {
         box.Add(BoundsOf(p));
+    }
+    if (pieces.capacity() <= 1024) {
+        spare = std::move(pieces);
     }
     return box;
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <unordered_set>
 
 #include "host/model/primitives.h"
@@ -277,9 +278,43 @@ void AppendUnique(std::vector<ObjectId>& into, const std::vector<ObjectId>& ids)
         }
         return;
     }
-    std::unordered_set<ObjectId> held(into.begin(), into.end());
+    // Ids are a drawing's entity numbers from 1 up: a bit each is a tenth of a hash node each,
+    // and no heap block per id. Other values, which no drawing gives, take the hash.
+    ObjectId top = 0;
+    bool numbers = true;
+    const auto scan = [&](const std::vector<ObjectId>& list) {
+        for (ObjectId id : list) {
+            numbers = numbers && id >= 1;
+            top = std::max(top, id);
+        }
+    };
+    scan(into);
+    scan(ids);
+    const auto count = static_cast<std::size_t>(top) / 64 + 1;
+    if (!numbers || count > 4 * (into.size() + ids.size()) + 1024) {
+        std::unordered_set<ObjectId> held(into.begin(), into.end());
+        for (ObjectId id : ids) {
+            if (held.insert(id).second) {
+                into.push_back(id);
+            }
+        }
+        return;
+    }
+    std::vector<std::uint64_t> held(count);
+    const auto take = [&](ObjectId id) {
+        const auto bit = static_cast<std::size_t>(id);
+        std::uint64_t& word = held[bit / 64];
+        const std::uint64_t mask = std::uint64_t{1} << (bit % 64);
+        const bool fresh = (word & mask) == 0;
+        word |= mask;
+        return fresh;
+    };
+    for (ObjectId id : into) {
+        take(id);
+    }
+    into.reserve(into.size() + ids.size());
     for (ObjectId id : ids) {
-        if (held.insert(id).second) {
+        if (take(id)) {
             into.push_back(id);
         }
     }

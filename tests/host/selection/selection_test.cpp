@@ -270,5 +270,26 @@ TEST(Filter, LayerAndBlockNamePatterns) {
     EXPECT_THROW(EntityFilter({{0}, {std::int16_t{1}}}), cad::AutomationError);
 }
 
+// Ids are held by a bit each where they are entity numbers, by a hash otherwise; either way the
+// first of each stays, in order.
+TEST(AppendUnique, KeepsTheFirstOfEachInOrder) {
+    const struct {
+        std::vector<ObjectId> into, ids, expected;
+    } rows[] = {
+        {{}, {5, 3, 5, 9, 3, 10, 11, 12, 13, 14}, {5, 3, 9, 10, 11, 12, 13, 14}},
+        {{64, 1}, {1, 2, 64, 63, 65, 2, 3, 4, 5, 6}, {64, 1, 2, 63, 65, 3, 4, 5, 6}},
+        {{1},
+         {1LL << 40, 7, 1LL << 40, 8, 9, 10, 11, 12, 13},
+         {1, 1LL << 40, 7, 8, 9, 10, 11, 12, 13}},
+        {{0}, {-4, 0, 2, -4, 2, 3, 4, 5, 6, 7}, {0, -4, 2, 3, 4, 5, 6, 7}},
+        {{2, 3}, {3, 4}, {2, 3, 4}},
+    };
+    for (const auto& row : rows) {
+        std::vector<ObjectId> into = row.into;
+        AppendUnique(into, row.ids);
+        EXPECT_EQ(into, row.expected);
+    }
+}
+
 }  // namespace
 }  // namespace host
