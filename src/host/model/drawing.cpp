@@ -696,7 +696,9 @@ void Drawing::Apply(Edit& edit, bool undo) {
             if (undo) {
                 Entity& entity = entities_.back();
                 auto& list = MutableBlock(entity.owner).entities;
-                list.erase(std::find(list.begin(), list.end(), entity.id));
+                // Added last, taken back first: it is at the end of its block's list, which a
+                // search from the front would walk for each of a large command's entities.
+                list.erase(std::find(list.rbegin(), list.rend(), entity.id).base() - 1);
                 edit.entity = std::make_unique<Entity>(std::move(entity));
                 entities_.pop_back();
             } else {
