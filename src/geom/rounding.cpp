@@ -56,39 +56,51 @@ const char* ExactDigits(long double y, char* buf) {
 }
 
 // Integer digits of y (finite, not negative) once y is rounded half up to 15 significant
-// digits. Rounding at 15 digits absorbs the binary representation error: the extended product
-// 1.235 * 1000 is 1234.99999999999998867... and counts as 1235.
-std::string IntegerDigitsAt15(long double y) {
+// digits, into out (room for kDigitRoom), without leading zeros ("0" for none); returns their
+// count. Rounding at 15 digits absorbs the binary representation error: the extended product
+// 1.235 * 1000 is 1234.99999999999998867... and counts as 1235. On the stack: every side length
+// written goes through here, and strings cost more than the digits.
+constexpr std::size_t kDigitRoom = 512;
+
+std::size_t IntegerDigitsAt15(long double y, char* out) {
     if (y < 0.5L) {
-        return "0";  // rounding 15 digits cannot reach 1 from here
+        out[0] = '0';  // rounding 15 digits cannot reach 1 from here
+        return 1;
     }
     // From 0.5 up an extended value has at most 64 binary, hence 64 decimal, fraction digits, so
     // this expansion is exact and the rounding below sees the true digits. to_chars ignores the
     // locale, which a GUI may have set.
-    char buf[512];
+    char buf[kDigitRoom];
     const char* end = ExactDigits(y, buf);
     if (end == nullptr) {
         const auto [last, ec] =
             std::to_chars(buf, buf + sizeof buf, y, std::chars_format::fixed, 66);
         if (ec != std::errc{}) {
-            return "0";  // unreachable: y, a double times at most 10^21, has under 331 digits
+            out[0] = '0';  // unreachable: y, a double times at most 10^21, has under 331 digits
+            return 1;
         }
         end = last;
     }
-    std::string digits;
+    // The digits without the point, with a place in front for a carry out of the first.
+    char storage[kDigitRoom + 1];
+    char* digits = storage + 1;
+    std::size_t size = 0;
     std::size_t pointPos = 0;
     for (const char* c = buf; c != end; ++c) {
         if (*c == '.') {
-            pointPos = digits.size();
+            pointPos = size;
         } else {
-            digits.push_back(*c);
+            digits[size++] = *c;
         }
     }
-    const std::size_t first = std::min(digits.find_first_not_of('0'), digits.size());
-    const std::size_t cut = first + kSignificantDigits;
-    if (cut < digits.size()) {
+    const auto firstNonZero = [](const char* from, std::size_t count) {
+        return static_cast<std::size_t>(
+            std::find_if(from, from + count, [](char c) { return c != '0'; }) - from);
+    };
+    const std::size_t cut = firstNonZero(digits, size) + kSignificantDigits;
+    if (cut < size) {
         const bool up = digits[cut] >= '5';
-        std::fill(digits.begin() + static_cast<std::ptrdiff_t>(cut), digits.end(), '0');
+        std::fill(digits + cut, digits + size, '0');
         std::size_t i = cut;
         while (up && i > 0) {
             --i;
@@ -98,24 +110,29 @@ std::string IntegerDigitsAt15(long double y) {
             }
             digits[i] = '0';
             if (i == 0) {
-                digits.insert(digits.begin(), '1');
+                *--digits = '1';
+                ++size;
                 ++pointPos;
             }
         }
     }
-    std::string integer = digits.substr(0, pointPos);
-    integer.erase(0, std::min(integer.find_first_not_of('0'), integer.size() - 1));
-    return integer.empty() ? "0" : integer;
+    if (pointPos == 0) {
+        out[0] = '0';
+        return 1;
+    }
+    const std::size_t lead = std::min(firstNonZero(digits, pointPos), pointPos - 1);
+    std::copy(digits + lead, digits + pointPos, out);
+    return pointPos - lead;
 }
 
-// Adds one to a decimal digit string that starts with '0', so a carry always has room.
-void Increment(std::string& digits) {
-    for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
-        if (*it != '9') {
-            ++*it;
+// Adds one to decimal digits that start with '0', so a carry always has room.
+void Increment(char* digits, std::size_t count) {
+    for (std::size_t i = count; i-- > 0;) {
+        if (digits[i] != '9') {
+            ++digits[i];
             return;
         }
-        *it = '0';
+        digits[i] = '0';
     }
 }
 
@@ -151,26 +168,36 @@ std::string RoundToText(int n, int mode, double value) {
 
     // The last integer digit of y is the first dropped decimal; the leading "0" keeps the kept
     // part non-empty below 10 and gives a carry room.
-    std::string kept = "0" + IntegerDigitsAt15(y);
-    const char decision = kept.back();
-    kept.pop_back();
+    char kept[kDigitRoom + 32];
+    kept[0] = '0';
+    std::size_t size = 1 + IntegerDigitsAt15(y, kept + 1);
+    const char decision = kept[--size];
     if ((mode == kRoundHalfUp && decision >= '5') || (mode == kRoundUp && decision >= '1')) {
-        Increment(kept);
+        Increment(kept, size);
     }
 
     const auto width = static_cast<std::size_t>(n) + 1;
-    if (kept.size() < width) {
-        kept.insert(0, width - kept.size(), '0');
+    if (size < width) {
+        std::copy_backward(kept, kept + size, kept + width);
+        std::fill(kept, kept + (width - size), '0');
+        size = width;
     }
-    const std::size_t intLen = kept.size() - static_cast<std::size_t>(n);
-    const std::size_t lead = std::min(kept.find_first_not_of('0'), intLen - 1);
-    std::string text = kept.substr(lead, intLen - lead);
+    const std::size_t intLen = size - static_cast<std::size_t>(n);
+    const auto firstNonZero = static_cast<std::size_t>(
+        std::find_if(kept, kept + size, [](char c) { return c != '0'; }) - kept);
+    const std::size_t lead = std::min(firstNonZero, intLen - 1);
+    const bool zero = firstNonZero == size;
+    std::string text;
+    text.reserve(size - lead + 2);
+    if (value < 0 && !zero) {
+        text += '-';
+    }
+    text.append(kept + lead, intLen - lead);
     if (n > 0) {
         text += '.';
-        text += kept.substr(intLen);
+        text.append(kept + intLen, size - intLen);
     }
-    const bool zero = kept.find_first_not_of('0') == std::string::npos;
-    return value < 0 && !zero ? "-" + text : text;
+    return text;
 }
 
 void BaseHeightTexts(std::string_view side1, std::string_view side2, std::string_view side3,
