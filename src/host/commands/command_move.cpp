@@ -1,9 +1,8 @@
 // MOVE: select objects (Previous, Last, ALL, Window, Crossing, picks), a base point, a second
 // point.
-#include <algorithm>
-
 #include "host/commands/commands.h"
 #include "host/model/transform.h"
+#include "host/selection/selection.h"
 
 namespace host {
 namespace {
@@ -55,13 +54,7 @@ class Move : public Command {
   private:
     enum class State { Select, FirstCorner, OppositeCorner, Base, Displacement, Second };
 
-    void Add(const std::vector<ObjectId>& ids) {
-        for (ObjectId id : ids) {
-            if (std::find(selection_.begin(), selection_.end(), id) == selection_.end()) {
-                selection_.push_back(id);
-            }
-        }
-    }
+    void Add(const std::vector<ObjectId>& ids) { AppendUnique(selection_, ids); }
 
     // Ends the selection; with nothing selected the command ends, as the CAD program's does.
     bool EndSelection() {

@@ -12,6 +12,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 #include <utility>
 
 #include "host/model/primitives.h"
@@ -42,14 +43,6 @@ double VariableReal(const host::Drawing& drawing, const char* name, double fallb
         return host::ToReal(drawing.Variables().Get(name).value);
     } catch (const cad::AutomationError&) {
         return fallback;
-    }
-}
-
-void AddUnique(std::vector<host::ObjectId>& into, const std::vector<host::ObjectId>& ids) {
-    for (host::ObjectId id : ids) {
-        if (std::find(into.begin(), into.end(), id) == into.end()) {
-            into.push_back(id);
-        }
     }
 }
 
@@ -615,15 +608,15 @@ void DrawingView::AddSelectionStep(host::SelectionStep step) {
     const host::EntityFilter all;
     switch (step.kind) {
         case host::SelectionStep::Window:
-            AddUnique(highlighted_, host::SelectWindow(*drawing_, step.a, step.b, all));
+            host::AppendUnique(highlighted_, host::SelectWindow(*drawing_, step.a, step.b, all));
             break;
         case host::SelectionStep::Crossing:
-            AddUnique(highlighted_, host::SelectCrossing(*drawing_, step.a, step.b, all));
+            host::AppendUnique(highlighted_, host::SelectCrossing(*drawing_, step.a, step.b, all));
             break;
         case host::SelectionStep::AtPoint:
             if (const host::ObjectId id =
                     host::PickAt(*drawing_, step.a, host::PickAperture(*drawing_), all)) {
-                AddUnique(highlighted_, {id});
+                host::AppendUnique(highlighted_, {id});
             }
             break;
     }
@@ -665,11 +658,10 @@ std::vector<host::ObjectId> DrawingView::StepObjects(const host::SelectionStep& 
 void DrawingView::ChangeSelection(const host::SelectionStep& step, bool remove) {
     const std::vector<host::ObjectId> found = StepObjects(step);
     if (remove) {
-        std::erase_if(selection_, [&](host::ObjectId id) {
-            return std::find(found.begin(), found.end(), id) != found.end();
-        });
+        const std::unordered_set<host::ObjectId> dropped(found.begin(), found.end());
+        std::erase_if(selection_, [&](host::ObjectId id) { return dropped.contains(id); });
     } else {
-        AddUnique(selection_, found);
+        host::AppendUnique(selection_, found);
     }
     offered_ = false;
     highlighted_ = selection_;
