@@ -515,7 +515,16 @@ void Drawing::Record(Edit edit) {
     if (!historyOn_) {
         return;
     }
-    OpenStep().edits.push_back(std::move(edit));
+    Step& step = OpenStep();
+    if (edit.kind == Edit::EntityAdded && !step.edits.empty()) {
+        Edit& last = step.edits.back();
+        if (last.kind == Edit::EntityAdded && last.id + last.count == edit.id &&
+            last.count < UINT32_MAX) {
+            ++last.count;
+            return;
+        }
+    }
+    step.edits.push_back(std::move(edit));
 }
 
 namespace {
@@ -694,18 +703,39 @@ void Drawing::Apply(Edit& edit, bool undo) {
     switch (edit.kind) {
         case Edit::EntityAdded:
             if (undo) {
-                Entity& entity = entities_.back();
-                auto& list = MutableBlock(entity.owner).entities;
-                // Added last, taken back first: it is at the end of its block's list, which a
-                // search from the front would walk for each of a large command's entities.
-                list.erase(std::find(list.rbegin(), list.rend(), entity.id).base() - 1);
-                edit.entity = std::make_unique<Entity>(std::move(entity));
-                entities_.pop_back();
+                // Taken back last first, into the edit; one added alone keeps its own record.
+                if (edit.count > 1) {
+                    edit.entities = std::make_unique<std::vector<Entity>>();
+                    edit.entities->reserve(edit.count);
+                }
+                for (std::uint32_t i = 0; i < edit.count; ++i) {
+                    Entity& entity = entities_.back();
+                    auto& list = MutableBlock(entity.owner).entities;
+                    // Added last, taken back first: it is at the end of its block's list, which
+                    // a search from the front would walk for each of a large command's entities.
+                    list.erase(std::find(list.rbegin(), list.rend(), entity.id).base() - 1);
+                    if (edit.entities) {
+                        edit.entities->push_back(std::move(entity));
+                    } else {
+                        edit.entity = std::make_unique<Entity>(std::move(entity));
+                    }
+                    entities_.pop_back();
+                }
             } else {
-                handles_.Observe(std::string_view(edit.entity->handle));
-                entities_.push_back(std::move(*edit.entity));
-                edit.entity.reset();
-                MutableBlock(entities_.back().owner).entities.push_back(entities_.back().id);
+                const auto add = [&](Entity& entity) {
+                    handles_.Observe(std::string_view(entity.handle));
+                    entities_.push_back(std::move(entity));
+                    MutableBlock(entities_.back().owner).entities.push_back(entities_.back().id);
+                };
+                if (edit.entities) {
+                    for (auto it = edit.entities->rbegin(); it != edit.entities->rend(); ++it) {
+                        add(*it);
+                    }
+                    edit.entities.reset();
+                } else {
+                    add(*edit.entity);
+                    edit.entity.reset();
+                }
             }
             break;
         case Edit::EntityChanged:
@@ -824,6 +854,13 @@ std::size_t Drawing::HistoryBytes() const {
                  step.saved.capacity() * sizeof(std::uint64_t);
         for (const Edit& edit : step.edits) {
             bytes += edit.entity ? EntityBytes(*edit.entity) : 0;
+            if (edit.entities) {
+                bytes += sizeof(*edit.entities) +
+                         (edit.entities->capacity() - edit.entities->size()) * sizeof(Entity);
+                for (const Entity& entity : *edit.entities) {
+                    bytes += EntityBytes(entity);
+                }
+            }
             bytes += edit.layer ? sizeof(LayerDef) : 0;
             bytes += edit.block
                          ? sizeof(BlockDef) + edit.block->entities.capacity() * sizeof(ObjectId)

@@ -168,9 +168,13 @@ class Drawing {
             AppAdded,
             VariableSet,
         } kind = EntityAdded;
+        // EntityAdded: the entities added one after another from id. A command that adds many
+        // makes one edit, not one each.
+        std::uint32_t count = 1;
         ObjectId id = 0;
         std::size_t index = 0;  // the place in a list: a block's entities, the layers, the blocks
         std::unique_ptr<Entity> entity;
+        std::unique_ptr<std::vector<Entity>> entities;  // more than one added, while undone
         std::unique_ptr<LayerDef> layer;
         std::unique_ptr<BlockDef> block;
         std::unique_ptr<AppIdDef> app;

@@ -76,6 +76,28 @@ const UndoCase kCases[] = {
           d.AddLayer("L2");
           d.SetVariable("CLAYER", std::string("L2"));
       }}},
+    // Runs of additions are one edit each, split by other edits, over two blocks' lists.
+    {"EntitiesAddedInRuns",
+     "r2013_nested_inserts_text",
+     {[](host::Drawing& d) {
+          const host::BlockKey key = d.AddBlock("Korvo_2", {});
+          for (int i = 0; i < 6; ++i) {
+              host::Entity line;
+              line.geometry = host::LineData{{0, 0, 0}, {i + 1.0, 0, 0}};
+              const host::ObjectId id =
+                  d.AddEntity(i % 2 == 0 ? d.ModelSpace() : key, std::move(line));
+              if (i == 2) {
+                  d.Erase(id);
+              }
+          }
+      },
+      [](host::Drawing& d) {
+          for (int i = 0; i < 3; ++i) {
+              host::Entity circle;
+              circle.geometry = host::CircleData{{1, 1, 0}, i + 1.0};
+              d.AddEntity(d.ModelSpace(), std::move(circle));
+          }
+      }}},
     {"ChangesOutsideAStepAreOneStep",
      "r2000_binary",
      {[](host::Drawing& d) { d.Erase(FirstEntity(d)); }},
