@@ -48,12 +48,15 @@ class EraseCommand : public Command {
     void Finish() {
         editor_.SetHighlighted({});
         Drawing& drawing = editor_.drawing();
+        std::vector<ObjectId> live;
+        live.reserve(chosen_.size());
         for (ObjectId id : chosen_) {
             const Entity* entity = drawing.Find(id);
             if (entity != nullptr && !entity->erased) {
-                drawing.Erase(id);
+                live.push_back(id);
             }
         }
+        drawing.Erase(live);
     }
 
     Editor& editor_;

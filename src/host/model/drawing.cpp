@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 
 #include "dxf/error.h"
@@ -30,6 +31,45 @@ void RequireName(const std::string& name, const char* what) {
 cad::AutomationError Erased(ObjectId id) {
     return cad::AutomationError("object " + std::to_string(id) + " was erased");
 }
+
+// Places 0 to n-1 of a list, some marked (a Fenwick tree): how many marked lie below a place,
+// and which place is the k-th unmarked one.
+class PlaceCounts {
+  public:
+    explicit PlaceCounts(std::size_t n) : tree_(n + 1, 0), top_(1) {
+        while (top_ * 2 <= n) {
+            top_ *= 2;
+        }
+    }
+    void Mark(std::size_t place) {
+        for (std::size_t i = place + 1; i < tree_.size(); i += i & (~i + 1)) {
+            ++tree_[i];
+        }
+    }
+    std::size_t MarkedBelow(std::size_t place) const {
+        std::size_t marked = 0;
+        for (std::size_t i = place; i > 0; i -= i & (~i + 1)) {
+            marked += tree_[i];
+        }
+        return marked;
+    }
+    // k counts from 0 and is below the number of unmarked places.
+    std::size_t NthUnmarked(std::size_t k) const {
+        std::size_t place = 0;
+        for (std::size_t step = top_; step > 0; step /= 2) {
+            const std::size_t next = place + step;
+            if (next < tree_.size() && step - tree_[next] <= k) {
+                k -= step - tree_[next];
+                place = next;
+            }
+        }
+        return place;
+    }
+
+  private:
+    std::vector<std::size_t> tree_;
+    std::size_t top_;
+};
 
 }  // namespace
 
@@ -152,6 +192,48 @@ void Drawing::Erase(ObjectId id) {
     entity.erased = true;
     list.erase(at);
     GeometryChanged(entity);
+}
+
+void Drawing::Erase(std::span<const ObjectId> ids) {
+    std::vector<std::uint64_t> seen(entities_.size() / 64 + 1);
+    for (ObjectId id : ids) {
+        Live(id);
+        const auto bit = static_cast<std::size_t>(id);
+        if ((seen[bit / 64] >> (bit % 64) & 1u) != 0) {
+            throw Erased(id);  // as the second of two erasures one at a time
+        }
+        seen[bit / 64] |= std::uint64_t{1} << (bit % 64);
+    }
+    // Each entity's place in its block's list before any is erased; the index an erasure one at
+    // a time would record is that place less the places erased before it below it.
+    std::vector<std::uint32_t> place(entities_.size() + 1);
+    std::unordered_map<BlockKey, PlaceCounts> erasedIn;
+    for (ObjectId id : ids) {
+        const BlockKey owner = entities_[static_cast<std::size_t>(id - 1)].owner;
+        if (!erasedIn.contains(owner)) {
+            const std::vector<ObjectId>& list = Block(owner).entities;
+            for (std::size_t i = 0; i < list.size(); ++i) {
+                place[static_cast<std::size_t>(list[i])] = static_cast<std::uint32_t>(i);
+            }
+            erasedIn.emplace(owner, PlaceCounts(list.size()));
+        }
+    }
+    for (ObjectId id : ids) {
+        Entity& entity = entities_[static_cast<std::size_t>(id - 1)];
+        PlaceCounts& erased = erasedIn.at(entity.owner);
+        const std::size_t at = place[static_cast<std::size_t>(id)];
+        Record({.kind = Edit::EntityErased, .id = id, .index = at - erased.MarkedBelow(at)});
+        erased.Mark(at);
+        entity.erased = true;
+    }
+    for (const auto& [owner, erased] : erasedIn) {
+        std::erase_if(MutableBlock(owner).entities, [&](ObjectId id) {
+            return entities_[static_cast<std::size_t>(id - 1)].erased;
+        });
+    }
+    for (ObjectId id : ids) {
+        GeometryChanged(entities_[static_cast<std::size_t>(id - 1)]);
+    }
 }
 
 ObjectId Drawing::LastEntity() const {
@@ -650,8 +732,18 @@ std::optional<std::string> Drawing::Undo() {
     Step step = std::move(undo_.back());
     undo_.pop_back();
     const bool on = std::exchange(historyOn_, false);
-    for (auto it = step.edits.rbegin(); it != step.edits.rend(); ++it) {
-        Apply(*it, true);
+    for (std::size_t end = step.edits.size(); end > 0;) {
+        std::size_t begin = end - 1;
+        while (begin > 0 && step.edits[begin].kind == Edit::EntityErased &&
+               step.edits[begin - 1].kind == Edit::EntityErased) {
+            --begin;
+        }
+        if (end - begin > 1) {
+            ApplyErasures(std::span(step.edits).subspan(begin, end - begin), true);
+        } else {
+            Apply(step.edits[begin], true);
+        }
+        end = begin;
     }
     handles_.Rollback(step.handles);
     geometryVersion_ = step.geometryBefore;
@@ -676,8 +768,18 @@ std::optional<std::string> Drawing::Redo() {
     Step step = std::move(redo_.back());
     redo_.pop_back();
     const bool on = std::exchange(historyOn_, false);
-    for (Edit& edit : step.edits) {
-        Apply(edit, false);
+    for (std::size_t begin = 0; begin < step.edits.size();) {
+        std::size_t end = begin + 1;
+        while (end < step.edits.size() && step.edits[begin].kind == Edit::EntityErased &&
+               step.edits[end].kind == Edit::EntityErased) {
+            ++end;
+        }
+        if (end - begin > 1) {
+            ApplyErasures(std::span(step.edits).subspan(begin, end - begin), false);
+        } else {
+            Apply(step.edits[begin], false);
+        }
+        begin = end;
     }
     geometryVersion_ = step.geometryAfter;
     for (const auto& state : step.states) {
@@ -696,6 +798,44 @@ void Drawing::AfterHistoryMove() {
     index_.reset();
     ++geometryRevision_;
     Changed();
+}
+
+void Drawing::ApplyErasures(std::span<Edit> run, bool undo) {
+    std::unordered_map<BlockKey, std::vector<const Edit*>> byBlock;
+    for (const Edit& edit : run) {
+        byBlock[entities_[static_cast<std::size_t>(edit.id - 1)].owner].push_back(&edit);
+    }
+    for (const auto& [owner, edits] : byBlock) {
+        std::vector<ObjectId>& list = MutableBlock(owner).entities;
+        // The list before the run, as places: each erased entity held the index-th place not
+        // held by one erased before it, for the others were still in the list then.
+        const std::size_t before = undo ? list.size() + edits.size() : list.size();
+        PlaceCounts taken(before);
+        std::vector<ObjectId> byPlace(before, 0);
+        for (const Edit* edit : edits) {
+            const std::size_t at = taken.NthUnmarked(edit->index);
+            taken.Mark(at);
+            byPlace[at] = edit->id;
+            entities_[static_cast<std::size_t>(edit->id - 1)].erased = !undo;
+        }
+        if (undo) {
+            auto kept = list.begin();
+            for (ObjectId& id : byPlace) {
+                if (id == 0) {
+                    id = *kept++;
+                }
+            }
+            list = std::move(byPlace);
+        } else {
+            std::size_t kept = 0;
+            for (std::size_t at = 0; at < list.size(); ++at) {
+                if (byPlace[at] == 0) {
+                    list[kept++] = list[at];
+                }
+            }
+            list.resize(kept);
+        }
+    }
 }
 
 // Takes one change back (undo) or makes it again; the edit is left holding the other side.

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,6 +60,10 @@ class Drawing {
     template <class Change>
     void Modify(ObjectId id, Change&& change);
     void Erase(ObjectId id);
+    // As Erase for each id in turn, with the same undo edits, but each block's list closes up
+    // once: erasing one at a time moves the rest of a large list for each. Nothing is erased
+    // when an id is unknown, erased already or repeated.
+    void Erase(std::span<const ObjectId> ids);
     // The last live entity added to model or paper space; 0 when there is none.
     ObjectId LastEntity() const;
     ObjectId MaxId() const { return static_cast<ObjectId>(entities_.size()); }
@@ -200,6 +205,8 @@ class Drawing {
     void Commit();
     bool ChangesNothing(const Step& step) const;
     void Apply(Edit& edit, bool undo);
+    // Takes back (undo) or makes again a run of erasures at once, with what Apply would give.
+    void ApplyErasures(std::span<Edit> run, bool undo);
     void AfterHistoryMove();
 
     Entity& Live(ObjectId id);

@@ -159,5 +159,75 @@ TEST(UndoOnFiles, NewRecordsAfterAnUndoneOneTakeItsHandleAndOpeningEmptiesTheHis
     EXPECT_TRUE(file.Serialize() == once);
 }
 
+// Erasing many at once records what erasing them one at a time would: the same drawing and the
+// same blocks' lists after it, after undoing it and after redoing it, over several blocks' lists
+// and out of drawing order. (A saved file follows its records' order, not the lists'.)
+TEST(UndoOnFiles, ErasingManyAtOnceIsErasingThemOneAtATime) {
+    using Lists = std::vector<std::vector<host::ObjectId>>;
+    const auto listsOf = [](const host::Drawing& drawing) {
+        Lists lists;
+        for (const host::BlockDef& block : drawing.Blocks()) {
+            lists.push_back(block.entities);
+        }
+        return lists;
+    };
+    const std::string original = ReadBytes(CorpusFile("r2013_nested_inserts_text"));
+    std::string files[2][3];
+    Lists lists[2][3];
+    Lists before;
+    for (int atOnce = 0; atOnce < 2; ++atOnce) {
+        const DrawingFile file = DrawingFile::Parse(original);
+        host::Drawing& drawing = file.drawing();
+        before = listsOf(drawing);
+        std::vector<host::ObjectId> all;
+        for (const auto& list : before) {
+            all.insert(all.end(), list.begin(), list.end());
+        }
+        // A third in drawing order, then a third from the last: places below and above.
+        std::vector<host::ObjectId> ids;
+        for (std::size_t i = 0; i < all.size(); i += 3) {
+            ids.push_back(all[i]);
+        }
+        for (std::size_t i = all.size(); i-- > 0;) {
+            if (i % 3 == 2) {
+                ids.push_back(all[i]);
+            }
+        }
+        ASSERT_GE(ids.size(), 4u);
+        if (atOnce == 1) {
+            // A repeated id erases nothing.
+            EXPECT_THROW(drawing.Erase(std::vector<host::ObjectId>{ids[0], ids[1], ids[0]}),
+                         cad::AutomationError);
+            EXPECT_EQ(listsOf(drawing), before);
+        }
+        drawing.BeginStep("ERASE");
+        if (atOnce == 1) {
+            drawing.Erase(ids);
+        } else {
+            for (host::ObjectId id : ids) {
+                drawing.Erase(id);
+            }
+        }
+        drawing.EndStep();
+        const auto keep = [&](int stage) {
+            files[atOnce][stage] = file.Serialize();
+            lists[atOnce][stage] = listsOf(drawing);
+        };
+        keep(0);
+        drawing.Undo();
+        keep(1);
+        drawing.Redo();
+        keep(2);
+    }
+    EXPECT_TRUE(files[1][0] == files[0][0]) << "erased";
+    EXPECT_EQ(lists[1][0], lists[0][0]);
+    EXPECT_TRUE(files[1][1] == original) << "undone";
+    EXPECT_EQ(lists[1][1], before);
+    EXPECT_EQ(lists[0][1], before);
+    EXPECT_TRUE(files[1][2] == files[0][0]) << "redone";
+    EXPECT_EQ(lists[1][2], lists[0][0]);
+    EXPECT_EQ(lists[0][2], lists[0][0]);
+}
+
 }  // namespace
 }  // namespace dxf_mapping
