@@ -516,6 +516,7 @@ TEST(LargeCurves, CircleAroundTheWholeViewDrawsNothing) {
 TEST(Highlight, HighlightedEntitiesAreDashed) {
     Drawing drawing;
     const host::ObjectId id = Add(drawing, Line(10, 50, 90, 50));
+    Add(drawing, Line(10, 75, 90, 75));  // after it and not highlighted: solid
     QImage image(200, 200, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
@@ -530,6 +531,11 @@ TEST(Highlight, HighlightedEntitiesAreDashed) {
     }
     EXPECT_GT(gaps, 20);
     EXPECT_LT(gaps, 130);
+    int solidGaps = 0;
+    for (int x = 25; x < 175; ++x) {
+        solidGaps += IsInk(image, x, 50) ? 0 : 1;
+    }
+    EXPECT_EQ(solidGaps, 0);
 }
 
 // ---- The view ----

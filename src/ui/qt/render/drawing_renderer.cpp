@@ -17,7 +17,6 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "host/model/primitives.h"
@@ -238,7 +237,8 @@ class Renderer {
     double clipRight_ = 0.0;
     double clipBottom_ = 0.0;
 
-    std::unordered_set<host::ObjectId> highlighted_;
+    // By entity number: a frame with a large selection built a hash of it every time.
+    std::vector<bool> highlighted_;
     std::unordered_map<std::string, LayerStyle> layers_;
     const std::string* lastLayerName_ = nullptr;
     const LayerStyle* lastLayer_ = nullptr;
@@ -259,13 +259,24 @@ class Renderer {
 
 // ---- Set-up and the top level ----
 
+// Ids past the drawing's last entity name nothing to draw.
+std::vector<bool> HighlightBits(std::span<const host::ObjectId> ids, host::ObjectId last) {
+    std::vector<bool> bits(ids.empty() ? 0 : static_cast<std::size_t>(last) + 1);
+    for (host::ObjectId id : ids) {
+        if (id > 0 && id <= last) {
+            bits[static_cast<std::size_t>(id)] = true;
+        }
+    }
+    return bits;
+}
+
 Renderer::Renderer(QPainter& painter, const host::Drawing& drawing, const ViewTransform& view,
                    const RenderOptions& options)
     : painter_(painter),
       drawing_(drawing),
       view_(view),
       options_(options),
-      highlighted_(options.highlighted.begin(), options.highlighted.end()),
+      highlighted_(HighlightBits(options.highlighted, drawing.MaxId())),
       pool_(batchPool.inUse ? &ownPool_ : &batchPool),
       batches_(pool_->batches),
       font_(JapaneseFontFamily()),
@@ -345,7 +356,8 @@ RenderStats Renderer::Run() {
             continue;
         }
         ++stats_.entities;
-        top.highlighted = highlighted_.contains(id);
+        top.highlighted = static_cast<std::size_t>(id) < highlighted_.size() &&
+                          highlighted_[static_cast<std::size_t>(id)];
         Draw(*entity, top);
     }
     Flush();
