@@ -5,10 +5,10 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <optional>
 
 #include "division/cell_map.h"
+#include "division/double_filter.h"
 
 namespace division {
 namespace {
@@ -286,40 +286,20 @@ class EndIndex {
 };
 
 // Ends are compared first in double precision, on copies of the coordinates laid out in the
-// order the segments are visited; only where that cannot decide are they compared in extended
-// precision. A coordinate up to 2^30 moves by at most 2^-24 when rounded to double, a difference
-// of two by 2^-23, and its own rounding and that of squares and their sum add relative errors of
-// about 2^-52 each: a double-precision difference or plan distance is within 3e-7 of the exact
-// one near the tolerance. The extended tests err far less and cannot cross the tolerance, which
-// they represent exactly; so below kSure they pass and from kApart on they fail. Larger or
-// non-finite coordinates become NaN, which decides nothing.
-constexpr long double kFilterLimit = 0x1p30L;
-constexpr double kSure = kEndTolerance - 2.0e-6;
-constexpr double kApart = kEndTolerance + 2.0e-6;
-
-double Filtered(long double coordinate) {
-    return std::fabs(coordinate) <= kFilterLimit ? static_cast<double>(coordinate)
-                                                 : std::numeric_limits<double>::quiet_NaN();
-}
+// order the segments are visited (see double_filter.h). For the plan distance, the rounding of
+// squares and their sum adds relative errors of about 2^-52 each: it too is within 3e-7 of the
+// exact one near the tolerance, so the same margin holds.
+constexpr double kSure = kEndTolerance - kFilterMargin;
+constexpr double kApart = kEndTolerance + kFilterMargin;
 
 struct Filter {
     double x;
     double y;
 };
 
-enum class Verdict : std::uint8_t { kNo, kYes, kExact };
-
 // Whether x and y each differ by less than the tolerance, as the exact Same.
 Verdict SameVerdict(const Filter& a, const Filter& b) {
-    const double dx = std::fabs(a.x - b.x);
-    const double dy = std::fabs(a.y - b.y);
-    if (dx < kSure && dy < kSure) {
-        return Verdict::kYes;
-    }
-    if (dx >= kApart || dy >= kApart) {
-        return Verdict::kNo;
-    }
-    return Verdict::kExact;
+    return AxesVerdict(a.x, a.y, b.x, b.y, kSure, kApart);
 }
 
 // Whether the plan distance is below the tolerance, as the exact Meet.
@@ -334,15 +314,6 @@ Verdict MeetVerdict(const Filter& a, const Filter& b) {
         return Verdict::kNo;
     }
     return Verdict::kExact;
-}
-
-// Whether both tests pass, by their verdicts, or by `exact` where one of them needs it.
-template <class Exact>
-bool Both(Verdict first, Verdict second, Exact exact) {
-    if (first == Verdict::kNo || second == Verdict::kNo) {
-        return false;
-    }
-    return (first == Verdict::kYes && second == Verdict::kYes) || exact();
 }
 
 struct FilterLine {

@@ -6,6 +6,8 @@
 #include <limits>
 #include <utility>
 
+#include "division/double_filter.h"
+
 namespace division {
 namespace {
 
@@ -18,35 +20,6 @@ constexpr std::int64_t kIndexedCells = 999'999'999'999'990;
 
 bool Indexed(const CellSpan& span) {
     return span.cell < kIndexedCells && span.cell > -kIndexedCells;
-}
-
-// Sides are compared first in double precision, exactly only where that cannot decide. A
-// coordinate up to 2^30 moves by at most 2^-24 when rounded to double, a difference of two by
-// 2^-23, and the difference's own rounding adds at most 2^-22; the extended-precision difference
-// errs by less than 2^-33. So below the tolerance less kMargin the exact test passes, and from
-// the tolerance and kMargin on it fails. Larger or non-finite coordinates become NaN, which
-// decides nothing.
-constexpr long double kCompactLimit = 0x1p30L;
-constexpr double kMargin = 2.0e-6;
-
-double Compacted(long double coordinate) {
-    return std::fabs(coordinate) <= kCompactLimit ? static_cast<double>(coordinate)
-                                                  : std::numeric_limits<double>::quiet_NaN();
-}
-
-enum class Verdict : std::uint8_t { kNo, kYes, kExact };
-
-// Whether x and y each differ by less than the tolerance, as the exact Near.
-Verdict NearVerdict(double ax, double ay, double bx, double by, double sure, double apart) {
-    const double dx = std::fabs(ax - bx);
-    const double dy = std::fabs(ay - by);
-    if (dx < sure && dy < sure) {
-        return Verdict::kYes;
-    }
-    if (dx >= apart || dy >= apart) {
-        return Verdict::kNo;
-    }
-    return Verdict::kExact;
 }
 
 bool Near(const geom::TAcadPoint& a, const geom::TAcadPoint& b, long double tolerance) {
@@ -86,9 +59,9 @@ WrittenSides::WrittenSides(double tolerance)
       cellsPerUnit_(1 / (kCellTolerances * static_cast<long double>(tolerance))),
       reach_(1 / kCellTolerances + kCellRoundingMargin),
       // The margin holds for any tolerance up to 1; beyond, or for NaN, every test is exact.
-      sure_(tolerance > 0 && tolerance <= 1 ? tolerance - kMargin
+      sure_(tolerance > 0 && tolerance <= 1 ? tolerance - kFilterMargin
                                             : std::numeric_limits<double>::quiet_NaN()),
-      apart_(tolerance > 0 && tolerance <= 1 ? tolerance + kMargin
+      apart_(tolerance > 0 && tolerance <= 1 ? tolerance + kFilterMargin
                                              : std::numeric_limits<double>::quiet_NaN()) {}
 
 void WrittenSides::Reserve(std::size_t count) {
@@ -121,26 +94,20 @@ bool WrittenSides::SpansOf(const geom::TAcadPoint& p, Spans& spans) const {
     return true;
 }
 
-// As geom::HasSegment on the one side; `query` is a and b in double precision.
+// As geom::HasSegment on the one side; `query` is a and b in double precision, which decides
+// where it can.
 bool WrittenSides::Joins(int side, const geom::TAcadPoint& a, const geom::TAcadPoint& b,
                          const Compact& query) const {
     const Compact& c = compact_[static_cast<std::size_t>(side)];
     const long double tolerance = tolerance_;
     const geom::TAcadLine& exact = sides_[static_cast<std::size_t>(side)];
-    // Whether a lies near `to` and b near `from`, by the verdicts where they decide.
-    const auto way = [&](Verdict first, Verdict second, const geom::TAcadPoint& to,
-                         const geom::TAcadPoint& from) {
-        if (first == Verdict::kNo || second == Verdict::kNo) {
-            return false;
-        }
-        return (first == Verdict::kYes && second == Verdict::kYes) ||
-               (Near(a, to, tolerance) && Near(b, from, tolerance));
+    const auto near = [&](double ax, double ay, double bx, double by) {
+        return AxesVerdict(ax, ay, bx, by, sure_, apart_);
     };
-    return way(NearVerdict(query.stX, query.stY, c.stX, c.stY, sure_, apart_),
-               NearVerdict(query.edX, query.edY, c.edX, c.edY, sure_, apart_), exact.st,
-               exact.ed) ||
-           way(NearVerdict(query.stX, query.stY, c.edX, c.edY, sure_, apart_),
-               NearVerdict(query.edX, query.edY, c.stX, c.stY, sure_, apart_), exact.ed, exact.st);
+    return Both(near(query.stX, query.stY, c.stX, c.stY), near(query.edX, query.edY, c.edX, c.edY),
+                [&] { return Near(a, exact.st, tolerance) && Near(b, exact.ed, tolerance); }) ||
+           Both(near(query.stX, query.stY, c.edX, c.edY), near(query.edX, query.edY, c.stX, c.stY),
+                [&] { return Near(a, exact.ed, tolerance) && Near(b, exact.st, tolerance); });
 }
 
 std::size_t WrittenSides::SlotOf(std::uint64_t hash) const {
@@ -217,7 +184,7 @@ void WrittenSides::Expect(geom::TAcadPoint a, geom::TAcadPoint b) const {
 }
 
 bool WrittenSides::Has(geom::TAcadPoint a, geom::TAcadPoint b) const {
-    const Compact query{Compacted(a.x), Compacted(a.y), Compacted(b.x), Compacted(b.y)};
+    const Compact query{Filtered(a.x), Filtered(a.y), Filtered(b.x), Filtered(b.y)};
     for (const int i : unindexed_) {
         if (Joins(i, a, b, query)) {
             return true;
@@ -278,7 +245,7 @@ bool WrittenSides::Has(geom::TAcadPoint a, geom::TAcadPoint b) const {
 void WrittenSides::Add(geom::TAcadPoint st, geom::TAcadPoint ed) {
     const int index = static_cast<int>(sides_.size());
     sides_.push_back({st, ed});
-    compact_.push_back({Compacted(st.x), Compacted(st.y), Compacted(ed.x), Compacted(ed.y)});
+    compact_.push_back({Filtered(st.x), Filtered(st.y), Filtered(ed.x), Filtered(ed.y)});
     next_.push_back(-1);
     Spans s, e;
     bool spanned = false;

@@ -109,10 +109,6 @@ void AppendBinaryValue(std::string& out, const Tag& tag) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 std::size_t PutEnd(TagLayout::End kind, char* at) {
     if (kind == TagLayout::End::CrLf) {
         at[0] = '\r';
@@ -132,28 +128,25 @@ void AppendLines(std::string& out, int code, bool padded, TagLayout::End codeEnd
                  std::string_view value, TagLayout::End valueEnd) {
     constexpr std::size_t kShort = 64;
     char line[kShort + 32];
-    std::size_t size = 0;
+    // The usual codes' digits by hand: to_chars was a call per tag.
+    char digits[16];
+    std::size_t count = 0;
     if (code >= 0 && code < 10000) {
-        const auto digits = static_cast<unsigned>(code);
-        const std::size_t count = digits < 10 ? 1 : digits < 100 ? 2 : digits < 1000 ? 3 : 4;
-        while (padded && size + count < 3) {
-            line[size++] = ' ';
+        count = code < 10 ? 1 : code < 100 ? 2 : code < 1000 ? 3 : 4;
+        auto rest = static_cast<unsigned>(code);
+        for (std::size_t at = count; at > 0; rest /= 10) {
+            digits[--at] = static_cast<char>('0' + rest % 10);
         }
-        unsigned rest = digits;
-        for (std::size_t at = size + count; at > size; rest /= 10) {
-            line[--at] = static_cast<char>('0' + rest % 10);
-        }
-        size += count;
     } else {
-        char digits[16];
-        const auto count = static_cast<std::size_t>(
-            std::to_chars(digits, digits + sizeof digits, code).ptr - digits);
-        while (padded && size + count < 3) {
-            line[size++] = ' ';
-        }
-        std::memcpy(line + size, digits, count);
-        size += count;
+        count = static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, code).ptr -
+                                         digits);
     }
+    std::size_t size = 0;
+    while (padded && size + count < 3) {
+        line[size++] = ' ';
+    }
+    std::memcpy(line + size, digits, count);
+    size += count;
     size += PutEnd(codeEnd, line + size);
     if (value.size() <= kShort) {
         if (!value.empty()) {
@@ -166,8 +159,7 @@ void AppendLines(std::string& out, int code, bool padded, TagLayout::End codeEnd
     }
     out.append(line, size);
     out += value;
-    char tail[2];
-    out.append(tail, PutEnd(valueEnd, tail));
+    AppendEnd(out, valueEnd);
 }
 
 }  // namespace

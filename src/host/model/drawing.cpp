@@ -32,6 +32,20 @@ cad::AutomationError Erased(ObjectId id) {
     return cad::AutomationError("object " + std::to_string(id) + " was erased");
 }
 
+// Sets of entities as a bit per id (ids are dense).
+bool HasBit(const std::vector<std::uint64_t>& bits, ObjectId id) {
+    const auto bit = static_cast<std::size_t>(id);
+    return bit / 64 < bits.size() && (bits[bit / 64] >> (bit % 64) & 1u) != 0;
+}
+
+void SetBit(std::vector<std::uint64_t>& bits, ObjectId id) {
+    const auto bit = static_cast<std::size_t>(id);
+    if (bit / 64 >= bits.size()) {
+        bits.resize(std::max(bit / 64 + 1, 2 * bits.size()));
+    }
+    bits[bit / 64] |= std::uint64_t{1} << (bit % 64);
+}
+
 // Places 0 to n-1 of a list, some marked (a Fenwick tree): how many marked lie below a place,
 // and which place is the k-th unmarked one.
 class PlaceCounts {
@@ -198,11 +212,10 @@ void Drawing::Erase(std::span<const ObjectId> ids) {
     std::vector<std::uint64_t> seen(entities_.size() / 64 + 1);
     for (ObjectId id : ids) {
         Live(id);
-        const auto bit = static_cast<std::size_t>(id);
-        if ((seen[bit / 64] >> (bit % 64) & 1u) != 0) {
+        if (HasBit(seen, id)) {
             throw Erased(id);  // as the second of two erasures one at a time
         }
-        seen[bit / 64] |= std::uint64_t{1} << (bit % 64);
+        SetBit(seen, id);
     }
     // Each entity's place in its block's list before any is erased; the index an erasure one at
     // a time would record is that place less the places erased before it below it.
@@ -609,36 +622,19 @@ void Drawing::Record(Edit edit) {
     step.edits.push_back(std::move(edit));
 }
 
-namespace {
-
-bool IsSaved(const std::vector<std::uint64_t>& saved, ObjectId id) {
-    const auto bit = static_cast<std::size_t>(id);
-    return bit / 64 < saved.size() && (saved[bit / 64] >> (bit % 64) & 1u) != 0;
-}
-
-void MarkSaved(std::vector<std::uint64_t>& saved, ObjectId id) {
-    const auto bit = static_cast<std::size_t>(id);
-    if (bit / 64 >= saved.size()) {
-        saved.resize(std::max(bit / 64 + 1, 2 * saved.size()));
-    }
-    saved[bit / 64] |= std::uint64_t{1} << (bit % 64);
-}
-
-}  // namespace
-
 void Drawing::OpenStepSaved(ObjectId id) {
     if (historyOn_) {
-        MarkSaved(OpenStep().saved, id);
+        SetBit(OpenStep().saved, id);
     }
 }
 
 void Drawing::RecordEntityChange(const Entity& entity) {
-    if (!historyOn_ || (open_ && IsSaved(open_->saved, entity.id))) {
+    if (!historyOn_ || (open_ && HasBit(open_->saved, entity.id))) {
         return;  // the step holds it as it was before the step, or adds it
     }
     Record(
         {.kind = Edit::EntityChanged, .id = entity.id, .entity = std::make_unique<Entity>(entity)});
-    MarkSaved(open_->saved, entity.id);
+    SetBit(open_->saved, entity.id);
 }
 
 void Drawing::RecordLayerChange(const LayerDef& layer) {
@@ -738,7 +734,7 @@ std::optional<std::string> Drawing::Undo() {
                step.edits[begin - 1].kind == Edit::EntityErased) {
             --begin;
         }
-        if (end - begin > 1) {
+        if (step.edits[begin].kind == Edit::EntityErased) {
             ApplyErasures(std::span(step.edits).subspan(begin, end - begin), true);
         } else {
             Apply(step.edits[begin], true);
@@ -774,7 +770,7 @@ std::optional<std::string> Drawing::Redo() {
                step.edits[end].kind == Edit::EntityErased) {
             ++end;
         }
-        if (end - begin > 1) {
+        if (step.edits[begin].kind == Edit::EntityErased) {
             ApplyErasures(std::span(step.edits).subspan(begin, end - begin), false);
         } else {
             Apply(step.edits[begin], false);
@@ -843,55 +839,33 @@ void Drawing::Apply(Edit& edit, bool undo) {
     switch (edit.kind) {
         case Edit::EntityAdded:
             if (undo) {
-                // Taken back last first, into the edit; one added alone keeps its own record.
-                if (edit.count > 1) {
-                    edit.entities = std::make_unique<std::vector<Entity>>();
-                    edit.entities->reserve(edit.count);
-                }
+                // Taken back last first, into the edit.
+                edit.entities = std::make_unique<std::vector<Entity>>();
+                edit.entities->reserve(edit.count);
                 for (std::uint32_t i = 0; i < edit.count; ++i) {
                     Entity& entity = entities_.back();
                     auto& list = MutableBlock(entity.owner).entities;
                     // Added last, taken back first: it is at the end of its block's list, which
                     // a search from the front would walk for each of a large command's entities.
                     list.erase(std::find(list.rbegin(), list.rend(), entity.id).base() - 1);
-                    if (edit.entities) {
-                        edit.entities->push_back(std::move(entity));
-                    } else {
-                        edit.entity = std::make_unique<Entity>(std::move(entity));
-                    }
+                    edit.entities->push_back(std::move(entity));
                     entities_.pop_back();
                 }
             } else {
-                const auto add = [&](Entity& entity) {
-                    handles_.Observe(std::string_view(entity.handle));
-                    entities_.push_back(std::move(entity));
+                for (auto it = edit.entities->rbegin(); it != edit.entities->rend(); ++it) {
+                    handles_.Observe(std::string_view(it->handle));
+                    entities_.push_back(std::move(*it));
                     MutableBlock(entities_.back().owner).entities.push_back(entities_.back().id);
-                };
-                if (edit.entities) {
-                    for (auto it = edit.entities->rbegin(); it != edit.entities->rend(); ++it) {
-                        add(*it);
-                    }
-                    edit.entities.reset();
-                } else {
-                    add(*edit.entity);
-                    edit.entity.reset();
                 }
+                edit.entities.reset();
             }
             break;
         case Edit::EntityChanged:
             std::swap(entities_[static_cast<std::size_t>(edit.id - 1)], *edit.entity);
             break;
-        case Edit::EntityErased: {
-            Entity& entity = entities_[static_cast<std::size_t>(edit.id - 1)];
-            auto& list = MutableBlock(entity.owner).entities;
-            entity.erased = !undo;
-            if (undo) {
-                list.insert(list.begin() + static_cast<std::ptrdiff_t>(edit.index), edit.id);
-            } else {
-                list.erase(list.begin() + static_cast<std::ptrdiff_t>(edit.index));
-            }
+        case Edit::EntityErased:
+            ApplyErasures(std::span(&edit, 1), undo);
             break;
-        }
         case Edit::LayerAdded:
             if (undo) {
                 edit.layer = std::make_unique<LayerDef>(std::move(layers_.back()));

@@ -178,8 +178,8 @@ class Drawing {
         std::uint32_t count = 1;
         ObjectId id = 0;
         std::size_t index = 0;  // the place in a list: a block's entities, the layers, the blocks
-        std::unique_ptr<Entity> entity;
-        std::unique_ptr<std::vector<Entity>> entities;  // more than one added, while undone
+        std::unique_ptr<Entity> entity;                 // changed: the other side
+        std::unique_ptr<std::vector<Entity>> entities;  // those added, while undone
         std::unique_ptr<LayerDef> layer;
         std::unique_ptr<BlockDef> block;
         std::unique_ptr<AppIdDef> app;
@@ -205,7 +205,7 @@ class Drawing {
     void Commit();
     bool ChangesNothing(const Step& step) const;
     void Apply(Edit& edit, bool undo);
-    // Takes back (undo) or makes again a run of erasures at once, with what Apply would give.
+    // Takes back (undo) or makes again a run of erasures at once.
     void ApplyErasures(std::span<Edit> run, bool undo);
     void AfterHistoryMove();
 
