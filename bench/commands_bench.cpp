@@ -60,11 +60,21 @@ void WriteText(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-// An R12 drawing of lines.
-std::string LinesDxf(const std::vector<std::pair<Point, Point>>& lines) {
+// An R12 drawing of lines on layer 0, with `layers` more layers in its table.
+std::string LinesDxf(const std::vector<std::pair<Point, Point>>& lines, int layers = 0) {
     std::ostringstream out;
     out.precision(17);
-    out << "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+    out << "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n0\nENDSEC\n";
+    if (layers > 0) {
+        out << "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n70\n" << layers + 1 << '\n';
+        for (int i = 0; i <= layers; ++i) {
+            out << "0\nLAYER\n2\n"
+                << (i == 0 ? std::string("0") : "PLAN-" + std::to_string(i))
+                << "\n70\n0\n62\n7\n6\nCONTINUOUS\n";
+        }
+        out << "0\nENDTAB\n0\nENDSEC\n";
+    }
+    out << "0\nSECTION\n2\nENTITIES\n";
     for (const auto& [a, b] : lines) {
         out << "0\nLINE\n8\n0\n10\n"
             << a.x << "\n20\n"
@@ -82,10 +92,11 @@ struct Map {
 };
 
 // A divided area as 群選択 takes it: squares of 10 m, each cut by a diagonal, the lines
-// shuffled and their ends off the grid by up to 0.4 mm; selected with one window.
-const Map& GridMap(int segments) {
-    static std::map<int, Map> maps;
-    auto found = maps.find(segments);
+// shuffled and their ends off the grid by up to 0.4 mm; selected with one window. `layers` more
+// layers stand in the table, as in a surveyor's drawing.
+const Map& GridMap(int segments, int layers = 0) {
+    static std::map<std::pair<int, int>, Map> maps;
+    auto found = maps.find({segments, layers});
     if (found != maps.end()) {
         return found->second;
     }
@@ -110,16 +121,16 @@ const Map& GridMap(int segments) {
         }
     }
     std::shuffle(lines.begin(), lines.end(), rng);
-    const std::string name = "grid" + std::to_string(segments);
+    const std::string name = "grid" + std::to_string(segments) + "-" + std::to_string(layers);
     Map map{Folder() / (name + ".dxf"), Folder() / (name + ".txt"), Folder() / "none.txt", {}};
-    WriteText(map.drawing, LinesDxf(lines));
+    WriteText(map.drawing, LinesDxf(lines, layers));
     std::ostringstream script;
     script.precision(17);
     script << "press 群選択\nselect window " << kEast - 5 << ' ' << kNorth - 5 << ' '
            << kEast + n * 10.0 + 5 << ' ' << kNorth + n * 10.0 + 5 << '\n';
     WriteText(map.script, script.str());
     WriteText(map.unchanged, "# nothing: the drawing is loaded and saved\n");
-    return maps.emplace(segments, map).first->second;
+    return maps.emplace(std::pair(segments, layers), map).first->second;
 }
 
 // One parcel outline of as many segments, vertices about 2 m apart, wobbling on several scales,
@@ -231,6 +242,25 @@ BENCHMARK(BM_GroupSelectionCommand)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+// 群選択 on the 10k grid map with hundreds of layers beside the same map with layer 0 alone:
+// x_few_layers stays near 1 while nothing per entity or triangle goes through the layer table.
+void BM_GroupSelectionManyLayers(benchmark::State& state) {
+    const Map& many = GridMap(10000, static_cast<int>(state.range(0)));
+    const Map& few = GridMap(10000);
+    bool ok = true;
+    for (auto _ : state) {
+        ok = ok && Run(many.drawing, many.script);
+    }
+    if (!ok) {
+        state.SkipWithError("the command did not run");
+        return;
+    }
+    const double command = Seconds([&] { Run(many.drawing, many.script); });
+    state.counters["x_few_layers"] = command / Seconds([&] { Run(few.drawing, few.script); });
+    state.counters["command_ms"] = 1000 * command;
+}
+BENCHMARK(BM_GroupSelectionManyLayers)->Arg(300)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // 作成 whole on the grid map after 群選択 has numbered its triangles: the table of every one of
 // them placed beside the map; x_load_save over a load and save of that drawing unchanged.

@@ -11,6 +11,8 @@
 #include <variant>
 #include <vector>
 
+#include "text/ascii_case.h"
+
 namespace cad {
 
 // A point as the automation interface passes it: three doubles, index 0..2.
@@ -212,6 +214,17 @@ class Layers {
     virtual int Count() const = 0;
     virtual std::shared_ptr<LayerObject> Item(int index) const = 0;
     virtual std::shared_ptr<LayerObject> Add(const std::string& name) = 0;
+    // Whether a layer of that name exists, names compared ignoring ASCII case. Read item by
+    // item, as any automation interface allows; a host that indexes its layers answers at once.
+    virtual bool Contains(const std::string& name) const {
+        const int count = Count();
+        for (int i = 0; i < count; ++i) {
+            if (text::EqualsIgnoringAsciiCase(Item(i)->Name(), name)) {
+                return true;
+            }
+        }
+        return false;
+    }
 };
 
 class SelectionSet {

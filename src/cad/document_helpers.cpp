@@ -66,11 +66,7 @@ AngleSettings ReadAngleSettings(Document& document) {
 bool EnsureLayer(Document& document, const std::string& layerName, bool makeCurrent) {
     const auto layersOwner = Required(document.Layers(), "layer collection");
     Layers& layers = *layersOwner;
-    bool found = false;
-    const int count = layers.Count();
-    for (int i = 0; i < count && !found; ++i) {
-        found = text::EqualsIgnoringAsciiCase(layers.Item(i)->Name(), layerName);
-    }
+    const bool found = layers.Contains(layerName);
     if (!found) {
         layers.Add(layerName);
     }

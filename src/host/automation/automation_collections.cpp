@@ -182,6 +182,9 @@ class LayersObject : public cad::Layers {
         CheckSymbolName(name, "layer");
         return std::make_shared<LayerObjectImpl>(editor_->drawing().AddLayer(name).name);
     }
+    bool Contains(const std::string& name) const override {
+        return editor_->drawing().FindLayer(name) != nullptr;
+    }
 
   private:
     std::shared_ptr<Editor> editor_;

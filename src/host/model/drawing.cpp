@@ -266,12 +266,9 @@ bool Drawing::InLayout(const Entity& entity) const {
 // ---- layers
 
 const LayerDef* Drawing::FindLayer(std::string_view name) const {
-    for (const LayerDef& layer : layers_) {
-        if (text::EqualsIgnoringAsciiCase(layer.name, name)) {
-            return &layer;
-        }
-    }
-    return nullptr;
+    const auto row = layerNames_.Find(
+        layers_, name, [](const LayerDef& layer) -> std::string_view { return layer.name; });
+    return row ? &layers_[*row] : nullptr;
 }
 
 const LayerDef& Drawing::AddLayer(LayerDef layer) {
@@ -285,6 +282,7 @@ const LayerDef& Drawing::AddLayer(LayerDef layer) {
         ReserveHandle(layer.handle);
     }
     layers_.push_back(std::move(layer));
+    layerNames_.Appended(layers_.back().name, layers_.size() - 1);
     Record({.kind = Edit::LayerAdded});
     Changed();
     return layers_.back();
@@ -418,12 +416,9 @@ Box2 Drawing::BlockBounds(BlockKey key) const {
 // ---- applications
 
 const AppIdDef* Drawing::FindApp(std::string_view name) const {
-    for (const AppIdDef& app : apps_) {
-        if (text::EqualsIgnoringAsciiCase(app.name, name)) {
-            return &app;
-        }
-    }
-    return nullptr;
+    const auto row = appNames_.Find(
+        apps_, name, [](const AppIdDef& app) -> std::string_view { return app.name; });
+    return row ? &apps_[*row] : nullptr;
 }
 
 const AppIdDef& Drawing::RegisterApp(AppIdDef app) {
@@ -437,6 +432,7 @@ const AppIdDef& Drawing::RegisterApp(AppIdDef app) {
         ReserveHandle(app.handle);
     }
     apps_.push_back(std::move(app));
+    appNames_.Appended(apps_.back().name, apps_.size() - 1);
     Record({.kind = Edit::AppAdded});
     Changed();
     return apps_.back();
@@ -875,9 +871,11 @@ void Drawing::Apply(Edit& edit, bool undo) {
                 layers_.push_back(std::move(*edit.layer));
                 edit.layer.reset();
             }
+            layerNames_.Invalidate();
             break;
         case Edit::LayerChanged:
             std::swap(layers_[edit.index], *edit.layer);
+            layerNames_.Invalidate();
             break;
         case Edit::BlockAdded:
             if (undo) {
@@ -918,6 +916,7 @@ void Drawing::Apply(Edit& edit, bool undo) {
                 apps_.push_back(std::move(*edit.app));
                 edit.app.reset();
             }
+            appNames_.Invalidate();
             break;
         case Edit::VariableSet:
             vars_.Swap(edit.variable->first, edit.variable->second);

@@ -19,6 +19,7 @@
 #include "host/model/entities.h"
 #include "host/model/entity_store.h"
 #include "host/model/geometry.h"
+#include "host/model/names.h"
 #include "host/model/spatial_index.h"
 #include "host/model/sysvars.h"
 
@@ -223,8 +224,10 @@ class Drawing {
 
     EntityStore entities_;
     std::vector<LayerDef> layers_;
+    NameIndex layerNames_;
     std::vector<BlockDef> blocks_;
     std::vector<AppIdDef> apps_;
+    NameIndex appNames_;
     SysVars vars_;
     BlockKey modelSpace_ = 0;
     BlockKey paperSpace_ = 0;
@@ -273,6 +276,7 @@ void Drawing::ModifyLayer(std::string_view name, Change&& change) {
     }
     LayerDef& layer = const_cast<LayerDef&>(*found);
     RecordLayerChange(layer);
+    layerNames_.Invalidate();  // change may rename it
     change(layer);
     layer.modified = true;
     Changed();

@@ -1,6 +1,7 @@
 // Name rules of the drawing's tables.
 #include "host/model/names.h"
 
+#include <cstdint>
 #include <string>
 
 #include "cad/automation.h"
@@ -24,6 +25,14 @@ void CheckSymbolName(std::string_view name, std::string_view what) {
             fail("holds a character that names may not hold");
         }
     }
+}
+
+std::size_t NameIndex::FoldedHash::operator()(std::string_view name) const noexcept {
+    std::uint64_t hash = 0xCBF29CE484222325ULL;
+    for (const char c : name) {
+        hash = (hash ^ static_cast<unsigned char>(text::AsciiLower(c))) * 0x100000001B3ULL;
+    }
+    return static_cast<std::size_t>(hash);
 }
 
 }  // namespace host

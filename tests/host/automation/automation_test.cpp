@@ -296,6 +296,12 @@ TEST(Entities, LayerMustExistAndErasedObjectsAreGone) {
     // New entities go to the current layer.
     f.doc().SetVariable("CLAYER", std::string("H_TEXT"));
     EXPECT_EQ(f.doc().ModelSpace()->AddCircle({0, 0, 0}, 1)->Layer(), "h_text");
+    // The host's look-up answers as reading the items one by one does.
+    const auto layers = f.doc().Layers();
+    for (const std::string name : {"h_text", "H_Text", "0", "NOWHERE", "h_tex", ""}) {
+        EXPECT_EQ(layers->Contains(name), layers->cad::Layers::Contains(name)) << name;
+    }
+    EXPECT_TRUE(layers->Contains("H_TEXT"));
 }
 
 // Files hold names callers may not give: bound xref layers carry '|', anonymous blocks '*'.

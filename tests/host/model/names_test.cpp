@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/model/drawing.h"
+#include "text/ascii_case.h"
+
+namespace host {
+namespace {
+
+// What a scan of the table gives: the first name equal ignoring ASCII case.
+template <class Rows>
+const void* Scanned(const Rows& rows, const std::string& name) {
+    for (const auto& row : rows) {
+        if (text::EqualsIgnoringAsciiCase(row.name, name)) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+// Long tables are looked up in a hash: after every kind of change, each name (in other cases
+// too, and names gone or never there) must be found where a scan finds it.
+TEST(NameIndex, FindsWhatAScanFindsAfterEveryChange) {
+    Drawing drawing;
+    std::vector<std::string> names = {"0", "gone", "Renamed", "never", "ｱ層"};
+    drawing.BeginStep("many");
+    for (int i = 0; i < 40; ++i) {
+        names.push_back("Layer" + std::to_string(i));
+        drawing.AddLayer(names.back());
+        drawing.RegisterApp("App" + std::to_string(i));
+    }
+    drawing.EndStep();
+    const auto check = [&](const char* after) {
+        for (const std::string& name : names) {
+            for (const std::string& spelling :
+                 {name, text::AsciiUpper(name), std::string("x") + name}) {
+                EXPECT_EQ(static_cast<const void*>(drawing.FindLayer(spelling)),
+                          Scanned(drawing.Layers(), spelling))
+                    << spelling << " after " << after;
+                const std::string app = "App" + spelling.substr(spelling.size() > 5 ? 5 : 0);
+                EXPECT_EQ(static_cast<const void*>(drawing.FindApp(app)),
+                          Scanned(drawing.Apps(), app))
+                    << app << " after " << after;
+            }
+        }
+    };
+    check("adding");
+    drawing.BeginStep("more");
+    drawing.AddLayer("gone");
+    drawing.AddLayer("ｱ層");
+    drawing.RegisterApp("Appgone");
+    drawing.EndStep();
+    check("adding one more");
+    drawing.ModifyLayer("layer7", [](LayerDef& layer) { layer.name = "Renamed"; });
+    check("a rename");
+    ASSERT_TRUE(drawing.Undo());
+    check("undoing the rename");
+    ASSERT_TRUE(drawing.Undo());
+    EXPECT_EQ(drawing.FindLayer("GONE"), nullptr);
+    EXPECT_EQ(drawing.FindApp("appgone"), nullptr);
+    check("undoing an addition");
+    ASSERT_TRUE(drawing.Redo());
+    EXPECT_NE(drawing.FindLayer("GONE"), nullptr);
+    check("redoing it");
+}
+
+}  // namespace
+}  // namespace host
