@@ -85,7 +85,7 @@ class ContainerObject : public Interface {
         TextData data;
         data.text = placed.text;
         data.height = placed.height;
-        data.style = TextOf(drawing.Variables().Get("TEXTSTYLE").value);
+        data.style = TextOf(drawing.Variables().CurrentTextStyle().value);
         SetAlignmentGroups(data, placed.alignment);
         // Only a text hung on its alignment point is placed here: its place follows from that
         // point, its rotation and its box, so the points the steps set before are all replaced.
@@ -111,7 +111,7 @@ class ContainerObject : public Interface {
     ObjectId AddOnLayer(Geometry geometry, const std::string& layer) {
         Drawing& drawing = editor_->drawing();
         // The current layer, which the entity would first be added on, exists afterwards.
-        const std::string& clayer = TextOf(drawing.Variables().Get("CLAYER").value);
+        const std::string& clayer = TextOf(drawing.Variables().CurrentLayer().value);
         const std::string_view current = clayer.empty() ? std::string_view("0") : clayer;
         if (drawing.FindLayer(current) == nullptr) {
             drawing.AddLayer(current);

@@ -115,6 +115,12 @@ SysVars::SysVars() {
         {"VIEWCTR", Pt(210.0, 148.5, 0.0, true)},
         {"VIEWSIZE", Real(297.0, true)},
     };
+    Bind();
+}
+
+void SysVars::Bind() {
+    currentLayer_ = &Get("CLAYER");
+    currentTextStyle_ = &Get("TEXTSTYLE");
 }
 
 bool SysVars::Has(std::string_view name) const {

@@ -27,6 +27,16 @@ class SysVars {
     // PICKBOX, OSMODE, APERTURE, SCREENSIZE, ... as a new metric drawing has them. Integers are
     // 16-bit, as the automation interface returns them; ANGBASE is in radians.
     SysVars();
+    SysVars(const SysVars& other) : vars_(other.vars_) { Bind(); }
+    SysVars& operator=(const SysVars& other) {
+        vars_ = other.vars_;
+        Bind();
+        return *this;
+    }
+
+    // CLAYER and TEXTSTYLE, read for every entity added: found once, as entries never go.
+    const SysVar& CurrentLayer() const { return *currentLayer_; }
+    const SysVar& CurrentTextStyle() const { return *currentTextStyle_; }
 
     bool Has(std::string_view name) const;
     const SysVar& Get(std::string_view name) const;  // AutomationError for an unknown name
@@ -43,7 +53,10 @@ class SysVars {
 
   private:
     SysVar& Find(std::string_view name);
+    void Bind();
     std::unordered_map<std::string, SysVar, text::StringHash, std::equal_to<>> vars_;
+    const SysVar* currentLayer_ = nullptr;
+    const SysVar* currentTextStyle_ = nullptr;
 };
 
 // Conversions with the automation interface's rules; AutomationError otherwise.
