@@ -1,6 +1,7 @@
 // Tag serialisation for ASCII and binary DXF.
 #include "dxf/tag_writer.h"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cstdint>
@@ -185,6 +186,82 @@ void WriteAsciiTag(std::string& out, const Tag& tag, const AsciiStyle& style) {
 void WriteNewAsciiTag(std::string& out, int code, std::string_view value, const AsciiStyle& style) {
     const TagLayout::End end = style.crlf ? TagLayout::End::CrLf : TagLayout::End::Lf;
     AppendLines(out, code, style.padded, end, value, end);
+}
+
+ByteRun::ByteRun(std::size_t capacity)
+    : bytes_(new char[std::max<std::size_t>(capacity, 1)]),
+      capacity_(std::max<std::size_t>(capacity, 1)) {}
+
+void ByteRun::Grow(std::size_t n) {
+    const std::size_t capacity = std::max(2 * capacity_, size_ + n);
+    std::unique_ptr<char[]> bytes(new char[capacity]);
+    std::memcpy(bytes.get(), bytes_.get(), size_);
+    bytes_ = std::move(bytes);
+    capacity_ = capacity;
+}
+
+void ByteRun::Append(std::string_view bytes) {
+    if (!bytes.empty()) {
+        std::memcpy(Room(bytes.size()), bytes.data(), bytes.size());
+        Wrote(bytes.size());
+    }
+}
+
+namespace {
+
+// Copies a few bytes without a call: two overlapping moves of a fixed size cover any count
+// from that size to twice it.
+inline void CopyShort(char* to, const char* from, std::size_t n) {
+    if (n >= 8 && n <= 16) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4 && n < 8) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + n - 4, from + n - 4, 4);
+    } else if (n < 4) {
+        for (std::size_t i = 0; i < n; ++i) {
+            to[i] = from[i];
+        }
+    } else if (n <= 32) {
+        std::memcpy(to, from, 16);
+        std::memcpy(to + n - 16, from + n - 16, 16);
+    } else {
+        std::memcpy(to, from, n);
+    }
+}
+
+}  // namespace
+
+void WriteNewAsciiTag(ByteRun& out, int code, std::string_view value, const AsciiStyle& style) {
+    if (code < 0 || code >= 10000) {
+        std::string bytes;
+        WriteNewAsciiTag(bytes, code, value, style);
+        out.Append(bytes);
+        return;
+    }
+    // Three columns of code at most padded, four digits, and two line ends of two bytes.
+    char* const start = out.Room(value.size() + 8);
+    char* at = start;
+    const std::size_t digits = code < 10 ? 1 : code < 100 ? 2 : code < 1000 ? 3 : 4;
+    for (std::size_t width = digits; style.padded && width < 3; ++width) {
+        *at++ = ' ';
+    }
+    auto rest = static_cast<unsigned>(code);
+    for (std::size_t i = digits; i > 0; rest /= 10) {
+        at[--i] = static_cast<char>('0' + rest % 10);
+    }
+    at += digits;
+    const auto end = [&] {
+        if (style.crlf) {
+            *at++ = '\r';
+        }
+        *at++ = '\n';
+    };
+    end();
+    CopyShort(at, value.data(), value.size());
+    at += value.size();
+    end();
+    out.Wrote(static_cast<std::size_t>(at - start));
 }
 
 void WriteBinaryTag(std::string& out, const Tag& tag, bool wideCodes) {

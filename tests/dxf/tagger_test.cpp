@@ -8,6 +8,7 @@
 #include "dxf/document.h"
 #include "dxf/error.h"
 #include "dxf/group_code.h"
+#include "dxf/tag_writer.h"
 #include "dxf/tagger.h"
 #include "support/bytes.h"
 #include "support/dxf_text.h"
@@ -221,6 +222,25 @@ TEST(Layout, NewTagsInEachStyleFromTagsAndFromValues) {
         WriteNewAsciiTag(fromValue, row.code, row.value, row.style);
         EXPECT_EQ(fromValue, row.written) << row.code;
     }
+    // Into a run, which starts too small and grows: the same bytes, one tag after another, for
+    // values of every length up to past the longest copied in pieces.
+    ByteRun run(1);
+    std::string expected;
+    std::string digits;
+    for (int length = 0; length <= 70; ++length) {
+        digits += static_cast<char>('0' + length % 10);
+        for (const AsciiStyle style : {AsciiStyle{false, true}, AsciiStyle{true, false}}) {
+            for (const int code : {0, 1, 10, 999, 1000, 1071}) {
+                WriteNewAsciiTag(expected, code, digits.substr(1), style);
+                WriteNewAsciiTag(run, code, digits.substr(1), style);
+            }
+        }
+    }
+    for (const Row& row : rows) {
+        expected += row.written;
+        WriteNewAsciiTag(run, row.code, row.value, row.style);
+    }
+    EXPECT_EQ(std::string_view(run.data(), run.size()), expected);
 }
 
 // Tags refer into their file's bytes: copies taken out must stay whole once the document and

@@ -114,7 +114,7 @@ class Saver final : public WriterServices {
     }
     void AddNewBlockRecords();
     void EntityRecords(const host::Entity& entity, Refs& into, bool inEntities);
-    std::string& Piece();
+    dxf::ByteRun& Piece();
     void NoteWritten(std::size_t from, Refs& into);
     void WriteAhead(const dxf::Entity& record);
     Placement PlacementOf(const host::Entity& entity) const;
@@ -145,7 +145,7 @@ class Saver final : public WriterServices {
     bool writeAhead_ = false;
     // The bytes of records written ahead, in pieces of some MiB; a run of them that follow one
     // another in a piece is one span, seen once the pieces stop growing.
-    std::deque<std::string> written_;
+    std::deque<dxf::ByteRun> written_;
     struct Span {
         std::size_t piece, from, to;
     };
@@ -309,10 +309,10 @@ void Saver::NoteNewHandles(const Records& records) {
 
 // The piece the next records are written on: records go straight on at its end, and one that
 // outgrows its room only moves the piece (views into it are taken at the end).
-std::string& Saver::Piece() {
+dxf::ByteRun& Saver::Piece() {
     constexpr std::size_t kPiece = std::size_t{1} << 20;
     if (written_.empty() || written_.back().size() >= kPiece) {
-        written_.emplace_back().reserve(kPiece + kPiece / 16);
+        written_.emplace_back(kPiece + kPiece / 16);
     }
     return written_.back();
 }
@@ -335,13 +335,14 @@ void Saver::NoteWritten(std::size_t from, Refs& into) {
 }
 
 void Saver::WriteAhead(const dxf::Entity& record) {
-    std::string& piece = written_.back();
+    thread_local std::string bytes;
+    bytes.clear();
     const auto group = [&](const dxf::TagGroup& tags) {
         for (const dxf::Tag& tag : tags.tags) {
             if (out_.format == dxf::Format::Binary) {
-                dxf::WriteBinaryTag(piece, tag, out_.wideCodes);
+                dxf::WriteBinaryTag(bytes, tag, out_.wideCodes);
             } else {
-                dxf::WriteAsciiTag(piece, tag, out_.style);
+                dxf::WriteAsciiTag(bytes, tag, out_.style);
             }
         }
     };
@@ -349,6 +350,7 @@ void Saver::WriteAhead(const dxf::Entity& record) {
     for (const dxf::TagGroup& sub : record.attached) {
         group(sub);
     }
+    written_.back().Append(bytes);
 }
 
 void Saver::EntityRecords(const host::Entity& entity, Refs& into, bool inEntities) {
@@ -367,7 +369,7 @@ void Saver::EntityRecords(const host::Entity& entity, Refs& into, bool inEntitie
     // Held as tags until the end, the new records took most of a save's memory; an ASCII
     // file's need no tags at all.
     if (writeAhead_ && inEntities && out_.format == dxf::Format::Ascii) {
-        std::string& piece = Piece();
+        dxf::ByteRun& piece = Piece();
         const std::size_t from = piece.size();
         issuedMax_ = std::max(
             issuedMax_, WriteNewRecords(*this, entity, PlacementOf(entity), out_.style, piece));

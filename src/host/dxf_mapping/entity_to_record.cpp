@@ -29,7 +29,7 @@ constexpr cad::Point3 kDefaultNormal{0.0, 0.0, 1.0};
 class RecordBuilder {
   public:
     RecordBuilder(const dxf::Document& document, int release, std::string_view type,
-                  std::string* direct = nullptr, const dxf::AsciiStyle* style = nullptr)
+                  dxf::ByteRun* direct = nullptr, const dxf::AsciiStyle* style = nullptr)
         : document_(document), modern_(release >= 1012), direct_(direct), style_(style) {
         if (direct_ == nullptr) {
             bytes_.reserve(256);
@@ -138,7 +138,7 @@ class RecordBuilder {
 
     const dxf::Document& document_;
     bool modern_;
-    std::string* direct_;
+    dxf::ByteRun* direct_;
     const dxf::AsciiStyle* style_;
     std::string handle_;
     std::string bytes_;
@@ -149,7 +149,7 @@ class RecordBuilder {
 class RecordSink {
   public:
     RecordSink() = default;
-    RecordSink(std::string& bytes, const dxf::AsciiStyle& style)
+    RecordSink(dxf::ByteRun& bytes, const dxf::AsciiStyle& style)
         : direct_(&bytes), style_(&style) {}
 
     RecordBuilder Start(WriterServices& services, std::string_view type) const {
@@ -177,7 +177,7 @@ class RecordSink {
             std::max(largestHandle_, dxf::ParseHandle(record.HandleText()).value_or(0));
     }
 
-    std::string* direct_ = nullptr;
+    dxf::ByteRun* direct_ = nullptr;
     const dxf::AsciiStyle* style_ = nullptr;
     std::vector<dxf::Entity> records_;
     std::uint64_t largestHandle_ = 0;
@@ -841,7 +841,7 @@ std::vector<dxf::Entity> NewRecords(WriterServices& services, const host::Entity
 
 std::uint64_t WriteNewRecords(WriterServices& services, const host::Entity& entity,
                               const Placement& placement, const dxf::AsciiStyle& style,
-                              std::string& bytes) {
+                              dxf::ByteRun& bytes) {
     RecordSink sink(bytes, style);
     std::visit(RecordWriter{services, sink, entity, placement}, entity.geometry);
     return sink.LargestHandle();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dxf/document.h"
+#include "dxf/tag_writer.h"
 #include "host/dxf_mapping/record_to_entity.h"
 #include "host/model/entities.h"
 
@@ -53,7 +54,7 @@ std::vector<dxf::Entity> NewRecords(WriterServices& services, const host::Entity
 // handle among them, 0 for none.
 std::uint64_t WriteNewRecords(WriterServices& services, const host::Entity& entity,
                               const Placement& placement, const dxf::AsciiStyle& style,
-                              std::string& bytes);
+                              dxf::ByteRun& bytes);
 
 // Brings a copy of the entity's original record to the model's values. Only the values that
 // changed are written, each in place; tags the model does not interpret keep their place and
