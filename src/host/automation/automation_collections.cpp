@@ -124,7 +124,7 @@ class ContainerObject : public Interface {
     }
     template <class T>
     std::shared_ptr<T> Wrapped(ObjectId id) const {
-        return cad::As<T>(WrapEntity(editor_, id));
+        return WrapAdded<T>(editor_, id);
     }
     const std::vector<ObjectId>& Contents() const {
         return editor_->drawing().Block(key_).entities;

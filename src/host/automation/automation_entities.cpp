@@ -227,4 +227,17 @@ std::shared_ptr<cad::Entity> WrapEntity(const std::shared_ptr<Editor>& editor, O
     return std::make_shared<PlainEntityObject>(editor, id);
 }
 
+template <>
+std::shared_ptr<cad::Line> WrapAdded(const std::shared_ptr<Editor>& editor, ObjectId id) {
+    return std::make_shared<LineObject>(editor, id);
+}
+template <>
+std::shared_ptr<cad::Text> WrapAdded(const std::shared_ptr<Editor>& editor, ObjectId id) {
+    return std::make_shared<TextObject>(editor, id);
+}
+template <>
+std::shared_ptr<cad::Circle> WrapAdded(const std::shared_ptr<Editor>& editor, ObjectId id) {
+    return std::make_shared<CircleObject>(editor, id);
+}
+
 }  // namespace host::automation

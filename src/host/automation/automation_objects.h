@@ -13,6 +13,16 @@ namespace host::automation {
 
 // The object of an entity id, of the automation class its type has.
 std::shared_ptr<cad::Entity> WrapEntity(const std::shared_ptr<Editor>& editor, ObjectId id);
+// The same for an entity just added as a line, a text or a circle (T): its kind is known, so
+// nothing is looked up or cast, once for each of the many a command may add.
+template <class T>
+std::shared_ptr<T> WrapAdded(const std::shared_ptr<Editor>& editor, ObjectId id);
+template <>
+std::shared_ptr<cad::Line> WrapAdded(const std::shared_ptr<Editor>& editor, ObjectId id);
+template <>
+std::shared_ptr<cad::Text> WrapAdded(const std::shared_ptr<Editor>& editor, ObjectId id);
+template <>
+std::shared_ptr<cad::Circle> WrapAdded(const std::shared_ptr<Editor>& editor, ObjectId id);
 
 // A new entity in a block (model space or a definition) on the current layer.
 ObjectId AddToBlock(Editor& editor, BlockKey block, Geometry geometry);
