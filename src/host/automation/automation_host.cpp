@@ -12,7 +12,10 @@ HostDocument::HostDocument(std::shared_ptr<Editor> editor)
 HostDocument::~HostDocument() = default;
 
 std::shared_ptr<cad::ModelSpace> HostDocument::ModelSpace() {
-    return automation::MakeModelSpace(editor_);
+    if (modelSpace_ == nullptr) {
+        modelSpace_ = automation::MakeModelSpace(editor_);
+    }
+    return modelSpace_;
 }
 
 std::shared_ptr<cad::Blocks> HostDocument::Blocks() {

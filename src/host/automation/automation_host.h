@@ -36,6 +36,9 @@ class HostDocument : public cad::Document {
   private:
     std::shared_ptr<Editor> editor_;
     std::shared_ptr<automation::SelectionSetRegistry> sets_;
+    // Made once: the palette asks for it for every entity it adds, and the editor's drawing and
+    // its model space stay the same.
+    std::shared_ptr<cad::ModelSpace> modelSpace_;
 };
 
 class HostApplication : public cad::Application {
