@@ -266,8 +266,7 @@ bool Drawing::InLayout(const Entity& entity) const {
 // ---- layers
 
 const LayerDef* Drawing::FindLayer(std::string_view name) const {
-    const auto row = layerNames_.Find(
-        layers_, name, [](const LayerDef& layer) -> std::string_view { return layer.name; });
+    const auto row = layerNames_.Find(layers_, name);
     return row ? &layers_[*row] : nullptr;
 }
 
@@ -282,7 +281,7 @@ const LayerDef& Drawing::AddLayer(LayerDef layer) {
         ReserveHandle(layer.handle);
     }
     layers_.push_back(std::move(layer));
-    layerNames_.Appended(layers_.back().name, layers_.size() - 1);
+    layerNames_.Appended(layers_);
     Record({.kind = Edit::LayerAdded});
     Changed();
     return layers_.back();
@@ -416,8 +415,7 @@ Box2 Drawing::BlockBounds(BlockKey key) const {
 // ---- applications
 
 const AppIdDef* Drawing::FindApp(std::string_view name) const {
-    const auto row = appNames_.Find(
-        apps_, name, [](const AppIdDef& app) -> std::string_view { return app.name; });
+    const auto row = appNames_.Find(apps_, name);
     return row ? &apps_[*row] : nullptr;
 }
 
@@ -432,7 +430,7 @@ const AppIdDef& Drawing::RegisterApp(AppIdDef app) {
         ReserveHandle(app.handle);
     }
     apps_.push_back(std::move(app));
-    appNames_.Appended(apps_.back().name, apps_.size() - 1);
+    appNames_.Appended(apps_);
     Record({.kind = Edit::AppAdded});
     Changed();
     return apps_.back();
@@ -871,11 +869,11 @@ void Drawing::Apply(Edit& edit, bool undo) {
                 layers_.push_back(std::move(*edit.layer));
                 edit.layer.reset();
             }
-            layerNames_.Invalidate();
+            layerNames_.Rebuild(layers_);
             break;
         case Edit::LayerChanged:
             std::swap(layers_[edit.index], *edit.layer);
-            layerNames_.Invalidate();
+            layerNames_.Rebuild(layers_);
             break;
         case Edit::BlockAdded:
             if (undo) {
@@ -916,7 +914,7 @@ void Drawing::Apply(Edit& edit, bool undo) {
                 apps_.push_back(std::move(*edit.app));
                 edit.app.reset();
             }
-            appNames_.Invalidate();
+            appNames_.Rebuild(apps_);
             break;
         case Edit::VariableSet:
             vars_.Swap(edit.variable->first, edit.variable->second);

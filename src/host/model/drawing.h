@@ -276,8 +276,13 @@ void Drawing::ModifyLayer(std::string_view name, Change&& change) {
     }
     LayerDef& layer = const_cast<LayerDef&>(*found);
     RecordLayerChange(layer);
-    layerNames_.Invalidate();  // change may rename it
-    change(layer);
+    try {
+        change(layer);
+    } catch (...) {
+        layerNames_.Rebuild(layers_);  // it may have renamed the layer before it threw
+        throw;
+    }
+    layerNames_.Rebuild(layers_);
     layer.modified = true;
     Changed();
 }

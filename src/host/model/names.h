@@ -15,43 +15,43 @@ namespace host {
 // longer than 255 bytes, or holding one of < > / \ " : ; ? * | = ` or a control character.
 void CheckSymbolName(std::string_view name, std::string_view what);
 
-// Where each name first stands in a table whose names compare ignoring ASCII case. A short table
-// is scanned; a long one is looked up in a hash, built at the first look-up after a change the
-// index was not told of (a table of hundreds of layers took a scan per entity added).
+// Where each name first stands in a table whose names compare ignoring ASCII case (rows with a
+// `name`). A short table is scanned; a long one is looked up in a hash, kept up to date by the
+// table's owner (a table of hundreds of layers took a scan per entity added). Nothing changes on
+// a look-up, so look-ups from several threads are safe.
 class NameIndex {
   public:
-    // The first row of `rows` whose name (as `nameOf` gives it) equals `name`.
-    template <class Rows, class NameOf>
-    std::optional<std::size_t> Find(const Rows& rows, std::string_view name,
-                                    NameOf&& nameOf) const {
-        if (rows.size() <= kScanned) {
+    // The first row whose name equals `name`.
+    template <class Rows>
+    std::optional<std::size_t> Find(const Rows& rows, std::string_view name) const {
+        if (!built_) {
             for (std::size_t i = 0; i < rows.size(); ++i) {
-                if (text::EqualsIgnoringAsciiCase(nameOf(rows[i]), name)) {
+                if (text::EqualsIgnoringAsciiCase(rows[i].name, name)) {
                     return i;
                 }
             }
             return std::nullopt;
         }
-        if (!valid_) {
-            first_.clear();
-            for (std::size_t i = 0; i < rows.size(); ++i) {
-                first_.try_emplace(std::string(nameOf(rows[i])), i);
-            }
-            valid_ = true;
-        }
         const auto found = first_.find(name);
         return found == first_.end() ? std::nullopt : std::optional(found->second);
     }
-    // A row put at the end of the table.
-    void Appended(std::string_view name, std::size_t row) {
-        if (valid_) {
-            first_.try_emplace(std::string(name), row);
+    // After the last row was put at the end of the table.
+    template <class Rows>
+    void Appended(const Rows& rows) {
+        if (built_) {
+            first_.try_emplace(rows.back().name, rows.size() - 1);
+        } else if (rows.size() > kScanned) {
+            Rebuild(rows);
         }
     }
-    // Rows removed, moved or renamed.
-    void Invalidate() {
-        valid_ = false;
+    // After rows were removed, moved or renamed.
+    template <class Rows>
+    void Rebuild(const Rows& rows) {
         first_.clear();
+        built_ = rows.size() > kScanned;
+        for (std::size_t i = 0; built_ && i < rows.size(); ++i) {
+            first_.try_emplace(rows[i].name, i);
+        }
     }
 
   private:
@@ -66,8 +66,8 @@ class NameIndex {
             return text::EqualsIgnoringAsciiCase(a, b);
         }
     };
-    mutable std::unordered_map<std::string, std::size_t, FoldedHash, FoldedEqual> first_;
-    mutable bool valid_ = false;
+    std::unordered_map<std::string, std::size_t, FoldedHash, FoldedEqual> first_;
+    bool built_ = false;
 };
 
 }  // namespace host

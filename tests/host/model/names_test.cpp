@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,13 @@ TEST(NameIndex, FindsWhatAScanFindsAfterEveryChange) {
     check("adding one more");
     drawing.ModifyLayer("layer7", [](LayerDef& layer) { layer.name = "Renamed"; });
     check("a rename");
+    EXPECT_THROW(drawing.ModifyLayer("layer8",
+                                     [](LayerDef& layer) {
+                                         layer.name = "never";
+                                         throw std::runtime_error("refused");
+                                     }),
+                 std::runtime_error);
+    check("a rename that threw");
     ASSERT_TRUE(drawing.Undo());
     check("undoing the rename");
     ASSERT_TRUE(drawing.Undo());
