@@ -87,7 +87,7 @@ std::optional<std::string> IniDocument::Value(std::string_view section,
     if (value == nullptr) {
         return std::nullopt;
     }
-    return SettingsTextToUtf8(value);
+    return SettingsValueToUtf8(value);
 }
 
 void IniDocument::SetValue(std::string_view section, std::string_view key, std::string_view value) {

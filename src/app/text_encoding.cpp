@@ -99,14 +99,18 @@ std::string Cp932ToUtf8(std::string_view bytes) {
     return out;
 }
 
-std::string SettingsTextToUtf8(std::string_view bytes) {
-    if (bytes.starts_with(kUtf8Bom)) {
-        bytes.remove_prefix(kUtf8Bom.size());
-    }
+std::string SettingsValueToUtf8(std::string_view bytes) {
     if (text::IsValidUtf8(bytes)) {
         return std::string(bytes);
     }
     return Cp932ToUtf8(bytes);
+}
+
+std::string SettingsTextToUtf8(std::string_view bytes) {
+    if (bytes.starts_with(kUtf8Bom)) {
+        bytes.remove_prefix(kUtf8Bom.size());
+    }
+    return SettingsValueToUtf8(bytes);
 }
 
 SettingsLines ReadableSettingsLines(std::string_view bytes) {

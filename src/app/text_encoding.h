@@ -14,6 +14,9 @@ std::string Cp932ToUtf8(std::string_view bytes);
 // A settings file's bytes as UTF-8: a UTF-8 byte order mark is dropped, text that is not valid
 // UTF-8 is taken as CP932.
 std::string SettingsTextToUtf8(std::string_view bytes);
+// A value read from a settings file, as UTF-8 in the same way; a U+FEFF it begins with is part of
+// it (a mark before the file's first line is taken off with the line).
+std::string SettingsValueToUtf8(std::string_view bytes);
 
 // How a settings file's lines are written back: as the bytes they were (UTF-8, CP932 or none),
 // or UTF-16 with a byte order mark when they came so.

@@ -51,6 +51,19 @@ TEST(IniDocument, ValueLineBreaksCannotAddKeys) {
     EXPECT_EQ(reread.Value("LT_Korvo", "Keta1"), std::nullopt);
 }
 
+// U+FEFF is a character like any other inside a value: reading one took a mark off the front
+// of the value, so each save and read of a layer name beginning with marks lost one.
+TEST(IniDocument, ValuesBeginningWithByteOrderMarksReadBackWhole) {
+    const std::string marks = "\xEF\xBB\xBF\xEF\xBB\xBF";
+    for (const std::string& value : {marks + "==1", marks, "A" + marks}) {
+        IniDocument document;
+        document.SetValue("LT_Korvo", "M_Layer", value);
+        const IniDocument reread = IniDocument::FromText(document.Text());
+        EXPECT_EQ(reread.Value("LT_Korvo", "M_Layer"), value);
+        EXPECT_EQ(IniDocument::FromText(reread.Text()).Value("LT_Korvo", "M_Layer"), value);
+    }
+}
+
 TEST(ReadSettingsFile, MissingFileIsNothing) {
     const ScratchFolder dir;
     EXPECT_FALSE(ReadSettingsFile(dir / "none.ini").has_value());
