@@ -6,14 +6,10 @@
 
 namespace dxf {
 
-namespace {
-
 std::string_view NameOf(const TagGroup& group) {
     const auto name = group.Get(2);
     return name ? Trim(*name) : std::string_view();
 }
-
-}  // namespace
 
 std::string_view Table::Name() const {
     return NameOf(head);

@@ -17,6 +17,9 @@ struct Entity {
     std::string_view Type() const { return group.Type(); }
 };
 
+// The name (2) of a table entry, a table, a block or a section, without its padding.
+std::string_view NameOf(const TagGroup& group);
+
 // A symbol table: its TABLE record, the entries (LAYER, LTYPE, ...), its ENDTAB record.
 struct Table {
     TagGroup head;

@@ -1,11 +1,15 @@
 // The model built from a document: tables, blocks, entities, variables and view.
 #include <cmath>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "dxf/group_code.h"
 #include "dxf/handles.h"
 #include "host/dxf_mapping/origin.h"
 #include "host/dxf_mapping/record_edit.h"
+#include "host/model/names.h"
 #include "text/ascii_case.h"
 
 namespace dxf_mapping::detail {
@@ -139,7 +143,34 @@ void LoadApps(const std::shared_ptr<Origin>& origin, host::Drawing& drawing) {
     }
 }
 
-host::BlockDef ReadBlock(const std::shared_ptr<Origin>& origin, const dxf::Block& block) {
+// A table's entries by name, found as dxf::Table::FindEntry finds them: a file of thousands of
+// blocks (each dimension's picture is one) took a scan of BLOCK_RECORD for each.
+class EntryIndex {
+  public:
+    explicit EntryIndex(const dxf::Table* table) : table_(table) {
+        if (table_ != nullptr) {
+            for (const dxf::TagGroup& entry : table_->entries) {
+                names_.push_back({std::string(dxf::NameOf(entry))});
+            }
+            index_.Rebuild(names_);
+        }
+    }
+    const dxf::TagGroup* Find(std::string_view name) const {
+        const auto row = table_ != nullptr ? index_.Find(names_, name) : std::nullopt;
+        return row ? &table_->entries[*row] : nullptr;
+    }
+
+  private:
+    struct Named {
+        std::string name;
+    };
+    const dxf::Table* table_;
+    std::vector<Named> names_;
+    host::NameIndex index_;
+};
+
+host::BlockDef ReadBlock(const std::shared_ptr<Origin>& origin, const dxf::Block& block,
+                         const EntryIndex& records) {
     const dxf::Document& document = origin->document;
     const RecordReader reader(document, block.begin);
     host::BlockDef def;
@@ -148,8 +179,7 @@ host::BlockDef ReadBlock(const std::shared_ptr<Origin>& origin, const dxf::Block
     def.flags = static_cast<int>(reader.Int(70, 0));
     def.description = reader.Text(4, "");
     // The block's identity is its BLOCK_RECORD where the version has one.
-    const dxf::Table* records = document.FindTable("BLOCK_RECORD");
-    const dxf::TagGroup* record = records != nullptr ? records->FindEntry(block.Name()) : nullptr;
+    const dxf::TagGroup* record = records.Find(block.Name());
     def.handle = ModelHandle(record != nullptr ? record->Handle() : block.begin.Handle());
     def.modified = false;
     def.source = SourcePointer(origin, &block);
@@ -164,8 +194,9 @@ void LoadBlocks(const std::shared_ptr<Origin>& origin, host::Drawing& drawing,
         return;
     }
     std::set<host::BlockKey> layoutsTaken;
+    const EntryIndex records(origin->document.FindTable("BLOCK_RECORD"));
     for (const dxf::Block& block : section->blocks) {
-        host::BlockDef def = ReadBlock(origin, block);
+        host::BlockDef def = ReadBlock(origin, block, records);
         host::BlockKey key = 0;
         if (def.name.empty()) {
             key = 0;

@@ -296,15 +296,20 @@ const LayerDef& Drawing::AddLayer(std::string_view name) {
 // ---- blocks
 
 const BlockDef* Drawing::FindBlock(std::string_view name) const {
-    for (const BlockDef& block : blocks_) {
-        if (text::EqualsIgnoringAsciiCase(block.name, name)) {
-            return &block;
-        }
-    }
-    return nullptr;
+    const auto row = blockNames_.Find(blocks_, name);
+    return row ? &blocks_[*row] : nullptr;
 }
 
 const BlockDef* Drawing::FindBlock(BlockKey key) const {
+    // Keys are handed out in increasing order and blocks keep their order, so the list is in key
+    // order: every entity added to a block looks its block up, and a file of thousands of
+    // blocks (each dimension's picture is one) took a scan for each.
+    const auto at =
+        std::lower_bound(blocks_.begin(), blocks_.end(), key,
+                         [](const BlockDef& block, BlockKey k) { return block.key < k; });
+    if (at != blocks_.end() && at->key == key) {
+        return &*at;
+    }
     for (const BlockDef& block : blocks_) {
         if (block.key == key) {
             return &block;
@@ -345,6 +350,7 @@ BlockKey Drawing::AddBlock(BlockDef block) {
     block.key = nextBlockKey_++;
     block.entities.clear();
     blocks_.push_back(std::move(block));
+    blockNames_.Appended(blocks_);
     Record({.kind = Edit::BlockAdded});
     Changed();
     return blocks_.back().key;
@@ -382,6 +388,7 @@ void Drawing::DeleteBlock(BlockKey key) {
         Live(id).erased = true;
     }
     blocks_.erase(at);
+    blockNames_.Rebuild(blocks_);
     blockBounds_.clear();
     index_.reset();
     GeometryBumped();
@@ -886,12 +893,14 @@ void Drawing::Apply(Edit& edit, bool undo) {
                 edit.block.reset();
                 ++nextBlockKey_;
             }
+            blockNames_.Rebuild(blocks_);
             break;
         case Edit::BlockChanged: {
             BlockDef& block = blocks_[edit.index];
             std::swap(block.entities, edit.block->entities);
             std::swap(block, *edit.block);
             std::swap(block.entities, edit.block->entities);
+            blockNames_.Rebuild(blocks_);
             break;
         }
         case Edit::BlockDeleted:
@@ -901,6 +910,7 @@ void Drawing::Apply(Edit& edit, bool undo) {
             } else {
                 blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(edit.index));
             }
+            blockNames_.Rebuild(blocks_);
             for (ObjectId id : edit.block->entities) {
                 entities_[static_cast<std::size_t>(id - 1)].erased = !undo;
             }

@@ -226,6 +226,7 @@ class Drawing {
     std::vector<LayerDef> layers_;
     NameIndex layerNames_;
     std::vector<BlockDef> blocks_;
+    NameIndex blockNames_;
     std::vector<AppIdDef> apps_;
     NameIndex appNames_;
     SysVars vars_;
@@ -293,7 +294,13 @@ void Drawing::ModifyBlock(BlockKey key, Change&& change) {
     RecordBlockChange(block);
     const auto entities = block.entities;
     const auto blockKey = block.key;
-    change(block);
+    try {
+        change(block);
+    } catch (...) {
+        blockNames_.Rebuild(blocks_);  // it may have renamed the block before it threw
+        throw;
+    }
+    blockNames_.Rebuild(blocks_);
     block.entities = entities;
     block.key = blockKey;
     block.modified = true;

@@ -74,5 +74,57 @@ TEST(NameIndex, FindsWhatAScanFindsAfterEveryChange) {
     check("redoing it");
 }
 
+// Blocks are found by name the same way, and by key in a list kept in key order: after adding,
+// deleting, renaming, undo and redo, each name and key finds what a scan finds.
+TEST(NameIndex, BlocksFoundByNameAndKeyAsAScanFindsThem) {
+    Drawing drawing;
+    std::vector<std::string> names = {"*Model_Space", "gone", "Renamed", "never"};
+    drawing.BeginStep("blocks");
+    for (int i = 0; i < 40; ++i) {
+        names.push_back("*D" + std::to_string(i));
+        drawing.AddBlock(names.back(), {});
+    }
+    drawing.AddBlock("gone", {});
+    drawing.EndStep();
+    const auto check = [&](const char* after) {
+        for (const std::string& name : names) {
+            for (const std::string& spelling : {name, text::AsciiUpper(name)}) {
+                EXPECT_EQ(static_cast<const void*>(drawing.FindBlock(spelling)),
+                          Scanned(drawing.Blocks(), spelling))
+                    << spelling << " after " << after;
+            }
+        }
+        for (BlockKey key = 0; key < 50; ++key) {
+            const BlockDef* scanned = nullptr;
+            for (const BlockDef& block : drawing.Blocks()) {
+                if (block.key == key && scanned == nullptr) {
+                    scanned = &block;
+                }
+            }
+            EXPECT_EQ(drawing.FindBlock(key), scanned) << key << " after " << after;
+        }
+    };
+    check("adding");
+    drawing.BeginStep("delete");
+    drawing.DeleteBlock(drawing.FindBlock("*d7")->key);
+    drawing.EndStep();
+    check("a deletion");
+    drawing.BeginStep("rename");
+    drawing.ModifyBlock(drawing.FindBlock("*D8")->key,
+                        [](BlockDef& block) { block.name = "Renamed"; });
+    drawing.EndStep();
+    check("a rename");
+    ASSERT_TRUE(drawing.Undo());
+    check("undoing the rename");
+    ASSERT_TRUE(drawing.Undo());
+    check("undoing the deletion");
+    ASSERT_TRUE(drawing.Undo());
+    EXPECT_EQ(drawing.FindBlock("GONE"), nullptr);
+    check("undoing the additions");
+    ASSERT_TRUE(drawing.Redo());
+    EXPECT_NE(drawing.FindBlock("GONE"), nullptr);
+    check("redoing them");
+}
+
 }  // namespace
 }  // namespace host
