@@ -123,44 +123,76 @@ std::size_t PutEnd(TagLayout::End kind, char* at) {
     return 0;
 }
 
-// A tag whose code line is plain or padded. A short tag is put together on the stack and
-// appended at once: a few calls per tag are most of the time of writing millions of them.
+// Copies a few bytes without a call: two overlapping moves of a fixed size cover any count
+// from that size to twice it.
+inline void CopyShort(char* to, const char* from, std::size_t n) {
+    if (n >= 8 && n <= 16) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4 && n < 8) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + n - 4, from + n - 4, 4);
+    } else if (n < 4) {
+        for (std::size_t i = 0; i < n; ++i) {
+            to[i] = from[i];
+        }
+    } else if (n <= 32) {
+        std::memcpy(to, from, 16);
+        std::memcpy(to + n - 16, from + n - 16, 16);
+    } else {
+        std::memcpy(to, from, n);
+    }
+}
+
+// The room a tag's lines take beyond its value: a padded code of up to eleven characters and two
+// line ends of two bytes.
+constexpr std::size_t kLinesRoom = 24;
+
+// A tag whose code line is plain or padded, laid out at `at` (room for the value and
+// kLinesRoom); gives its size. Written in place without a call per part: those calls were most
+// of the time of writing millions of tags.
+std::size_t PutLines(char* at, int code, bool padded, TagLayout::End codeEnd,
+                     std::string_view value, TagLayout::End valueEnd) {
+    std::size_t size = 0;
+    if (code >= 0 && code < 10000) {
+        // The usual codes' digits by hand: to_chars was a call per tag.
+        const std::size_t count = code < 10 ? 1 : code < 100 ? 2 : code < 1000 ? 3 : 4;
+        while (padded && size + count < 3) {
+            at[size++] = ' ';
+        }
+        auto rest = static_cast<unsigned>(code);
+        for (std::size_t i = count; i > 0; rest /= 10) {
+            at[size + --i] = static_cast<char>('0' + rest % 10);
+        }
+        size += count;
+    } else {
+        char digits[16];
+        const auto count = static_cast<std::size_t>(
+            std::to_chars(digits, digits + sizeof digits, code).ptr - digits);
+        while (padded && size + count < 3) {
+            at[size++] = ' ';
+        }
+        std::memcpy(at + size, digits, count);
+        size += count;
+    }
+    size += PutEnd(codeEnd, at + size);
+    CopyShort(at + size, value.data(), value.size());
+    size += value.size();
+    return size + PutEnd(valueEnd, at + size);
+}
+
+// A short tag is put together on the stack and appended at once.
 void AppendLines(std::string& out, int code, bool padded, TagLayout::End codeEnd,
                  std::string_view value, TagLayout::End valueEnd) {
     constexpr std::size_t kShort = 64;
-    char line[kShort + 32];
-    // The usual codes' digits by hand: to_chars was a call per tag.
-    char digits[16];
-    std::size_t count = 0;
-    if (code >= 0 && code < 10000) {
-        count = code < 10 ? 1 : code < 100 ? 2 : code < 1000 ? 3 : 4;
-        auto rest = static_cast<unsigned>(code);
-        for (std::size_t at = count; at > 0; rest /= 10) {
-            digits[--at] = static_cast<char>('0' + rest % 10);
-        }
-    } else {
-        count = static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, code).ptr -
-                                         digits);
-    }
-    std::size_t size = 0;
-    while (padded && size + count < 3) {
-        line[size++] = ' ';
-    }
-    std::memcpy(line + size, digits, count);
-    size += count;
-    size += PutEnd(codeEnd, line + size);
     if (value.size() <= kShort) {
-        if (!value.empty()) {
-            std::memcpy(line + size, value.data(), value.size());
-        }
-        size += value.size();
-        size += PutEnd(valueEnd, line + size);
-        out.append(line, size);
+        char line[kShort + kLinesRoom];
+        out.append(line, PutLines(line, code, padded, codeEnd, value, valueEnd));
         return;
     }
-    out.append(line, size);
-    out += value;
-    AppendEnd(out, valueEnd);
+    const std::size_t old = out.size();
+    out.resize(old + value.size() + kLinesRoom);
+    out.resize(old + PutLines(out.data() + old, code, padded, codeEnd, value, valueEnd));
 }
 
 }  // namespace
@@ -207,61 +239,9 @@ void ByteRun::Append(std::string_view bytes) {
     }
 }
 
-namespace {
-
-// Copies a few bytes without a call: two overlapping moves of a fixed size cover any count
-// from that size to twice it.
-inline void CopyShort(char* to, const char* from, std::size_t n) {
-    if (n >= 8 && n <= 16) {
-        std::memcpy(to, from, 8);
-        std::memcpy(to + n - 8, from + n - 8, 8);
-    } else if (n >= 4 && n < 8) {
-        std::memcpy(to, from, 4);
-        std::memcpy(to + n - 4, from + n - 4, 4);
-    } else if (n < 4) {
-        for (std::size_t i = 0; i < n; ++i) {
-            to[i] = from[i];
-        }
-    } else if (n <= 32) {
-        std::memcpy(to, from, 16);
-        std::memcpy(to + n - 16, from + n - 16, 16);
-    } else {
-        std::memcpy(to, from, n);
-    }
-}
-
-}  // namespace
-
 void WriteNewAsciiTag(ByteRun& out, int code, std::string_view value, const AsciiStyle& style) {
-    if (code < 0 || code >= 10000) {
-        std::string bytes;
-        WriteNewAsciiTag(bytes, code, value, style);
-        out.Append(bytes);
-        return;
-    }
-    // Three columns of code at most padded, four digits, and two line ends of two bytes.
-    char* const start = out.Room(value.size() + 8);
-    char* at = start;
-    const std::size_t digits = code < 10 ? 1 : code < 100 ? 2 : code < 1000 ? 3 : 4;
-    for (std::size_t width = digits; style.padded && width < 3; ++width) {
-        *at++ = ' ';
-    }
-    auto rest = static_cast<unsigned>(code);
-    for (std::size_t i = digits; i > 0; rest /= 10) {
-        at[--i] = static_cast<char>('0' + rest % 10);
-    }
-    at += digits;
-    const auto end = [&] {
-        if (style.crlf) {
-            *at++ = '\r';
-        }
-        *at++ = '\n';
-    };
-    end();
-    CopyShort(at, value.data(), value.size());
-    at += value.size();
-    end();
-    out.Wrote(static_cast<std::size_t>(at - start));
+    const TagLayout::End end = style.crlf ? TagLayout::End::CrLf : TagLayout::End::Lf;
+    out.Wrote(PutLines(out.Room(value.size() + kLinesRoom), code, style.padded, end, value, end));
 }
 
 void WriteBinaryTag(std::string& out, const Tag& tag, bool wideCodes) {

@@ -307,15 +307,7 @@ const BlockDef* Drawing::FindBlock(BlockKey key) const {
     const auto at =
         std::lower_bound(blocks_.begin(), blocks_.end(), key,
                          [](const BlockDef& block, BlockKey k) { return block.key < k; });
-    if (at != blocks_.end() && at->key == key) {
-        return &*at;
-    }
-    for (const BlockDef& block : blocks_) {
-        if (block.key == key) {
-            return &block;
-        }
-    }
-    return nullptr;
+    return at != blocks_.end() && at->key == key ? &*at : nullptr;
 }
 
 const BlockDef& Drawing::Block(BlockKey key) const {

@@ -277,13 +277,10 @@ void Drawing::ModifyLayer(std::string_view name, Change&& change) {
     }
     LayerDef& layer = const_cast<LayerDef&>(*found);
     RecordLayerChange(layer);
-    try {
+    {
+        const NameIndex::RebuildAfter rebuild(layerNames_, layers_);  // change may rename it
         change(layer);
-    } catch (...) {
-        layerNames_.Rebuild(layers_);  // it may have renamed the layer before it threw
-        throw;
     }
-    layerNames_.Rebuild(layers_);
     layer.modified = true;
     Changed();
 }
@@ -294,13 +291,10 @@ void Drawing::ModifyBlock(BlockKey key, Change&& change) {
     RecordBlockChange(block);
     const auto entities = block.entities;
     const auto blockKey = block.key;
-    try {
+    {
+        const NameIndex::RebuildAfter rebuild(blockNames_, blocks_);  // change may rename it
         change(block);
-    } catch (...) {
-        blockNames_.Rebuild(blocks_);  // it may have renamed the block before it threw
-        throw;
     }
-    blockNames_.Rebuild(blocks_);
     block.entities = entities;
     block.key = blockKey;
     block.modified = true;

@@ -54,6 +54,21 @@ class NameIndex {
         }
     }
 
+    // Rebuilds the index when it goes, however the change it spans ends: a change that throws
+    // may have renamed a row first.
+    template <class Rows>
+    class RebuildAfter {
+      public:
+        RebuildAfter(NameIndex& index, const Rows& rows) : index_(index), rows_(rows) {}
+        RebuildAfter(const RebuildAfter&) = delete;
+        RebuildAfter& operator=(const RebuildAfter&) = delete;
+        ~RebuildAfter() { index_.Rebuild(rows_); }
+
+      private:
+        NameIndex& index_;
+        const Rows& rows_;
+    };
+
   private:
     static constexpr std::size_t kScanned = 16;
     struct FoldedHash {
