@@ -206,6 +206,20 @@ double Seconds(const std::function<void()>& call) {
     return least;
 }
 
+// Runs a command once in each of the bench's iterations; false, with the bench marked as
+// failed, when it (or `before`, what it needs done first) did not run.
+bool RunEachIteration(benchmark::State& state, const std::function<bool()>& run,
+                      bool before = true) {
+    bool ok = before;
+    for (auto _ : state) {
+        ok = ok && run();
+    }
+    if (!ok) {
+        state.SkipWithError("the command did not run");
+    }
+    return ok;
+}
+
 // The exponent of the growth from the size measured before under the same name.
 double Growth(const std::string& name, double size, double seconds) {
     static std::map<std::string, std::pair<double, double>> last;
@@ -221,12 +235,7 @@ double Growth(const std::string& name, double size, double seconds) {
 // (at most 3 wanted), growth the exponent from the size before.
 void BM_GroupSelectionCommand(benchmark::State& state) {
     const Map& map = GridMap(static_cast<int>(state.range(0)));
-    bool ok = true;
-    for (auto _ : state) {
-        ok = ok && Run(map.drawing, map.script);
-    }
-    if (!ok) {
-        state.SkipWithError("the command did not run");
+    if (!RunEachIteration(state, [&] { return Run(map.drawing, map.script); })) {
         return;
     }
     const double command = Seconds([&] { Run(map.drawing, map.script); });
@@ -248,12 +257,7 @@ BENCHMARK(BM_GroupSelectionCommand)
 void BM_GroupSelectionManyLayers(benchmark::State& state) {
     const Map& many = GridMap(10000, static_cast<int>(state.range(0)));
     const Map& few = GridMap(10000);
-    bool ok = true;
-    for (auto _ : state) {
-        ok = ok && Run(many.drawing, many.script);
-    }
-    if (!ok) {
-        state.SkipWithError("the command did not run");
+    if (!RunEachIteration(state, [&] { return Run(many.drawing, many.script); })) {
         return;
     }
     const double command = Seconds([&] { Run(many.drawing, many.script); });
@@ -275,12 +279,9 @@ void BM_TableCommand(benchmark::State& state) {
     text.precision(17);
     text << "press 作成\npoint " << kEast + n * 10.0 + 50 << ' ' << kNorth + n * 10.0 << '\n';
     WriteText(script, text.str());
-    bool ok = Run(map.drawing, map.script, numbered);
-    for (auto _ : state) {
-        ok = ok && Run(numbered, script);
-    }
-    if (!ok) {
-        state.SkipWithError("the command did not run");
+    const bool isNumbered = Run(map.drawing, map.script, numbered);
+    if (!RunEachIteration(
+            state, [&] { return Run(numbered, script); }, isNumbered)) {
         return;
     }
     const double command = Seconds([&] { Run(numbered, script); });
@@ -317,12 +318,7 @@ double GeosCdtSeconds(const std::vector<Point>& outline) {
 // wanted), x_load_save over a load and save of the drawing unchanged.
 void BM_AutoCommand(benchmark::State& state) {
     const Map& map = OutlineMap(static_cast<int>(state.range(0)));
-    bool ok = true;
-    for (auto _ : state) {
-        ok = ok && Run(map.drawing, map.script);
-    }
-    if (!ok) {
-        state.SkipWithError("the command did not run");
+    if (!RunEachIteration(state, [&] { return Run(map.drawing, map.script); })) {
         return;
     }
     const double command = Seconds([&] { Run(map.drawing, map.script); });
