@@ -232,15 +232,22 @@ double Growth(const std::string& name, double size, double seconds) {
 }
 
 // 群選択 whole; x_load_save is its time over a load and save of the same drawing unchanged
-// (at most 3 wanted), growth the exponent from the size before.
+// (at most 3 wanted), growth the exponent from the size before. x_result_load_save sets it
+// beside a load and save of the drawing it wrote, unchanged: the command writes about three new
+// records for each segment read, so the first ratio is mostly the count of records it makes,
+// the second what the search and annotation cost on top of reading and writing them.
 void BM_GroupSelectionCommand(benchmark::State& state) {
-    const Map& map = GridMap(static_cast<int>(state.range(0)));
-    if (!RunEachIteration(state, [&] { return Run(map.drawing, map.script); })) {
+    const int segments = static_cast<int>(state.range(0));
+    const Map& map = GridMap(segments);
+    const fs::path result = Folder() / ("group" + std::to_string(segments) + ".dxf");
+    if (!RunEachIteration(state, [&] { return Run(map.drawing, map.script, result); })) {
         return;
     }
     const double command = Seconds([&] { Run(map.drawing, map.script); });
     const double anchor = Seconds([&] { Run(map.drawing, map.unchanged); });
+    const double resultAnchor = Seconds([&] { Run(result, map.unchanged); });
     state.counters["x_load_save"] = command / anchor;
+    state.counters["x_result_load_save"] = command / resultAnchor;
     state.counters["command_ms"] = 1000 * command;
     state.counters["anchor_ms"] = 1000 * anchor;
     state.counters["growth"] = Growth("group", static_cast<double>(state.range(0)), command);
