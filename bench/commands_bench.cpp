@@ -233,7 +233,7 @@ double Growth(const std::string& name, double size, double seconds) {
 
 // 群選択 whole; x_load_save is its time over a load and save of the same drawing unchanged
 // (at most 3 wanted), growth the exponent from the size before. x_result_load_save sets it
-// beside a load and save of the drawing it wrote, unchanged: the command writes about three new
+// beside a load and save of the drawing it wrote, unchanged: the command writes more than two new
 // records for each segment read, so the first ratio is mostly the count of records it makes,
 // the second what the search and annotation cost on top of reading and writing them.
 void BM_GroupSelectionCommand(benchmark::State& state) {
@@ -250,7 +250,7 @@ void BM_GroupSelectionCommand(benchmark::State& state) {
     state.counters["x_result_load_save"] = command / resultAnchor;
     state.counters["command_ms"] = 1000 * command;
     state.counters["anchor_ms"] = 1000 * anchor;
-    state.counters["growth"] = Growth("group", static_cast<double>(state.range(0)), command);
+    state.counters["growth"] = Growth("group", segments, command);
 }
 BENCHMARK(BM_GroupSelectionCommand)
     ->Arg(1000)
